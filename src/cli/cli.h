@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vyp::cli {
+
+// A wrong command line: reported with the usage text, exit status 2.
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;  // one line: arguments after the command name
+    std::string_view summary;
+    // Runs the command; returns the exit status. Core failures are thrown.
+    std::function<int(const std::vector<std::string>& args)> run;
+    // Whether a failure is also reported as JSON on stdout.
+    bool json_errors = false;
+};
+
+// Every subcommand of the tool, in the order the help lists them.
+const std::vector<Command>& commands();
+
+// Small helpers for the subcommands' argument parsing.
+struct ParsedArgs {
+    std::vector<std::string> positional;
+    std::vector<std::pair<std::string, std::string>> options;  // name -> value ("" for flags)
+    bool has(std::string_view name) const;
+    std::string value(std::string_view name, std::string fallback = {}) const;
+};
+// `with_value` lists the options that take a value (for example "-o", "--ocr-mode").
+ParsedArgs parse_args(const std::vector<std::string>& args,
+                      const std::vector<std::string_view>& with_value,
+                      const std::vector<std::string_view>& flags);
+
+// The OCR mode named on the command line ("auto", "always", "never").
+std::string_view ocr_mode_from_option(std::string_view option);
+
+}  // namespace vyp::cli

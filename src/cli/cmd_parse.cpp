@@ -1,0 +1,71 @@
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "cli/commands_impl.h"
+#include "cli/statement_json.h"
+#include "core/errors.h"
+#include "core/pipeline.h"
+
+namespace vyp::cli {
+
+namespace {
+
+std::filesystem::path single_path(const ParsedArgs& parsed) {
+    if (parsed.positional.size() != 1) {
+        throw UsageError("čekám právě jeden soubor");
+    }
+    return path_from_utf8(parsed.positional[0]);
+}
+
+void print_statement(const Statement& statement) {
+    std::cout << statement_to_json(statement).dump(2) << "\n";
+}
+
+}  // namespace
+
+int run_text(const std::vector<std::string>& args) {
+    const ParsedArgs parsed = parse_args(args, {}, {"--ocr"});
+    const auto pdf = single_path(parsed);
+    const std::string text =
+        parsed.has("--ocr") ? extract_pdf_text_ocr(pdf) : extract_pdf_text(pdf);
+    std::cout << text;
+    if (!text.empty() && text.back() != '\n') {
+        std::cout << "\n";
+    }
+    return 0;
+}
+
+int run_parse(const std::vector<std::string>& args) {
+    const ParsedArgs parsed = parse_args(args, {"--ocr-mode"}, {"--no-validate"});
+    const auto pdf = single_path(parsed);
+    const std::string_view mode = ocr_mode_from_option(parsed.value("--ocr-mode", "auto"));
+    if (!parsed.has("--no-validate")) {
+        print_statement(parse_statement(pdf, mode));
+        return 0;
+    }
+    // Without the totals check: the text route the mode asks for, then the parser alone.
+    const bool ocr = mode == OCR_ALWAYS;
+    Statement statement =
+        parse_statement_text(pdf, ocr ? extract_pdf_text_ocr(pdf) : extract_pdf_text(pdf), false);
+    statement.used_ocr = ocr;
+    print_statement(statement);
+    return 0;
+}
+
+int run_parse_text(const std::vector<std::string>& args) {
+    const ParsedArgs parsed = parse_args(args, {"--source"}, {"--no-validate"});
+    const auto file = single_path(parsed);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw ConversionError("Soubor nelze otevřít: " + path_to_utf8(file));
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    const auto source = parsed.has("--source") ? path_from_utf8(parsed.value("--source")) : file;
+    print_statement(parse_statement_text(source, content.str(), !parsed.has("--no-validate")));
+    return 0;
+}
+
+}  // namespace vyp::cli

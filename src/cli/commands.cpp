@@ -1,0 +1,18 @@
+#include "cli/cli.h"
+#include "cli/commands_impl.h"
+
+namespace vyp::cli {
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = {
+        {"text", "[--ocr] SOUBOR.pdf",
+         "vypíše text PDF tak, jak ho dostanou rozložení výpisů (textová vrstva)", run_text, false},
+        {"parse", "[--ocr-mode auto|always|never] [--no-validate] SOUBOR.pdf",
+         "přečte výpis z PDF a vypíše ho jako JSON", run_parse, true},
+        {"parse-text", "[--no-validate] [--source CESTA] SOUBOR.txt",
+         "přečte výpis z textového souboru v UTF-8 a vypíše ho jako JSON", run_parse_text, true},
+    };
+    return table;
+}
+
+}  // namespace vyp::cli

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vyp {
+
+// A compiled PCRE2 pattern (UTF-8, Unicode properties), JIT-compiled where available.
+// Compile once (function-local static const) and share between threads: every
+// match uses its own match data.
+class Regex {
+  public:
+    enum Flags : unsigned {
+        None = 0,
+        Multiline = 1u << 0,  // ^ and $ at every LF
+        Caseless = 1u << 1,   // Unicode case folding
+    };
+
+    struct Match {
+        std::string_view subject;
+        // Byte offsets of every group; npos for a group that did not take part.
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+
+        bool has(int group) const;
+        std::string_view view(int group = 0) const;  // empty for an unset group
+        std::string str(int group = 0) const { return std::string(view(group)); }
+        std::size_t start(int group = 0) const { return spans.at(group).first; }
+        std::size_t end(int group = 0) const { return spans.at(group).second; }
+        std::size_t group_count() const { return spans.size() - 1; }
+    };
+
+    explicit Regex(std::string_view pattern, unsigned flags = None);
+    ~Regex();
+    Regex(const Regex&) = delete;
+    Regex& operator=(const Regex&) = delete;
+    Regex(Regex&& other) noexcept;
+    Regex& operator=(Regex&&) = delete;
+
+    unsigned flags() const { return flags_; }
+
+    // First match at or after byte offset `from`.
+    std::optional<Match> search(std::string_view subject, std::size_t from = 0) const;
+    // Match anchored at the start of the subject.
+    std::optional<Match> match(std::string_view subject) const;
+    // Match covering the whole subject.
+    std::optional<Match> fullmatch(std::string_view subject) const;
+    // All non-overlapping matches, left to right.
+    std::vector<Match> find_all(std::string_view subject) const;
+    bool contains(std::string_view subject) const { return search(subject).has_value(); }
+
+    // Replaces every non-overlapping match by what `replacement` returns for it.
+    template <typename Fn>
+    std::string replace_all(std::string_view subject, Fn replacement) const {
+        std::string out;
+        std::size_t last = 0;
+        for (const Match& m : find_all(subject)) {
+            out.append(subject.substr(last, m.start() - last));
+            out.append(replacement(m));
+            last = m.end();
+        }
+        out.append(subject.substr(last));
+        return out;
+    }
+
+  private:
+    std::optional<Match> run(std::string_view subject, std::size_t from, unsigned options) const;
+
+    void* code_ = nullptr;  // pcre2_code_8
+    unsigned flags_ = None;
+};
+
+}  // namespace vyp

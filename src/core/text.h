@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vyp {
+
+// Unicode white space as the statement texts use it: the ASCII controls TAB to CR,
+// U+001C to U+001F, the space, U+0085, the no-break space and the Unicode spaces.
+bool is_white_space(char32_t c);
+
+// Decodes one UTF-8 character at `pos`, advancing it; invalid bytes decode as U+FFFD.
+char32_t decode_utf8(std::string_view text, std::size_t& pos);
+void append_utf8(std::string& out, char32_t c);
+std::u32string to_u32(std::string_view text);
+std::string to_utf8(std::u32string_view text);
+bool is_valid_utf8(std::string_view text);
+// Number of Unicode code points.
+std::size_t code_point_count(std::string_view text);
+
+std::string_view trim(std::string_view text);
+std::string_view trim_left(std::string_view text);
+std::string_view trim_right(std::string_view text);
+
+// Splits at every line boundary (LF, CR, CR LF, VT, FF, U+001C-U+001E, U+0085,
+// U+2028, U+2029). A final boundary gives no extra empty line.
+std::vector<std::string_view> split_lines(std::string_view text);
+
+// Splits at runs of white space; no empty pieces.
+std::vector<std::string_view> split_words(std::string_view text);
+// Every run of white space becomes one space; the ends are trimmed.
+std::string collapse_white_space(std::string_view text);
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator);
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
+bool starts_with_any(std::string_view text, const std::vector<std::string_view>& prefixes);
+
+// The white-space class as a PCRE2 character class, for composing patterns.
+inline constexpr std::string_view WS =
+    "[\\t\\n\\x{0B}\\f\\r\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}"
+    "\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}]";
+// Anything but white space.
+inline constexpr std::string_view NON_WS =
+    "[^\\t\\n\\x{0B}\\f\\r\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}"
+    "\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}]";
+
+}  // namespace vyp

@@ -1,0 +1,82 @@
+#include "core/tokens.h"
+
+#include "core/errors.h"
+
+namespace vyp {
+
+std::string account_pattern() {
+    const std::string ws(WS);
+    return "(?<![0-9])(?:[0-9]{1,6}-)?[0-9]{1,10}" + ws + "*/" + ws + "*[0-9]{4}(?![0-9])";
+}
+
+std::string full_date_pattern() {
+    const std::string ws(WS);
+    return "(?<![0-9])([0-9]{1,2})\\." + ws + "*([0-9]{1,2})\\." + ws + "*([0-9]{4})(?![0-9])";
+}
+
+const Regex& ACCOUNT_RE() {
+    static const Regex pattern(account_pattern());
+    return pattern;
+}
+
+const Regex& FULL_DATE_RE() {
+    static const Regex pattern(full_date_pattern());
+    return pattern;
+}
+
+Decimal _money(std::string_view value) {
+    std::string text = replace_all(replace_all(value, " ", ""), "\u00A0", "");
+    const std::size_t comma = text.rfind(',');
+    const std::size_t dot = text.rfind('.');
+    if (comma != std::string::npos && dot != std::string::npos) {
+        const char decimal_point = comma > dot ? ',' : '.';
+        const char other = comma > dot ? '.' : ',';
+        std::erase(text, other);
+        for (char& c : text) {
+            if (c == decimal_point) {
+                c = '.';
+            }
+        }
+    } else if (comma != std::string::npos) {
+        for (char& c : text) {
+            if (c == ',') {
+                c = '.';
+            }
+        }
+    }
+    auto parsed = Decimal::parse(text);
+    if (!parsed) {
+        throw ConversionError("Neplatná částka: " + std::string(value));
+    }
+    return *parsed;
+}
+
+Regex::Match _find(std::string_view text, const Regex& pattern, std::string_view name) {
+    if (!(pattern.flags() & Regex::Multiline)) {
+        throw InternalError("Interní chyba: vzor pro údaj " + std::string(name) +
+                            " musí hledat po řádcích");
+    }
+    auto match = pattern.search(text);
+    if (!match) {
+        throw ConversionError("V PDF chybí údaj: " + std::string(name));
+    }
+    return *match;
+}
+
+std::vector<TransactionBlock> transaction_blocks(std::string_view text, const Regex& start_line,
+                                                 StartLineMatch how,
+                                                 const StartLineCondition& condition) {
+    std::vector<TransactionBlock> blocks;
+    for (std::string_view line : split_lines(text)) {
+        auto match =
+            how == StartLineMatch::AtLineStart ? start_line.match(line) : start_line.search(line);
+        if (match && (!condition || condition(*match, line))) {
+            blocks.push_back(TransactionBlock{line, std::move(*match), {}});
+        } else if (!blocks.empty()) {
+            blocks.back().details.push_back(line);
+        }
+    }
+    return blocks;
+}
+
+}  // namespace vyp

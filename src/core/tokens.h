@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/decimal.h"
+#include "core/regex.h"
+#include "core/text.h"
+
+namespace vyp {
+
+// Amount tokens: pattern fragments without capture groups of their own; a layout
+// wraps each in one capture group where it embeds it.
+// Strict: optional "-", digits grouped by single spaces or a plain run, ",", 2 digits.
+inline constexpr std::string_view MONEY_RE = "-?(?:[0-9]{1,3}(?: [0-9]{3})*|[0-9]+),[0-9]{2}";
+// Flexible: optional sign, groups by space or no-break space, "," or "." before 2 digits.
+inline constexpr std::string_view FLEX_MONEY_RE =
+    "[+-]?(?:[0-9]{1,3}(?:[ \\x{A0}][0-9]{3})*|[0-9]+)[,.][0-9]{2}";
+// Dotted: optional sign, at least one "."-group or a plain run, ",", 2 digits.
+inline constexpr std::string_view UCB_MONEY_RE =
+    "[+-]?(?:[0-9]{1,3}(?:\\.[0-9]{3})+|[0-9]+),[0-9]{2}";
+
+// Account token: optional prefix "1-6 digits-", 1-10 digits, "/" with optional white
+// space around it, a 4-digit bank code; no digit may touch either end.
+std::string account_pattern();
+// Full date d. m. yyyy; groups 1 to 3 are day, month and year.
+std::string full_date_pattern();
+const Regex& ACCOUNT_RE();
+const Regex& FULL_DATE_RE();
+
+// Reads one printed amount exactly; "Neplatná částka: {value}" otherwise.
+Decimal _money(std::string_view value);
+
+// Searches `pattern` (compiled with Regex::Multiline) line-wise in `text` and returns the
+// first match; "V PDF chybí údaj: {name}" without one.
+Regex::Match _find(std::string_view text, const Regex& pattern, std::string_view name);
+
+// The transaction block scheme shared by the layouts.
+struct TransactionBlock {
+    std::string_view start_line;
+    Regex::Match start;                     // the start-line match, within start_line
+    std::vector<std::string_view> details;  // the lines up to the next start line
+};
+
+enum class StartLineMatch {
+    AtLineStart,  // anchored at the start of the line
+    Anywhere,     // searched anywhere in the line
+};
+
+using StartLineCondition = std::function<bool(const Regex::Match&, std::string_view line)>;
+
+std::vector<TransactionBlock> transaction_blocks(std::string_view text, const Regex& start_line,
+                                                 StartLineMatch how,
+                                                 const StartLineCondition& condition = {});
+
+}  // namespace vyp

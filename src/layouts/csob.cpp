@@ -1,0 +1,213 @@
+// ČSOB statements: the fallback layout for every text that no other layout claims.
+#include <array>
+#include <charconv>
+
+#include "core/errors.h"
+#include "core/tokens.h"
+#include "layouts/csob_detail.h"
+#include "layouts/layouts.h"
+
+namespace vyp {
+
+namespace {
+
+const std::string W = std::string(WS);
+const std::string MONEY = "(" + std::string(MONEY_RE) + ")";
+
+// Prefixes of detail lines that are page furniture, compared with the trimmed line.
+const std::vector<std::string_view> FOOTER_MARKERS = {
+    "Prosíme Vás",
+    "Pokud při zúčtování",
+    "Vklad na tomto účtu",
+    "Československá obchodní",
+    "zapsaná v obchodním",
+    "Datum Označení platby",
+    "Valuta Protiúčet",
+    "VÝPIS  Z  ÚČTU",
+    "Období:",
+    "Účet:",
+    "Název účtu:",
+    "Strana:",
+    "Rok/č. výpisu:",
+    "Souhrnné informace",
+    "Přehled pohybů",
+    "BIC:",
+    "IBAN:",
+    "Typ účtu:",
+    "Měna:",
+    "Frekvence:",
+    "Pobočka:",
+    "Kontakt:",
+    "E-mail:",
+    "Poč. úr.",
+    "Kon. úr.",
+    "--- OCR STRANA",
+};
+
+constexpr std::array<std::string_view, 5> KNOWN_LABELS = {
+    "Příchozí úhrada",
+    "Odchozí úhrada",
+    "Trvalý příkaz elektronicky",
+    "Vklad hotovosti na účet",
+    "Za vedení účtu, výpisy a transakce",
+};
+
+int to_int(std::string_view digits) {
+    int value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
+Date date_from_groups(const Regex::Match& m, int first_group) {
+    return make_date(to_int(m.view(first_group + 2)), to_int(m.view(first_group + 1)),
+                     to_int(m.view(first_group)));
+}
+
+struct CounterAccount {
+    std::string account;
+    std::string bank_code;
+    std::vector<std::string> symbols;
+};
+
+// The counter account token of a detail line and the symbols printed beside it.
+CounterAccount read_counter_account(std::string_view line, const Regex::Match& token) {
+    static const Regex symbol("(?<![0-9])[0-9]{1,10}(?![0-9])");
+    const std::string_view text = token.view();
+    const std::size_t slash = text.rfind('/');
+    CounterAccount result{
+        std::string(text.substr(0, slash)), std::string(text.substr(slash + 1)), {}};
+    const std::string remainder = std::string(trim(std::string(line.substr(0, token.start())) +
+                                                   " " + std::string(line.substr(token.end()))));
+    for (const Regex::Match& m : symbol.find_all(remainder)) {
+        result.symbols.push_back(m.str());
+    }
+    return result;
+}
+
+Transaction csob_transaction(const TransactionBlock& block, const Date& period_start,
+                             const Date& period_end) {
+    const Regex::Match& m = block.start;
+    const std::string_view day_month = m.view(1);
+    const int day = to_int(day_month.substr(0, 2));
+    const int month = to_int(day_month.substr(3, 2));
+
+    CounterAccount counter;
+    bool counter_taken = false;
+    std::vector<std::string> message_lines;
+    for (std::string_view raw : block.details) {
+        const std::string_view line = trim(raw);
+        if (line.empty() || starts_with_any(line, FOOTER_MARKERS)) {
+            continue;
+        }
+        if (!counter_taken) {
+            if (auto token = ACCOUNT_RE().search(line)) {
+                counter = read_counter_account(line, *token);
+                counter_taken = true;
+                continue;
+            }
+        }
+        message_lines.emplace_back(line);
+    }
+    counter.symbols.resize(3);
+
+    std::string label(trim(m.view(2)));
+    std::string counterparty;
+    for (std::string_view known : KNOWN_LABELS) {
+        if (std::string_view(label).starts_with(known)) {
+            counterparty = std::string(trim(std::string_view(label).substr(known.size())));
+            label = std::string(known);
+            break;
+        }
+    }
+
+    return Transaction{
+        csob_movement_date(day, month, period_start, period_end),
+        label,
+        m.str(3),
+        _money(m.view(4)),
+        _money(m.view(5)),
+        counter.account,
+        counter.bank_code,
+        counter.symbols[0],
+        counter.symbols[1],
+        counter.symbols[2],
+        counterparty,
+        join(message_lines, " "),
+    };
+}
+
+}  // namespace
+
+const Regex& TX_RE() {
+    static const Regex pattern("^" + W + "*([0-9]{2}\\.[0-9]{2}\\.)" + W + "+(.+?)" + W +
+                               "+([0-9]+)" + W + "+" + MONEY + W + "+" + MONEY + W + "*$");
+    return pattern;
+}
+
+Date csob_movement_date(int day, int month, const Date& period_start, const Date& period_end) {
+    // Dated with the period's end year; a day that would then lie after the period
+    // belongs to the start year (a statement across a year end).
+    const Date date = make_date(static_cast<int>(period_end.year()), month, day);
+    if (date > period_end) {
+        return make_date(static_cast<int>(period_start.year()), month, day);
+    }
+    return date;
+}
+
+Statement _parse_csob_statement_text(const std::filesystem::path& pdf, std::string_view text) {
+    static const std::string date = "([0-9]{1,2})\\." + W + "*([0-9]{1,2})\\." + W + "*([0-9]{4})";
+    static const Regex period_re("Období:" + W + "*" + date + W + "*-" + W + "*" + date,
+                                 Regex::Multiline);
+    static const Regex account_re("^" + W + "*Účet:" + W + "*([0-9-]+)/([0-9]{4})" + W + "*$",
+                                  Regex::Multiline);
+    static const Regex owner_re("^" + W + "*Název účtu:" + W + "*([^\\n]+?)" + W + "*$",
+                                Regex::Multiline);
+    static const Regex number_re("Rok/č\\. výpisu:" + W + "*([0-9]{4})/([0-9]{1,3})",
+                                 Regex::Multiline);
+    static const Regex currency_re("^" + W + "*Měna:" + W + "*([A-Z]{3})" + W + "*$",
+                                   Regex::Multiline);
+    static const Regex opening_re("Počáteční zůstatek:" + W + "*" + MONEY, Regex::Multiline);
+    static const Regex closing_re("Konečný zůstatek:" + W + "*" + MONEY, Regex::Multiline);
+    static const Regex credit_re("Celkové příjmy:" + W + "*" + MONEY, Regex::Multiline);
+    static const Regex debit_re("Celkové výdaje:" + W + "*" + MONEY, Regex::Multiline);
+
+    const auto period = _find(text, period_re, "období");
+    const Date period_start = date_from_groups(period, 1);
+    const Date period_end = date_from_groups(period, 4);
+    const auto account = _find(text, account_re, "číslo účtu");
+    const auto owner = _find(text, owner_re, "název účtu");
+    const auto number = _find(text, number_re, "číslo výpisu");
+    const auto currency = _find(text, currency_re, "měna");
+    const Decimal opening = _money(_find(text, opening_re, "počáteční zůstatek").view(1));
+    const Decimal closing = _money(_find(text, closing_re, "konečný zůstatek").view(1));
+    const Decimal credit = _money(_find(text, credit_re, "celkové příjmy").view(1));
+    const Decimal debit = _money(_find(text, debit_re, "celkové výdaje").view(1));
+
+    std::vector<Transaction> transactions;
+    for (const TransactionBlock& block :
+         transaction_blocks(text, TX_RE(), StartLineMatch::AtLineStart)) {
+        transactions.push_back(csob_transaction(block, period_start, period_end));
+    }
+    if (transactions.empty()) {
+        throw ConversionError("Ve výpisu nebyly rozpoznány žádné transakce.");
+    }
+
+    return Statement{
+        pdf,
+        to_int(number.view(1)),
+        to_int(number.view(2)),
+        period_start,
+        period_end,
+        account.str(1),
+        account.str(2),
+        std::string(trim(owner.view(1))),
+        currency.str(1),
+        opening,
+        closing,
+        debit,
+        credit,
+        std::move(transactions),
+    };
+}
+
+}  // namespace vyp

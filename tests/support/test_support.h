@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vyp::test {
+
+// A readable fixture text under tests/fixtures, e.g. fixture_text("csob/basic.txt").
+std::filesystem::path fixture_text_path(const std::string& relative);
+std::string fixture_text(const std::string& relative);
+// The PDF that the fixture tool made from that text, e.g. fixture_pdf("csob/basic.pdf").
+std::filesystem::path fixture_pdf(const std::string& relative);
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+// A fresh folder removed again when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Makes a PDF from a statement text with the project's fixture tool.
+std::filesystem::path make_pdf(const std::string& text, const std::filesystem::path& pdf);
+
+struct CommandResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+// Runs a program with arguments (no shell) and collects its exit status and output.
+CommandResult run_command(const std::vector<std::string>& argv);
+// Runs vypisovna-cli with the given arguments.
+CommandResult run_cli(const std::vector<std::string>& args);
+
+}  // namespace vyp::test
