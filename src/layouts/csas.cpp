@@ -1,11 +1,325 @@
+// Česká spořitelna statements, as a rule read from a scan: rows that begin with a
+// d. m. yyyy booking date and end with the amount, detail lines under each row, and a
+// section of service fees at the end of the movements.
+#include <charconv>
+#include <optional>
+
 #include "core/errors.h"
+#include "core/tokens.h"
+#include "layouts/csas_detail.h"
 #include "layouts/layouts.h"
 
 namespace vyp {
 
-// Recognised by the detection table; the parser itself comes with its own layout work.
-Statement _parse_csas_statement_text(const std::filesystem::path&, std::string_view) {
-    throw ConversionError("Výpisy banky Česká spořitelna zatím nejsou podporovány.");
+namespace {
+
+const std::string W = std::string(WS);
+const std::string FLEX = "(" + std::string(FLEX_MONEY_RE) + ")";
+// d. m. yyyy with optional white space after the dots; day, month and year groups.
+const std::string SPACED_DATE = "([0-9]{1,2})\\." + W + "*([0-9]{1,2})\\." + W + "*([0-9]{4})";
+
+// Prefixes of cleaned detail lines that are page furniture, compared case-sensitively.
+const std::vector<std::string_view> NON_DETAIL_MARKERS = {
+    "Česká spořitelna",
+    "Pokračování",
+    "strana",
+    "SBV",
+    "Výpis z účtu",
+    "Podnikatelský účet",
+    "Období:",
+    "Číslo účtu/kód banky:",
+    "Číslo výpisu:",
+    "Zaúčtováno",
+    "Provedeno",
+    "Popis",
+    "Ceny za služby",
+    "Konečný zůstatek:",
+    "SHRNUTÍ POHYBŮ",
+    "Typ ",
+    "Obraty za období",
+    "Obraty od začátku roku",
+    "Počet položek",
+    "Počet čekajících",
+    "Vklad na tomto účtu",
+    "SLUŽBY K ÚČTU",
+    "Pokud nebudete",
+    "Tip:",
+    "Vážíme si",
+    "zapsaná v obchodním",
+    "--- OCR STRANA",
+};
+
+int to_int(std::string_view digits) {
+    int value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
+Date date_from_groups(const Regex::Match& m, int first_group) {
+    return make_date(to_int(m.view(first_group + 2)), to_int(m.view(first_group + 1)),
+                     to_int(m.view(first_group)));
+}
+
+std::string without_white_space(std::string_view text) {
+    std::string out;
+    for (std::string_view word : split_words(text)) {
+        out.append(word);
+    }
+    return out;
+}
+
+std::string_view strip_zeros(std::string_view digits) {
+    const std::size_t first = digits.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+}
+
+// Collapses the white space and strips the table borders that recognition leaves at
+// both ends of a line (spaces, "_", "=", "|" and "©" in any combination).
+std::string clean_detail(std::string_view line) {
+    static const std::vector<std::string_view> borders = {" ", "_", "=", "|", "\u00A9"};
+    const std::string collapsed = collapse_white_space(line);
+    std::string_view rest = collapsed;
+    for (bool stripped = true; stripped && !rest.empty();) {
+        stripped = false;
+        for (std::string_view border : borders) {
+            if (rest.starts_with(border)) {
+                rest.remove_prefix(border.size());
+                stripped = true;
+            }
+            if (rest.ends_with(border)) {
+                rest.remove_suffix(border.size());
+                stripped = true;
+            }
+        }
+    }
+    return std::string(rest);
+}
+
+// The account token of a start-line body, split into account and bank code at its last "/".
+struct CounterAccount {
+    std::string account;
+    std::string bank_code;
+};
+
+CounterAccount split_account_token(std::string_view token) {
+    const std::string compact = without_white_space(token);
+    const std::size_t slash = compact.rfind('/');
+    return {compact.substr(0, slash), compact.substr(slash + 1)};
+}
+
+// The service-fee section: its header (a date and "Ceny za služby") and the lines up
+// to the next "Konečný zůstatek:". Offsets are byte offsets into the statement text.
+struct FeeSection {
+    Regex::Match header;
+    std::size_t lines_start = 0;  // end of the header: the fee lines follow
+    std::size_t end = 0;          // the "Konečný zůstatek:" that closes it, or the end
+
+    // Whether a line of the text lies in the section, from the line on which the header
+    // begins on. Such a line is a fee line, never a detail line of a movement.
+    bool holds(std::string_view text, std::string_view line) const {
+        const auto line_start = static_cast<std::size_t>(line.data() - text.data());
+        return line_start + line.size() > header.start() && line_start < end;
+    }
+};
+
+std::optional<FeeSection> find_fee_section(std::string_view text) {
+    static const Regex header("(?<![0-9])" + SPACED_DATE + W + "+Ceny za služby" + W + "*$",
+                              Regex::Multiline);
+    static const Regex closing("Konečný zůstatek:");
+    auto match = header.search(text);
+    if (!match) {
+        return std::nullopt;
+    }
+    FeeSection section{*match, match->end(), text.size()};
+    if (auto end = closing.search(text, section.lines_start)) {
+        section.end = end->start();
+    }
+    return section;
+}
+
+std::vector<Transaction> fee_transactions(std::string_view text, const FeeSection& section,
+                                          std::size_t first_position) {
+    static const Regex fee_line("^" + W + "*(.+?)" + W + "+" + FLEX + W + "*$");
+    const Date date = date_from_groups(section.header, 1);
+    std::vector<Transaction> fees;
+    const std::string_view lines =
+        text.substr(section.lines_start, section.end - section.lines_start);
+    for (std::string_view line : split_lines(lines)) {
+        if (auto m = fee_line.match(line)) {
+            fees.push_back(Transaction{
+                date,
+                collapse_white_space(m->view(1)),
+                std::to_string(first_position + fees.size()),
+                _money(m->view(2)),
+                Decimal(),
+            });
+        }
+    }
+    return fees;
+}
+
+Transaction csas_transaction(std::string_view text, const TransactionBlock& block,
+                             const std::optional<FeeSection>& fees, std::size_t position) {
+    static const Regex digit_run("(?<![0-9])[0-9]{1,10}(?![0-9])");
+    static const Regex okamzita("okamžitá", Regex::Caseless);
+    const Regex::Match& m = block.start;
+    const std::string_view body = m.view(4);
+    // A start line always holds a token: the block scheme only takes such lines.
+    const Regex::Match token = *ACCOUNT_RE().search(body);
+    const CounterAccount counter = split_account_token(token.view());
+
+    std::string label = collapse_white_space(body.substr(0, token.start()));
+    std::vector<std::string> symbols;
+    for (const Regex::Match& run : digit_run.find_all(body.substr(token.end()))) {
+        symbols.push_back(run.str());
+    }
+    symbols.resize(3);
+
+    std::vector<std::string> kept;
+    for (std::string_view line : block.details) {
+        if (fees && fees->holds(text, line)) {
+            continue;
+        }
+        std::string detail = clean_detail(line);
+        if (!detail.empty() && !_is_csas_non_detail(detail)) {
+            kept.push_back(std::move(detail));
+        }
+    }
+    // An instant payment prints "okamžitá" on the line under its label.
+    if (!kept.empty() && okamzita.fullmatch(kept.front())) {
+        label += " okamžitá";
+        kept.erase(kept.begin());
+    }
+    std::string counterparty;
+    if (!kept.empty()) {
+        counterparty = std::move(kept.front());
+        kept.erase(kept.begin());
+    }
+
+    return Transaction{
+        date_from_groups(m, 1),
+        label,
+        std::to_string(position),
+        _money(m.view(5)),
+        Decimal(),
+        counter.account,
+        counter.bank_code,
+        symbols[0],
+        symbols[1],
+        symbols[2],
+        counterparty,
+        join(kept, " "),
+    };
+}
+
+}  // namespace
+
+const Regex& CSAS_TX_RE() {
+    static const Regex pattern("(?<![0-9])" + SPACED_DATE + W + "+(.+?)" + W + "+" + FLEX + W +
+                               "*$");
+    return pattern;
+}
+
+std::pair<std::string, std::string> _find_csas_own_account(std::string_view text) {
+    static const Regex iban_re("IBAN\\):" + W + "*(CZ[0-9 ]+)", Regex::Multiline);
+    static const Regex label_re("Číslo" + W + "+účtu" + W + "*/" + W + "*kód" + W + "+banky:" + W +
+                                "*((?:[0-9-]|" + W + "){1,24})" + W + "*/" + W +
+                                "*([0-9]{4})(?![0-9])");
+    if (auto iban = iban_re.search(text)) {
+        std::string digits;
+        for (char c : iban->view(1)) {
+            if (c >= '0' && c <= '9') {
+                digits.push_back(c);
+            }
+        }
+        if (digits.size() == 22) {
+            const std::string_view national = std::string_view(digits).substr(6);
+            const std::string_view prefix = strip_zeros(national.substr(0, 6));
+            std::string number(strip_zeros(national.substr(6)));
+            if (number.empty()) {
+                number = "0";
+            }
+            std::string account = prefix.empty() ? number : std::string(prefix) + "-" + number;
+            return {std::move(account), digits.substr(2, 4)};
+        }
+    }
+    if (auto label = label_re.search(text)) {
+        return {without_white_space(label->view(1)), label->str(2)};
+    }
+    throw ConversionError("V PDF chybí údaj: číslo účtu");
+}
+
+bool _is_csas_non_detail(std::string_view detail) {
+    return FULL_DATE_RE().fullmatch(detail).has_value() ||
+           starts_with_any(detail, NON_DETAIL_MARKERS);
+}
+
+Statement _parse_csas_statement_text(const std::filesystem::path& pdf, std::string_view text) {
+    static const Regex period_re(
+        "Období:" + W + "*" + SPACED_DATE + W + "*-" + W + "*" + SPACED_DATE, Regex::Multiline);
+    static const Regex owner_re("^" + W + "*Název účtu:" + W + "*([^\\n]+?)" + W + "*$",
+                                Regex::Multiline);
+    static const Regex number_re("Číslo výpisu:" + W + "*([0-9]{1,3})", Regex::Multiline);
+    static const Regex currency_re("^" + W + "*Měna účtu:" + W + "*([A-Z]{3})(?![\\p{L}\\p{N}_])",
+                                   Regex::Multiline);
+    static const Regex opening_re("Počáteční zůstatek:" + W + "*" + FLEX, Regex::Multiline);
+    static const Regex closing_re("Konečný zůstatek:" + W + "*" + FLEX, Regex::Multiline);
+    static const Regex credit_re("Celkem přišlo:" + W + "*" + FLEX, Regex::Multiline);
+    static const Regex debit_re("Celkem odešlo:" + W + "*" + FLEX, Regex::Multiline);
+
+    const auto period = _find(text, period_re, "období");
+    const Date period_start = date_from_groups(period, 1);
+    const Date period_end = date_from_groups(period, 4);
+    auto [account, bank_code] = _find_csas_own_account(text);
+    const auto owner = _find(text, owner_re, "název účtu");
+    const auto number = _find(text, number_re, "číslo výpisu");
+    const auto currency = _find(text, currency_re, "měna");
+    const Decimal opening = _money(_find(text, opening_re, "počáteční zůstatek").view(1));
+    const Decimal closing = _money(_find(text, closing_re, "konečný zůstatek").view(1));
+    const Decimal credit = _money(_find(text, credit_re, "celkové příjmy").view(1)).abs();
+    const Decimal debit = _money(_find(text, debit_re, "celkové výdaje").view(1)).abs();
+
+    // A row is a movement only when its body names the counter account.
+    const auto has_account = [](const Regex::Match& m, std::string_view) {
+        return ACCOUNT_RE().contains(m.view(4));
+    };
+    // The fee section usually sits under the last row; its lines are fees, not details.
+    const std::optional<FeeSection> fees = find_fee_section(text);
+    std::vector<Transaction> transactions;
+    for (const TransactionBlock& block :
+         transaction_blocks(text, CSAS_TX_RE(), StartLineMatch::Anywhere, has_account)) {
+        transactions.push_back(csas_transaction(text, block, fees, transactions.size() + 1));
+    }
+    if (fees) {
+        for (Transaction& fee : fee_transactions(text, *fees, transactions.size() + 1)) {
+            transactions.push_back(std::move(fee));
+        }
+    }
+    if (transactions.empty()) {
+        throw ConversionError("Ve výpisu nebyly rozpoznány žádné transakce.");
+    }
+
+    std::string owner_name(owner.view(1));
+    const std::size_t first = owner_name.find_first_not_of(" ;");
+    const std::size_t last = owner_name.find_last_not_of(" ;");
+    owner_name = first == std::string::npos ? "" : owner_name.substr(first, last - first + 1);
+
+    return Statement{
+        pdf,
+        static_cast<int>(period_end.year()),
+        to_int(number.view(1)),
+        period_start,
+        period_end,
+        std::move(account),
+        std::move(bank_code),
+        std::move(owner_name),
+        currency.str(1),
+        opening,
+        closing,
+        debit,
+        credit,
+        std::move(transactions),
+    };
 }
 
 }  // namespace vyp

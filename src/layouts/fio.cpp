@@ -1,11 +1,221 @@
+// Fio banka statements from the text layer: rows that begin with a d.m.yyyy booking
+// date and end with the amount, under each row a value-date line, a line with the
+// operation number and the symbols, and free text.
+#include <charconv>
+#include <map>
+
 #include "core/errors.h"
+#include "core/tokens.h"
+#include "layouts/fio_detail.h"
 #include "layouts/layouts.h"
 
 namespace vyp {
 
-// Recognised by the detection table; the parser itself comes with its own layout work.
-Statement _parse_fio_statement_text(const std::filesystem::path&, std::string_view) {
-    throw ConversionError("Výpisy banky Fio banka zatím nejsou podporovány.");
+namespace {
+
+const std::string W = std::string(WS);
+const std::string FLEX = "(" + std::string(FLEX_MONEY_RE) + ")";
+// d.m.yyyy without white space inside; day, month and year groups.
+const std::string COMPACT_DATE = "([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})";
+
+// Prefixes of trimmed detail lines that are page furniture, compared case-sensitively.
+const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
+    "Číslo účtu:",         "Spisová značka:",           "Výpis operací",
+    "Datum účtování",      "Datum transakce",           "ID operace",
+    "Zpráva pro příjemce", "Uživatelský symbol",        "Fio banka, a.s.",
+    "vložka 2704",         "===== konec sestavy =====",
+};
+
+// "Bezhotovostní vklad" in code points: a date line names the depositor after it.
+constexpr std::size_t DEPOSIT_PREFIX_LENGTH = 19;
+
+int to_int(std::string_view digits) {
+    int value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
+Date date_from_groups(const Regex::Match& m, int first_group) {
+    return make_date(to_int(m.view(first_group + 2)), to_int(m.view(first_group + 1)),
+                     to_int(m.view(first_group)));
+}
+
+std::string without_white_space(std::string_view text) {
+    std::string out;
+    for (std::string_view word : split_words(text)) {
+        out.append(word);
+    }
+    return out;
+}
+
+std::string_view skip_code_points(std::string_view text, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < count && pos < text.size(); ++i) {
+        decode_utf8(text, pos);
+    }
+    return text.substr(pos);
+}
+
+// What the lines under a row add to its movement.
+struct FioDetails {
+    Date value_date;
+    std::string identifier;
+    std::map<std::string, std::string> symbols;  // "VS", "KS", "SS"
+    std::string counterparty;
+    std::vector<std::string> message;
+};
+
+// A date line: the value date, maybe followed by the counterparty or a card note.
+void read_date_line(const Regex::Match& m, bool has_counter_account, FioDetails& details) {
+    static const Regex deposit("Bezhotovostní vklad", Regex::Caseless);
+    static const Regex card_or_cash("nákup:|výběr z bankomatu:", Regex::Caseless);
+    details.value_date = date_from_groups(m, 1);
+    const std::string_view rest = trim(m.view(4));
+    if (rest.empty()) {
+        return;
+    }
+    if (deposit.match(rest)) {
+        details.counterparty = std::string(trim(skip_code_points(rest, DEPOSIT_PREFIX_LENGTH)));
+    } else if (has_counter_account && !card_or_cash.match(rest)) {
+        details.counterparty = std::string(rest);
+    }
+}
+
+// An identifier line: the operation number, then "VS:", "KS:" and "SS:" values.
+void read_identifier_line(const Regex::Match& m, FioDetails& details) {
+    static const Regex symbol("\\b(VS|KS|SS):" + W + "*([0-9]{1,10})", Regex::Caseless);
+    details.identifier = m.str(1);
+    const std::string_view rest = m.view(2);
+    for (const Regex::Match& s : symbol.find_all(rest)) {
+        std::string name = s.str(1);
+        for (char& c : name) {
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        }
+        details.symbols[name] = s.str(2);
+    }
+}
+
+Transaction fio_transaction(const TransactionBlock& block, std::size_t position) {
+    static const Regex date_line(COMPACT_DATE + "(?:" + W + "+(.*))?");
+    static const Regex identifier_line("([0-9]{8,13})(?:" + W + "+(.*))?");
+    const Regex::Match& m = block.start;
+    const Date booking_date = date_from_groups(m, 1);
+
+    const std::string body = collapse_white_space(m.view(4));
+    std::string label = body;
+    std::string counter_account;
+    std::string bank_code;
+    if (auto token = ACCOUNT_RE().search(body)) {
+        const std::string compact = without_white_space(token->view());
+        const std::size_t slash = compact.rfind('/');
+        counter_account = compact.substr(0, slash);
+        bank_code = compact.substr(slash + 1);
+        label = collapse_white_space(body.substr(0, token->start()) + body.substr(token->end()));
+    }
+    const bool has_counter_account = !counter_account.empty();
+
+    FioDetails details{booking_date, std::to_string(position), {}, {}, {}};
+    bool identifier_seen = false;
+    for (std::string_view raw : block.details) {
+        const std::string_view line = trim(raw);
+        if (line.empty() || _is_fio_page_noise(line)) {
+            continue;
+        }
+        if (auto date = date_line.fullmatch(line)) {
+            read_date_line(*date, has_counter_account, details);
+        } else if (auto id = identifier_line.fullmatch(line)) {
+            read_identifier_line(*id, details);
+            identifier_seen = true;
+        } else if (identifier_seen && has_counter_account && details.counterparty.empty()) {
+            details.counterparty = std::string(line);
+        } else {
+            details.message.emplace_back(line);
+        }
+    }
+
+    return Transaction{
+        booking_date,
+        label,
+        details.identifier,
+        _money(m.view(5)),
+        Decimal(),
+        counter_account,
+        bank_code,
+        details.symbols["VS"],
+        details.symbols["KS"],
+        details.symbols["SS"],
+        details.counterparty,
+        join(details.message, " "),
+        details.value_date,
+    };
+}
+
+}  // namespace
+
+const Regex& FIO_TX_RE() {
+    static const Regex pattern("^" + W + "*" + COMPACT_DATE + W + "+(.+?)" + W + "+" + FLEX + W +
+                               "*$");
+    return pattern;
+}
+
+bool _is_fio_page_noise(std::string_view detail) {
+    static const Regex page_count("[0-9]+" + W + "+z" + W + "+[0-9]+");
+    return page_count.fullmatch(detail).has_value() || starts_with_any(detail, PAGE_NOISE_MARKERS);
+}
+
+Statement _parse_fio_statement_text(const std::filesystem::path& pdf, std::string_view text) {
+    static const Regex period_re("Výpis" + W + "+za" + W + "+období" + W + "+" + COMPACT_DATE + W +
+                                     "*-" + W + "*" + COMPACT_DATE,
+                                 Regex::Multiline);
+    static const Regex number_re(
+        "Spisová" + W + "+značka:" + W + "*([0-9]{1,3})" + W + "*/" + W + "*([0-9]{4})",
+        Regex::Multiline);
+    static const Regex account_re("Číslo" + W + "+účtu:" + W + "*((?:[0-9]{1,6}-)?[0-9]{1,10})" +
+                                      W + "*/" + W + "*([0-9]{4})",
+                                  Regex::Multiline);
+    static const Regex owner_re("^" + W + "*Majitel" + W + "+účtu:" + W + "*([^\\n]+?)" + W + "*$",
+                                Regex::Multiline);
+    static const Regex opening_re("Starý" + W + "+zůstatek" + W + "+" + FLEX, Regex::Multiline);
+    static const Regex closing_re("Nový" + W + "+zůstatek" + W + "+" + FLEX, Regex::Multiline);
+    static const Regex credit_re("Suma" + W + "+příjmů" + W + "+" + FLEX, Regex::Multiline);
+    static const Regex debit_re("Suma" + W + "+výdajů" + W + "+" + FLEX, Regex::Multiline);
+
+    const auto period = _find(text, period_re, "období");
+    const Date period_start = date_from_groups(period, 1);
+    const Date period_end = date_from_groups(period, 4);
+    const auto number = _find(text, number_re, "číslo výpisu");
+    const auto account = _find(text, account_re, "číslo účtu");
+    const auto owner = _find(text, owner_re, "majitel účtu");
+    const Decimal opening = _money(_find(text, opening_re, "starý zůstatek").view(1));
+    const Decimal closing = _money(_find(text, closing_re, "nový zůstatek").view(1));
+    const Decimal credit = _money(_find(text, credit_re, "suma příjmů").view(1)).abs();
+    const Decimal debit = _money(_find(text, debit_re, "suma výdajů").view(1)).abs();
+
+    std::vector<Transaction> transactions;
+    for (const TransactionBlock& block :
+         transaction_blocks(text, FIO_TX_RE(), StartLineMatch::AtLineStart)) {
+        transactions.push_back(fio_transaction(block, transactions.size() + 1));
+    }
+    if (transactions.empty()) {
+        throw ConversionError("Ve výpisu Fio banka nebyly rozpoznány žádné transakce.");
+    }
+
+    return Statement{
+        pdf,
+        to_int(number.view(2)),
+        to_int(number.view(1)),
+        period_start,
+        period_end,
+        account.str(1),
+        account.str(2),
+        std::string(trim(owner.view(1))),
+        "CZK",
+        opening,
+        closing,
+        debit,
+        credit,
+        std::move(transactions),
+    };
 }
 
 }  // namespace vyp
