@@ -146,6 +146,7 @@ TEST(Detection, FixtureStatementsReachTheirParsers) {
              {"csas/brezen-2025.pdf", Layout::CSAS},
              {"csas/unor-2025.pdf", Layout::CSAS},
              {"fio/brezen-2025.pdf", Layout::Fio},
+             {"fio/prosinec-2024.pdf", Layout::Fio},
              {"csob/leden-2024.pdf", Layout::CSOB},
          }) {
         SCOPED_TRACE(f.pdf);

@@ -359,5 +359,32 @@ TEST(FioFixtures, MarchStatementOfThreePages) {
     }
 }
 
+TEST(FioFixtures, DecemberStatementOfOnePage) {
+    const Statement s = parse_statement(test::fixture_pdf("fio/prosinec-2024.pdf"), OCR_NEVER);
+    EXPECT_EQ(s.year, 2024);
+    EXPECT_EQ(s.number, 12);
+    EXPECT_EQ(s.account, "7010379415");
+    EXPECT_EQ(s.owner, "Tomáš Krejčí");
+    EXPECT_EQ(s.closing_balance.to_string(), "25857.03");
+    const std::vector<Expected> rows = {
+        {"Příjem převodem", "4800.00", "26998811234", "2024-12-02", "19-2000145399", "0800",
+         "20241201", "", "12", "Ing. Marie Veselá", "konzultace listopad"},
+        {"Platba kartou", "-389.00", "26998903311", "2024-12-04"},
+        {"Bezhotovostní platba", "-2150.00", "26999120087", "2024-12-09", "1803729684", "0800",
+         "2024118", "", "", "STAVBY HORÁK s.r.o.", "faktura 2024118"},
+        {"Vklad pokladnou", "10000.00", "26999504410", "2024-12-16", "", "", "", "", "",
+         "Tomáš Krejčí"},
+        {"Okamžitá příchozí platba", "1250.00", "27001122334", "2024-12-20", "670100-2209384756",
+         "6210", "2412", "", "", "Petra Nováková", "doučování prosinec"},
+        {"Připsaný úrok", "0.42", "27001299001", "2024-12-31"},
+        {"Odvod daně z úroků", "-0.06", "27001299002", "2024-12-31"},
+    };
+    ASSERT_EQ(s.transactions.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("transaction " + std::to_string(i + 1));
+        expect_transaction(s.transactions[i], rows[i]);
+    }
+}
+
 }  // namespace
 }  // namespace vyp
