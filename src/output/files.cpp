@@ -1,28 +1,268 @@
 #include "output/files.h"
 
-#include "core/errors.h"
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
 #include "core/pipeline.h"
+#include "output/cp1250.h"
 #include "output/gpc.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace vyp {
 
-std::string output_name(const Statement&, std::string_view) {
-    throw ConversionError("Zápis výstupních souborů zatím není k dispozici.");
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string zero_padded(int value, std::size_t width) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (digits.size() < width) {
+        digits.insert(0, width - digits.size(), '0');
+    }
+    return value < 0 ? "-" + digits : digits;
 }
 
-std::filesystem::path write_statement(const Statement& statement, const std::filesystem::path&,
-                                      std::string_view output_format) {
+std::string compact_date(const Date& date) {
+    return zero_padded(static_cast<int>(date.year()), 4) +
+           zero_padded(static_cast<int>(static_cast<unsigned>(date.month())), 2) +
+           zero_padded(static_cast<int>(static_cast<unsigned>(date.day())), 2);
+}
+
+[[noreturn]] void throw_file_error(const char* what, const fs::path& path, std::error_code code) {
+    throw fs::filesystem_error(what, path, code);
+}
+
+[[noreturn]] void throw_last_error(const char* what, const fs::path& path) {
+#ifdef _WIN32
+    throw_file_error(what, path,
+                     std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+#else
+    throw_file_error(what, path, std::error_code(errno, std::generic_category()));
+#endif
+}
+
+// Users protect a file by taking its write rights away; replacing it by a rename
+// would go round that on POSIX systems (on Windows the rename itself refuses).
+void refuse_read_only_target(const fs::path& target) {
+    std::error_code code;
+    const fs::file_status status = fs::status(target, code);
+    if (code || !fs::is_regular_file(status)) {
+        return;
+    }
+    constexpr fs::perms writable =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & writable) == fs::perms::none) {
+        throw_file_error("Výstupní soubor je jen pro čtení", target,
+                         std::make_error_code(std::errc::permission_denied));
+    }
+}
+
+#ifdef _WIN32
+
+void write_durably(const fs::path& temporary, const std::string& bytes) {
+    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        throw_last_error("Dočasný soubor nelze vytvořit", temporary);
+    }
+    std::size_t written = 0;
+    bool ok = true;
+    while (ok && written < bytes.size()) {
+        DWORD chunk = 0;
+        const DWORD wanted =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+        ok = ::WriteFile(file, bytes.data() + written, wanted, &chunk, nullptr) != 0;
+        written += chunk;
+    }
+    ok = ok && ::FlushFileBuffers(file) != 0;
+    const DWORD error = ok ? 0 : ::GetLastError();
+    ::CloseHandle(file);
+    if (!ok) {
+        throw_file_error("Dočasný soubor nelze zapsat", temporary,
+                         std::error_code(static_cast<int>(error), std::system_category()));
+    }
+}
+
+void replace_atomically(const fs::path& temporary, const fs::path& target) {
+    if (!::MoveFileExW(temporary.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        throw_last_error("Výstupní soubor nelze nahradit", target);
+    }
+}
+
+#else
+
+void write_durably(const fs::path& temporary, const std::string& bytes) {
+    // A stale temporary file of an interrupted run is replaced; O_EXCL and O_NOFOLLOW
+    // make sure the bytes land in a fresh file of ours and never behind a link.
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        throw_last_error("Dočasný soubor nelze nahradit", temporary);
+    }
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        throw_last_error("Dočasný soubor nelze vytvořit", temporary);
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t chunk = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (chunk < 0 && errno == EINTR) {
+            continue;
+        }
+        if (chunk <= 0) {
+            const int error = chunk < 0 ? errno : ENOSPC;
+            ::close(fd);
+            throw_file_error("Dočasný soubor nelze zapsat", temporary,
+                             std::error_code(error, std::generic_category()));
+        }
+        written += static_cast<std::size_t>(chunk);
+    }
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw_file_error("Dočasný soubor nelze uložit na disk", temporary,
+                         std::error_code(error, std::generic_category()));
+    }
+    if (::close(fd) != 0) {
+        throw_last_error("Dočasný soubor nelze uložit na disk", temporary);
+    }
+}
+
+void replace_atomically(const fs::path& temporary, const fs::path& target) {
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        throw_last_error("Výstupní soubor nelze nahradit", target);
+    }
+    // Make the rename itself durable; a folder that cannot be synced is no failure
+    // of the write, which is complete at this point.
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+#endif
+
+// Leaves no temporary file behind a failed write; the removal is best effort.
+void discard(const fs::path& temporary) {
+    std::error_code ignored;
+    if (fs::is_regular_file(fs::symlink_status(temporary, ignored))) {
+        fs::remove(temporary, ignored);
+    }
+}
+
+bool is_hidden(const std::string& name) {
+    return name.starts_with(".");
+}
+
+#ifdef _WIN32
+std::string ascii_lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return text;
+}
+#endif
+
+}  // namespace
+
+std::string output_name(const Statement& statement, std::string_view output_format) {
+    const std::string& account = statement.account;
+    const std::string end = compact_date(statement.period_end);
+    const std::string number = zero_padded(statement.number, 3);
+    if (output_format == FORMAT_UCB) {
+        return account + "_" + end + "_" + number + "_UCB.ACE";
+    }
+    if (output_format == FORMAT_RB) {
+        const int yy = ((statement.year % 100) + 100) % 100;
+        const std::string account10 =
+            account.size() > 10 ? account.substr(account.size() - 10) : account;
+        return zero_padded(yy, 2) + number + "_" + account10 + "_" + statement.currency + ".GPC";
+    }
+    if (output_format == FORMAT_FIO) {
+        return account + "_" + end + "_" + number + "_FIO.GPC";
+    }
+    if (output_format == FORMAT_KB) {
+        return account + "_" + end + "_" + number + "_KB.GPC";
+    }
+    const char* suffix = output_format == FORMAT_CSOB ? "CSOB" : "CSAS";
+    return account + "_" + end + "_" + number + "_" + suffix + ".GPC";
+}
+
+fs::path write_statement(const Statement& statement, const fs::path& target_dir,
+                         std::string_view output_format) {
     validate_statement(statement);
-    statement_to_gpc(statement, output_format);
-    return {};
+    const fs::path target = target_dir / path_from_utf8(output_name(statement, output_format));
+
+    std::error_code code;
+    fs::create_directories(target_dir, code);
+    if (code) {
+        throw_file_error("Výstupní složku nelze vytvořit", target_dir, code);
+    }
+    fs::path temporary = target;
+    temporary += ".tmp";
+
+    const std::string bytes = encode_cp1250(statement_to_gpc(statement, output_format));
+
+    refuse_read_only_target(target);
+    try {
+        write_durably(temporary, bytes);
+        replace_atomically(temporary, target);
+    } catch (...) {
+        discard(temporary);
+        throw;
+    }
+    return target;
 }
 
-ConversionResult convert_file(const std::filesystem::path& pdf,
-                              const std::filesystem::path& target_dir,
+ConversionResult convert_file(const fs::path& pdf, const fs::path& target_dir,
                               std::string_view output_format, std::string_view ocr_mode) {
     const Statement statement = parse_statement(pdf, ocr_mode);
     return {write_statement(statement, target_dir, output_format), statement.transactions.size(),
             statement.used_ocr};
+}
+
+std::vector<fs::path> collect_pdfs(const fs::path& folder) {
+    std::vector<fs::path> lower_case;
+    std::vector<fs::path> upper_case;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = path_to_utf8(entry.path().filename());
+        std::error_code ignored;
+        if (is_hidden(name) || entry.is_directory(ignored)) {
+            continue;
+        }
+#ifdef _WIN32
+        if (ascii_lower(name).ends_with(".pdf")) {
+            lower_case.push_back(entry.path());
+        }
+#else
+        if (name.ends_with(".pdf")) {
+            lower_case.push_back(entry.path());
+        } else if (name.ends_with(".PDF")) {
+            upper_case.push_back(entry.path());
+        }
+#endif
+    }
+    const auto by_name = [](const fs::path& a, const fs::path& b) {
+#ifdef _WIN32
+        return ascii_lower(path_to_utf8(a)) < ascii_lower(path_to_utf8(b));
+#else
+        return path_to_utf8(a) < path_to_utf8(b);
+#endif
+    };
+    std::sort(lower_case.begin(), lower_case.end(), by_name);
+    std::sort(upper_case.begin(), upper_case.end(), by_name);
+    lower_case.insert(lower_case.end(), upper_case.begin(), upper_case.end());
+    return lower_case;
 }
 
 }  // namespace vyp

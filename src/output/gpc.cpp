@@ -188,8 +188,174 @@ std::string _kb_data_code(const Transaction& transaction) {
     return std::string("1") + (other_bank ? "7" : "0") + (direct_debit ? "02" : "01");
 }
 
-std::string statement_to_gpc(const Statement&, std::string_view) {
-    throw ConversionError("Zápis výstupních souborů zatím není k dispozici.");
+namespace {
+
+enum class Variant { CSOB, CSAS, RB, FIO, KB };
+
+Variant variant_of(std::string_view output_format) {
+    if (output_format == FORMAT_CSAS) {
+        return Variant::CSAS;
+    }
+    if (output_format == FORMAT_RB) {
+        return Variant::RB;
+    }
+    if (output_format == FORMAT_FIO) {
+        return Variant::FIO;
+    }
+    if (output_format == FORMAT_KB) {
+        return Variant::KB;
+    }
+    return Variant::CSOB;
+}
+
+std::string account_field(Variant variant, std::string_view account) {
+    return variant == Variant::KB ? _kb_internal_account(account) : _gpc_account(account);
+}
+
+std::string sign_of(const Decimal& value) {
+    return value.is_negative() ? "-" : "+";
+}
+
+// The last `width` digits of a number, left-padded with zeros. A sign has no place in
+// a digit field, so a negative number gives the digits of its absolute value.
+std::string last_digits(long long value, std::size_t width) {
+    return zero_padded(std::to_string(value < 0 ? -value : value), width);
+}
+
+std::string kb_iban_prefix_field(const Statement& statement) {
+    const std::string prefix = statement.iban_prefix.empty()
+                                   ? "CZ00" + _digits(statement.bank_code, 4)
+                                   : statement.iban_prefix;
+    const std::u32string first = to_u32(prefix).substr(0, 8);
+    return _safe_text(to_utf8(first), 8);
+}
+
+std::string header_record(const Statement& statement, Variant variant,
+                          const std::string& own_account) {
+    const std::string tail =
+        variant == Variant::KB ? kb_iban_prefix_field(statement) + "PB    " : std::string(14, ' ');
+    return _line({"074", own_account, _safe_text(statement.owner, 20),
+                  _ddmmyy(statement.period_start), _amount(statement.opening_balance, 14),
+                  sign_of(statement.opening_balance), _amount(statement.closing_balance, 14),
+                  sign_of(statement.closing_balance), _amount(statement.debit_total, 14), "0",
+                  _amount(statement.credit_total, 14), "0", last_digits(statement.number, 3),
+                  _ddmmyy(statement.period_end), tail});
+}
+
+std::string document_number(Variant variant, const Transaction& transaction, std::size_t position) {
+    switch (variant) {
+        case Variant::FIO:
+            return _digits(transaction.identifier, 13);
+        case Variant::KB:
+            return two_digits(static_cast<unsigned>(transaction.date.month())) +
+                   two_digits(static_cast<unsigned>(transaction.date.day())) + "000" +
+                   last_digits(static_cast<long long>(position), 6);
+        default:
+            return "1000000" + _digits(transaction.identifier, 6);
+    }
+}
+
+std::string value_date_field(Variant variant, const Transaction& transaction) {
+    switch (variant) {
+        case Variant::FIO:
+            return "000000";
+        case Variant::KB: {
+            const Date value = transaction.value_date.value_or(transaction.date);
+            return value == transaction.date ? "000000" : _ddmmyy(value);
+        }
+        case Variant::RB:
+            return _ddmmyy(transaction.value_date.value_or(transaction.date));
+        default:
+            return _ddmmyy(transaction.date);
+    }
+}
+
+std::string data_code_field(Variant variant, const Transaction& transaction) {
+    switch (variant) {
+        case Variant::KB:
+            return "0" + _kb_data_code(transaction);
+        case Variant::CSAS:
+        case Variant::RB:
+            return "0" + _standard_data_code(transaction);
+        default:
+            return "00203";  // "0" and 0203, the ISO 4217 number of the koruna
+    }
+}
+
+std::string transaction_record(Variant variant, const std::string& own_account,
+                               const Transaction& transaction, std::size_t position) {
+    const std::string& description =
+        transaction.counterparty.empty() ? transaction.label : transaction.counterparty;
+    return _line({"075", own_account, account_field(variant, transaction.counter_account),
+                  document_number(variant, transaction, position), _amount(transaction.amount, 12),
+                  transaction.amount.is_negative() ? "1" : "2",
+                  _digits(transaction.variable_symbol, 10), "00", _digits(transaction.bank_code, 4),
+                  _digits(transaction.constant_symbol, 4), _digits(transaction.specific_symbol, 10),
+                  value_date_field(variant, transaction), _safe_text(description, 20),
+                  data_code_field(variant, transaction), _ddmmyy(transaction.date)});
+}
+
+// Columns 30-35 hold a date in GPC readers' eyes; "000000" says "no date".
+std::string supplementary_record(const Transaction& transaction) {
+    return _line({"076", _safe_text(transaction.identifier, 26), "000000",
+                  _safe_text(transaction.label, 92), " "});
+}
+
+// Characters [from, from + count) of the stored message, counted in code points.
+std::string message_slice(const std::u32string& message, std::size_t from, std::size_t count) {
+    if (from >= message.size()) {
+        return {};
+    }
+    return to_utf8(message.substr(from, count));
+}
+
+std::string message_record(std::string_view kind, const std::u32string& message, std::size_t from) {
+    return _line({kind, _safe_text(message_slice(message, from, 35), 35),
+                  _safe_text(message_slice(message, from + 35, 35), 35), std::string(55, ' ')});
+}
+
+}  // namespace
+
+std::string statement_to_gpc(const Statement& statement, std::string_view output_format) {
+    if (statement.currency != "CZK") {
+        throw ConversionError("Podporována je zatím pouze měna CZK, nikoli " + statement.currency +
+                              ".");
+    }
+    if (std::find(OUTPUT_FORMATS.begin(), OUTPUT_FORMATS.end(), output_format) ==
+        OUTPUT_FORMATS.end()) {
+        throw ConversionError("Neznámý výstupní formát: " + std::string(output_format));
+    }
+    if (output_format == FORMAT_UCB) {
+        return statement_to_gemini(statement);
+    }
+    const Variant variant = variant_of(output_format);
+    const std::string own_account = account_field(variant, statement.account);
+
+    std::vector<std::string> records;
+    records.push_back(header_record(statement, variant, own_account));
+    std::size_t position = 0;
+    for (const Transaction& transaction : statement.transactions) {
+        ++position;
+        records.push_back(transaction_record(variant, own_account, transaction, position));
+        if (variant == Variant::CSOB && !transaction.counterparty.empty() &&
+            !transaction.label.empty()) {
+            records.push_back(supplementary_record(transaction));
+        }
+        if ((variant == Variant::CSOB || variant == Variant::RB) && !transaction.message.empty()) {
+            const std::u32string message = to_u32(transaction.message);
+            records.push_back(message_record("078", message, 0));
+            if (message.size() > 70) {
+                records.push_back(message_record("079", message, 70));
+            }
+        }
+    }
+
+    std::string text;
+    for (const std::string& record : records) {
+        text += record;
+        text += "\r\n";
+    }
+    return text;
 }
 
 }  // namespace vyp
