@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/pipeline.h"
+#include "core/text.h"
 #include "output/cp1250.h"
 #include "output/gpc.h"
 
@@ -173,29 +174,51 @@ std::string ascii_lower(std::string text) {
 }
 #endif
 
+// The account comes from the PDF or from the editor: keep it from naming another
+// folder or a name the file system refuses.
+std::string file_name_safe(std::string_view text) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = decode_utf8(text, pos);
+        const bool refused = c < 0x20 || c == 0x7F || c == U'/' || c == U'\\' || c == U':' ||
+                             c == U'*' || c == U'?' || c == U'"' || c == U'<' || c == U'>' ||
+                             c == U'|';
+        if (refused) {
+            out.push_back('_');
+        } else {
+            append_utf8(out, c);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string output_name(const Statement& statement, std::string_view output_format) {
     const std::string& account = statement.account;
-    const std::string end = compact_date(statement.period_end);
-    const std::string number = zero_padded(statement.number, 3);
+    const std::string dated =
+        account + "_" + compact_date(statement.period_end) + "_" + zero_padded(statement.number, 3);
+    std::string name;
     if (output_format == FORMAT_UCB) {
-        return account + "_" + end + "_" + number + "_UCB.ACE";
-    }
-    if (output_format == FORMAT_RB) {
+        name = dated + "_UCB.ACE";
+    } else if (output_format == FORMAT_RB) {
         const int yy = ((statement.year % 100) + 100) % 100;
+        const std::u32string characters = to_u32(account);
         const std::string account10 =
-            account.size() > 10 ? account.substr(account.size() - 10) : account;
-        return zero_padded(yy, 2) + number + "_" + account10 + "_" + statement.currency + ".GPC";
+            to_utf8(characters.substr(characters.size() > 10 ? characters.size() - 10 : 0));
+        name = zero_padded(yy, 2) + zero_padded(statement.number, 3) + "_" + account10 + "_" +
+               statement.currency + ".GPC";
+    } else if (output_format == FORMAT_FIO) {
+        name = dated + "_FIO.GPC";
+    } else if (output_format == FORMAT_KB) {
+        name = dated + "_KB.GPC";
+    } else if (output_format == FORMAT_CSOB) {
+        name = dated + "_CSOB.GPC";
+    } else {
+        name = dated + "_CSAS.GPC";
     }
-    if (output_format == FORMAT_FIO) {
-        return account + "_" + end + "_" + number + "_FIO.GPC";
-    }
-    if (output_format == FORMAT_KB) {
-        return account + "_" + end + "_" + number + "_KB.GPC";
-    }
-    const char* suffix = output_format == FORMAT_CSOB ? "CSOB" : "CSAS";
-    return account + "_" + end + "_" + number + "_" + suffix + ".GPC";
+    return file_name_safe(name);
 }
 
 fs::path write_statement(const Statement& statement, const fs::path& target_dir,
