@@ -11,6 +11,13 @@ const std::vector<Command>& commands() {
          "přečte výpis z PDF a vypíše ho jako JSON", run_parse, true},
         {"parse-text", "[--no-validate] [--source CESTA] SOUBOR.txt",
          "přečte výpis z textového souboru v UTF-8 a vypíše ho jako JSON", run_parse_text, true},
+        {"convert", "[-f FORMÁT] [--ocr-mode auto|always|never] [-o SLOŽKA] CESTA...",
+         "převede PDF (nebo všechna PDF ve složce) na soubory pro účetnictví; FORMÁT je csob "
+         "(výchozí), csas, rb, fio, kb, ucb nebo celý název formátu",
+         run_convert, false},
+        {"write", "-f FORMÁT -o SLOŽKA VÝPIS.json",
+         "zapíše výpis z JSON (jako z příkazu parse) do výstupního souboru a vypíše jeho cestu",
+         run_write, false},
     };
     return table;
 }

@@ -1,0 +1,173 @@
+// vypisovna-cli convert and write, run as a separate process on real PDFs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace vyp {
+namespace {
+
+namespace fs = std::filesystem;
+using test::run_cli;
+
+const std::string FIXTURE_NAME = "leden-2024.pdf";
+
+std::string fixture() {
+    return test::fixture_pdf("csob/" + FIXTURE_NAME).string();
+}
+
+std::string str(const fs::path& path) {
+    return path.string();
+}
+
+TEST(CliConvert, EveryFormatByShortOrFullName) {
+    struct Case {
+        const char* option;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"csob", "19-2000145399_20240131_001_CSOB.GPC"},
+        {"ČSOB GPC", "19-2000145399_20240131_001_CSOB.GPC"},
+        {"csas", "19-2000145399_20240131_001_CSAS.GPC"},
+        {"Česká spořitelna GPC", "19-2000145399_20240131_001_CSAS.GPC"},
+        {"rb", "24001_2000145399_CZK.GPC"},
+        {"FIO", "19-2000145399_20240131_001_FIO.GPC"},
+        {"kb", "19-2000145399_20240131_001_KB.GPC"},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        const auto result = run_cli(
+            {"convert", "-f", c.option, "--ocr-mode", "never", "-o", str(dir.path()), fixture()});
+        EXPECT_EQ(result.status, 0) << c.option << result.err;
+        EXPECT_EQ(result.out, FIXTURE_NAME + ": " + c.file + " (12 položek)\n") << c.option;
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(fs::is_regular_file(dir / c.file)) << c.option;
+    }
+}
+
+TEST(CliConvert, GeminiGivesAnAceFileOrItsError) {
+    test::TempDir dir;
+    const auto result =
+        run_cli({"convert", "-f", "ucb", "--ocr-mode", "never", "-o", str(dir.path()), fixture()});
+    if (result.status == 0) {
+        EXPECT_EQ(result.out, FIXTURE_NAME + ": 19-2000145399_20240131_001_UCB.ACE (12 položek)\n");
+    } else {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.err.starts_with(FIXTURE_NAME + ": CHYBA: ")) << result.err;
+    }
+}
+
+TEST(CliConvert, FolderRunGoesOnPastAFailedFile) {
+    test::TempDir dir;
+    fs::create_directory(dir / "in");
+    fs::copy_file(fixture(), dir / "in" / "a.pdf");
+    test::write_file(dir / "in" / "b.pdf", "to není PDF");
+    fs::copy_file(fixture(), dir / "in" / "c.PDF");
+    test::write_file(dir / "in" / "poznamka.txt", "x");
+    const auto result =
+        run_cli({"convert", "--ocr-mode", "never", "-o", str(dir / "out"), str(dir / "in")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+              "a.pdf: 19-2000145399_20240131_001_CSOB.GPC (12 položek)\n"
+              "c.PDF: 19-2000145399_20240131_001_CSOB.GPC (12 položek)\n");
+    EXPECT_TRUE(result.err.starts_with("b.pdf: CHYBA: ")) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+    EXPECT_TRUE(test::read_file(dir / "out" / "19-2000145399_20240131_001_CSOB.GPC")
+                    .starts_with("0740000192000145399"));
+}
+
+TEST(CliConvert, MissingPathsAndEmptyFoldersFail) {
+    test::TempDir dir;
+    fs::create_directory(dir / "prazdna");
+    const auto result =
+        run_cli({"convert", "-o", str(dir.path()), str(dir / "prazdna"), str(dir / "nic.pdf")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, str(dir / "prazdna") + ": CHYBA: Ve složce nejsou žádné PDF soubory.\n" +
+                              str(dir / "nic.pdf") + ": CHYBA: Soubor ani složka neexistuje.\n");
+}
+
+TEST(CliConvert, UnwritableTargetIsReportedPerFile) {
+    test::TempDir dir;
+    test::write_file(dir / "soubor", "x");
+    const auto result =
+        run_cli({"convert", "--ocr-mode", "never", "-o", str(dir / "soubor" / "out"), fixture()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.starts_with(FIXTURE_NAME + ": CHYBA: ")) << result.err;
+    EXPECT_NE(result.err.find("Not a directory"), std::string::npos) << result.err;
+}
+
+TEST(CliConvert, WritesIntoTheCurrentFolderByDefault) {
+    test::TempDir dir;
+    const auto result =
+        test::run_command({"/bin/sh", "-c", "cd \"$1\" && \"$2\" convert --ocr-mode never \"$3\"",
+                           "sh", str(dir.path()), VYP_CLI_PATH, fixture()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_regular_file(dir / "19-2000145399_20240131_001_CSOB.GPC"));
+}
+
+TEST(CliConvert, UsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"convert"},
+        {"convert", "-f", "pdf", fixture()},
+        {"convert", "--ocr-mode", "sometimes", fixture()},
+        {"convert", "--verbose", fixture()},
+        {"convert", fixture(), "-o"},
+        {"write", "-f", "csob", "statement.json"},
+        {"write", "-o", "out", "statement.json"},
+        {"write", "-f", "csob", "-o", "out"},
+    };
+    for (const auto& args : cases) {
+        const auto result = run_cli(args);
+        EXPECT_EQ(result.status, 2) << args.back();
+        EXPECT_NE(result.err.find("Použití: vypisovna-cli"), std::string::npos);
+    }
+}
+
+TEST(CliWrite, WritesTheStatementOfParse) {
+    test::TempDir dir;
+    const auto parsed = run_cli({"parse", "--ocr-mode", "never", fixture()});
+    ASSERT_EQ(parsed.status, 0) << parsed.err;
+    test::write_file(dir / "vypis.json", parsed.out);
+    const auto converted =
+        run_cli({"convert", "-f", "kb", "--ocr-mode", "never", "-o", str(dir / "a"), fixture()});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+
+    const auto written =
+        run_cli({"write", "-f", "kb", "-o", str(dir / "b"), str(dir / "vypis.json")});
+    EXPECT_EQ(written.status, 0) << written.err;
+    const fs::path file = dir / "b" / "19-2000145399_20240131_001_KB.GPC";
+    EXPECT_EQ(written.out, str(file) + "\n");
+    EXPECT_EQ(test::read_file(file),
+              test::read_file(dir / "a" / "19-2000145399_20240131_001_KB.GPC"));
+}
+
+TEST(CliWrite, BadStatementsFailWithTheirMessage) {
+    test::TempDir dir;
+    const auto parsed = run_cli({"parse", "--ocr-mode", "never", fixture()});
+    ASSERT_EQ(parsed.status, 0);
+    std::string wrong_total = parsed.out;
+    const std::string credit = "\"credit_total\": \"87200.00\"";
+    ASSERT_NE(wrong_total.find(credit), std::string::npos);
+    wrong_total.replace(wrong_total.find(credit), credit.size(), "\"credit_total\": \"87200.01\"");
+    test::write_file(dir / "soucty.json", wrong_total);
+    test::write_file(dir / "zlomeny.json", "{\"year\": ");
+
+    const auto totals =
+        run_cli({"write", "-f", "csob", "-o", str(dir / "out"), str(dir / "soucty.json")});
+    EXPECT_EQ(totals.status, 1);
+    EXPECT_TRUE(totals.err.starts_with("Kontrola součtů selhala: ")) << totals.err;
+    EXPECT_FALSE(fs::exists(dir / "out"));
+
+    const auto broken =
+        run_cli({"write", "-f", "csob", "-o", str(dir / "out"), str(dir / "zlomeny.json")});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err, "Soubor " + str(dir / "zlomeny.json") + " není platný JSON.\n");
+}
+
+}  // namespace
+}  // namespace vyp
