@@ -49,16 +49,13 @@ TEST(CliConvert, EveryFormatByShortOrFullName) {
     }
 }
 
-TEST(CliConvert, GeminiGivesAnAceFileOrItsError) {
+TEST(CliConvert, GeminiGivesAnAceFile) {
     test::TempDir dir;
     const auto result =
         run_cli({"convert", "-f", "ucb", "--ocr-mode", "never", "-o", str(dir.path()), fixture()});
-    if (result.status == 0) {
-        EXPECT_EQ(result.out, FIXTURE_NAME + ": 19-2000145399_20240131_001_UCB.ACE (12 položek)\n");
-    } else {
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(result.err.starts_with(FIXTURE_NAME + ": CHYBA: ")) << result.err;
-    }
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, FIXTURE_NAME + ": 19-2000145399_20240131_001_UCB.ACE (12 položek)\n");
+    EXPECT_TRUE(test::read_file(dir / "19-2000145399_20240131_001_UCB.ACE").starts_with("{1:F01"));
 }
 
 TEST(CliConvert, FolderRunGoesOnPastAFailedFile) {

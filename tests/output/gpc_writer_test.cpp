@@ -120,14 +120,7 @@ TEST(GpcWriter, UnknownFormatFails) {
 
 TEST(GpcWriter, GeminiFormatIsTheGeminiText) {
     const Statement s = statement_with({transaction("10.00")});
-    std::string gemini;
-    try {
-        gemini = statement_to_gemini(s);
-    } catch (const ConversionError& error) {
-        EXPECT_EQ(conversion_error(s, FORMAT_UCB), error.what());
-        return;
-    }
-    EXPECT_EQ(statement_to_gpc(s, FORMAT_UCB), gemini);
+    EXPECT_EQ(statement_to_gpc(s, FORMAT_UCB), statement_to_gemini(s));
 }
 
 TEST(GpcWriter, KbDocumentNumberCountsThePosition) {
