@@ -10,6 +10,8 @@
 #include "output/gpc.h"
 
 #ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -227,6 +229,10 @@ fs::path write_statement(const Statement& statement, const fs::path& target_dir,
     const fs::path target = target_dir / path_from_utf8(output_name(statement, output_format));
 
     std::error_code code;
+    if (target_dir.empty()) {
+        throw_file_error("Výstupní složka není zadána", target_dir,
+                         std::make_error_code(std::errc::invalid_argument));
+    }
     fs::create_directories(target_dir, code);
     if (code) {
         throw_file_error("Výstupní složku nelze vytvořit", target_dir, code);

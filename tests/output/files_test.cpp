@@ -179,6 +179,11 @@ TEST_F(WriteFailure, TargetFolderCannotBeCreated) {
     EXPECT_EQ(test::read_file(target_), "OLD CONTENT");
 }
 
+TEST_F(WriteFailure, NoTargetFolderGiven) {
+    expect_failure(fs::path(), std::errc::invalid_argument);
+    EXPECT_EQ(test::read_file(target_), "OLD CONTENT");
+}
+
 TEST_F(WriteFailure, ReadOnlyTargetFile) {
     fs::permissions(target_, fs::perms::owner_read | fs::perms::group_read);
     expect_failure(dir_.path(), std::errc::permission_denied);
