@@ -1,11 +1,313 @@
+// Komerční banka statements: a start line with the booking date, the counterparty and
+// the amount in "Kč", then a value-date line with the identifier, the transaction type
+// and the payment symbols. The totals are not printed; the transaction count is.
+#include <array>
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "core/errors.h"
+#include "core/tokens.h"
+#include "layouts/kb_detail.h"
 #include "layouts/layouts.h"
 
 namespace vyp {
 
-// Recognised by the detection table; the parser itself comes with its own layout work.
-Statement _parse_kb_statement_text(const std::filesystem::path&, std::string_view) {
-    throw ConversionError("Výpisy banky Komerční banka zatím nejsou podporovány.");
+namespace {
+
+const std::string W = std::string(WS);
+const std::string NW = std::string(NON_WS);
+const std::string FLEX_MONEY = "(" + std::string(FLEX_MONEY_RE) + ")";
+// d. m. yyyy: white space may follow each dot.
+const std::string DATE = "[0-9]{1,2}\\." + W + "*[0-9]{1,2}\\." + W + "*[0-9]{4}";
+const std::string DATE_PARTS = "([0-9]{1,2})\\." + W + "*([0-9]{1,2})\\." + W + "*([0-9]{4})";
+
+// Tested in this order: the longer types come before the shorter ones they start with.
+constexpr std::array<std::string_view, 8> KNOWN_TYPES = {
+    "Mobilní platba na", "Výběr hotovosti z", "Poplatek za tarif", "Příchozí úhrada",
+    "Odchozí úhrada",    "Trvalý příkaz",     "Nákup na",          "Nákup u",
+};
+
+// Prefixes of the page header, the column headings and the page footer.
+const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
+    "Datum provedení",         "Výpis z účtu", "Komerční banka,", "Zapsaná v obchodním",
+    "Celkový počet transakcí", "Transakce",
+};
+
+int to_int(std::string_view digits) {
+    int value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
+// A calendar date from printed digits; year 0 is no calendar year either.
+Date printed_date(std::string_view year, std::string_view month, std::string_view day) {
+    const int y = to_int(year);
+    if (y < 1) {
+        throw std::invalid_argument("Neplatné datum: " + std::string(day) + ". " +
+                                    std::string(month) + ". " + std::string(year));
+    }
+    return make_date(y, to_int(month), to_int(day));
+}
+
+Date date_from_groups(const Regex::Match& m, int first_group) {
+    return printed_date(m.view(first_group + 2), m.view(first_group + 1), m.view(first_group));
+}
+
+// A payment symbol as the value-date line prints it: a lone "-" or 1 to 10 digits.
+bool is_symbol(std::string_view word) {
+    static const Regex symbol("(?:-|[0-9]{1,10})");
+    return symbol.fullmatch(word).has_value();
+}
+
+std::string join_words(const std::vector<std::string_view>& words, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            out.push_back(' ');
+        }
+        out.append(words[i]);
+    }
+    return out;
+}
+
+struct StartLine {
+    std::string counter_account;
+    std::string bank_code;
+    std::string counterparty;
+};
+
+// The counter account printed in the body, or else the body without masked card numbers.
+StartLine read_start_line_body(std::string_view printed_body) {
+    static const Regex card_number("(?<!" + NW + ")[0-9]{6}\\*+[0-9]{4}(?:" + W + "+VISA)?(?!" +
+                                   NW + ")");
+    const std::string body = collapse_white_space(printed_body);
+    StartLine result;
+    if (auto token = ACCOUNT_RE().search(body)) {
+        std::string account;
+        for (std::string_view part : split_words(token->view())) {
+            account.append(part);
+        }
+        const std::size_t slash = account.rfind('/');
+        result.counter_account = account.substr(0, slash);
+        result.bank_code = account.substr(slash + 1);
+        result.counterparty = collapse_white_space(std::string(body.substr(0, token->start())) +
+                                                   " " + std::string(body.substr(token->end())));
+        return result;
+    }
+    const std::string without_cards =
+        card_number.replace_all(body, [](const Regex::Match&) { return std::string(); });
+    result.counterparty = std::string(trim(without_cards));
+    return result;
+}
+
+Transaction kb_transaction(const TransactionBlock& block, std::size_t position) {
+    static const Regex value_date_line("(" + DATE + ")" + W + "+(" + NW + "+)" + W + "+(.+)");
+    static const Regex recipient_message("zpráva pro příjemce:", Regex::Caseless);
+    static const Regex completion_word("(?:obchodníka|internetu|bankomatu)", Regex::Caseless);
+
+    StartLine start = read_start_line_body(block.start.view(2));
+    const Date booking_date = _kb_date(block.start.view(1));
+    Date value_date = booking_date;
+    std::string identifier = std::to_string(position);
+    std::string label;
+    std::array<std::string, 3> symbols;
+    std::vector<std::string> message_parts;
+    bool detail_seen = false;
+
+    for (std::string_view raw : block.details) {
+        const std::string line = collapse_white_space(raw);
+        if (line.empty() || _is_kb_page_noise(line)) {
+            continue;
+        }
+        if (auto m = value_date_line.fullmatch(line)) {
+            value_date = _kb_date(m->view(1));
+            identifier = m->str(2);
+            std::tie(label, symbols) = _kb_detail_fields(m->view(3));
+            detail_seen = true;
+            continue;
+        }
+        if (!detail_seen) {
+            start.counterparty =
+                start.counterparty.empty() ? line : start.counterparty + " " + line;
+        } else if (recipient_message.match(line)) {
+            message_parts.emplace_back(trim(std::string_view(line).substr(line.find(':') + 1)));
+        } else if (completion_word.fullmatch(line)) {
+            // The type column wraps its last word onto the next line.
+            label = label.empty() ? line : label + " " + line;
+        } else {
+            message_parts.push_back(line);
+        }
+    }
+
+    std::string shown_label = label;
+    if (shown_label.empty()) {
+        shown_label = start.counterparty.empty() ? "Transakce" : start.counterparty;
+    }
+    return Transaction{
+        booking_date,       shown_label,
+        identifier,         _money(block.start.view(3)),
+        Decimal(0),         start.counter_account,
+        start.bank_code,    symbols[0],
+        symbols[2],         symbols[1],
+        start.counterparty, join(message_parts, " "),
+        value_date,
+    };
+}
+
+// The number of transactions the statement prints, empty when it prints none.
+std::optional<std::string> printed_transaction_count(std::string_view text) {
+    static const Regex count("Celkový" + W + "+počet" + W + "+transakcí" + W + "+([0-9]+)");
+    if (auto m = count.search(text)) {
+        return m->str(1);
+    }
+    return std::nullopt;
+}
+
+bool same_count(std::string_view printed, std::size_t found) {
+    const std::size_t first = printed.find_first_not_of('0');
+    const std::string_view significant =
+        first == std::string_view::npos ? std::string_view("0") : printed.substr(first);
+    return significant == std::to_string(found);
+}
+
+}  // namespace
+
+const Regex& KB_TX_RE() {
+    static const Regex pattern("^" + W + "*(" + DATE + ")" + W + "+(.+?)" + W + "+" + FLEX_MONEY +
+                               W + "+Kč" + W + "*$");
+    return pattern;
+}
+
+Date _kb_date(std::string_view text) {
+    static const Regex date("([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})");
+    std::string compact;
+    for (std::string_view part : split_words(text)) {
+        compact.append(part);
+    }
+    const auto m = date.fullmatch(compact);
+    if (!m) {
+        throw std::invalid_argument("Neplatné datum: " + std::string(text));
+    }
+    return date_from_groups(*m, 1);
+}
+
+KbDetailFields _kb_detail_fields(std::string_view text) {
+    static const Regex known_type = [] {
+        std::string alternatives;
+        for (std::string_view type : KNOWN_TYPES) {
+            alternatives += (alternatives.empty() ? "(" : "|(") + std::string(type) + ")";
+        }
+        return Regex("(?:" + alternatives + ")", Regex::Caseless);
+    }();
+
+    const std::string rest = collapse_white_space(text);
+    KbDetailFields result;
+    auto& [label, symbols] = result;
+
+    if (auto m = known_type.match(rest)) {
+        for (std::size_t i = 0; i < KNOWN_TYPES.size(); ++i) {
+            if (m->has(static_cast<int>(i) + 1)) {
+                label = std::string(KNOWN_TYPES[i]);
+            }
+        }
+        std::size_t taken = 0;
+        for (std::string_view word : split_words(std::string_view(rest).substr(m->end()))) {
+            if (taken < symbols.size() && is_symbol(word)) {
+                symbols[taken++] = std::string(word);
+            }
+        }
+        return result;
+    }
+
+    // Unknown type: up to three symbols are read from the right end.
+    const std::vector<std::string_view> words = split_words(rest);
+    std::size_t kept = words.size();
+    std::vector<std::string> from_right;
+    while (kept > 0 && from_right.size() < symbols.size() && is_symbol(words[kept - 1])) {
+        from_right.emplace_back(words[--kept]);
+    }
+    for (std::size_t i = 0; i < from_right.size(); ++i) {
+        symbols[i] = from_right[from_right.size() - 1 - i];
+    }
+    label = join_words(words, kept);
+    return result;
+}
+
+bool _is_kb_page_noise(std::string_view line) {
+    static const Regex page_counter("[0-9]+" + W + "*/" + W + "*[0-9]+");
+    return page_counter.fullmatch(line).has_value() || starts_with_any(line, PAGE_NOISE_MARKERS);
+}
+
+Statement _parse_kb_statement_text(const std::filesystem::path& pdf, std::string_view text) {
+    static const Regex period_re("Výpis" + W + "+z" + W + "+účtu" + W + "+" + DATE_PARTS + W +
+                                     "*[-\\x{2013}]" + W + "*" + DATE_PARTS,
+                                 Regex::Multiline);
+    static const Regex account_re("Číslo" + W + "+účtu" + W + "+((?:[0-9]{1,6}-)?[0-9]{1,10})" + W +
+                                      "*/" + W + "*([0-9]{4})" + W + "+IBAN" + W + "+(CZ[0-9]{22})",
+                                  Regex::Multiline);
+    // The nearest non-blank line above the first line opened by "Trvalý pobyt:".
+    static const Regex owner_re(
+        "^(?=[^\\n]*" + NW + ")([^\\n]*)\\n" + W + "*Trvalý" + W + "+pobyt:", Regex::Multiline);
+    static const Regex balances_re("Česká" + W + "+koruna" + W + "+" + FLEX_MONEY + W + "+Kč" + W +
+                                       "+" + FLEX_MONEY + W + "+Kč",
+                                   Regex::Multiline);
+
+    const auto period = _find(text, period_re, "období");
+    const Date period_start = date_from_groups(period, 1);
+    const Date period_end = date_from_groups(period, 4);
+    const auto account = _find(text, account_re, "číslo účtu a IBAN");
+    const auto owner = _find(text, owner_re, "majitel účtu");
+    const auto balances = _find(text, balances_re, "počáteční a konečný zůstatek");
+    const Decimal opening = _money(balances.view(1));
+    const Decimal closing = _money(balances.view(2));
+
+    std::vector<Transaction> transactions;
+    for (const TransactionBlock& block :
+         transaction_blocks(text, KB_TX_RE(), StartLineMatch::AtLineStart)) {
+        transactions.push_back(kb_transaction(block, transactions.size() + 1));
+    }
+    if (transactions.empty()) {
+        throw ConversionError("Ve výpisu Komerční banky nebyly rozpoznány žádné transakce.");
+    }
+    if (auto expected = printed_transaction_count(text);
+        expected && !same_count(*expected, transactions.size())) {
+        throw ConversionError("Výpis uvádí " + *expected + " transakcí, rozpoznáno bylo " +
+                              std::to_string(transactions.size()) + ".");
+    }
+
+    // The statement prints no totals: both come from the movements.
+    Decimal debit;
+    Decimal credit;
+    for (const Transaction& t : transactions) {
+        if (t.amount.is_negative()) {
+            debit += -t.amount;
+        } else if (!t.amount.is_zero()) {
+            credit += t.amount;
+        }
+    }
+
+    Statement statement{
+        pdf,
+        static_cast<int>(period_end.year()),
+        static_cast<int>(static_cast<unsigned>(period_end.month())),
+        period_start,
+        period_end,
+        account.str(1),
+        account.str(2),
+        std::string(trim(owner.view(1))),
+        "CZK",
+        opening,
+        closing,
+        debit,
+        credit,
+        std::move(transactions),
+    };
+    statement.iban_prefix = account.str(3).substr(0, 8);
+    return statement;
 }
 
 }  // namespace vyp

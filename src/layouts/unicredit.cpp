@@ -1,11 +1,257 @@
+// UniCredit Bank statements: amounts with "." thousands groups, the own account taken
+// from the IBAN, a header of two columns side by side, and labelled detail lines
+// ("Plátce:", "Příjemce:", "Ref1:", "VS:", "KS:", "SS:", "Popis:") under each start line.
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "core/errors.h"
+#include "core/tokens.h"
 #include "layouts/layouts.h"
+#include "layouts/unicredit_detail.h"
 
 namespace vyp {
 
-// Recognised by the detection table; the parser itself comes with its own layout work.
-Statement _parse_unicredit_statement_text(const std::filesystem::path&, std::string_view) {
-    throw ConversionError("Výpisy banky UniCredit Bank zatím nejsou podporovány.");
+namespace {
+
+const std::string W = std::string(WS);
+const std::string NW = std::string(NON_WS);
+const std::string UCB_MONEY = "(" + std::string(UCB_MONEY_RE) + ")";
+// d.m.yyyy with nothing between the parts.
+const std::string DATE = "[0-9]{1,2}\\.[0-9]{1,2}\\.[0-9]{4}";
+const std::string DATE_PARTS = "([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})";
+
+// Prefixes of page furniture; the trailing spaces belong to the markers.
+const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
+    "Číslo účtu ",
+    "Číslo výpisu / rok",
+    "Strana ",
+    "Datum Valuta Transakce",
+    "UniCredit Bank Czech Republic",
+    "Obchodní rejstřík/Commercial Register",
+    "IČO/Identification number",
+    "M_MODUL_",
+    "--- OCR STRANA",
+};
+
+int to_int(std::string_view digits) {
+    int value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
+// A calendar date from printed digits; year 0 is no calendar year either.
+Date printed_date(std::string_view year, std::string_view month, std::string_view day) {
+    const int y = to_int(year);
+    if (y < 1) {
+        throw std::invalid_argument("Neplatné datum: " + std::string(day) + ". " +
+                                    std::string(month) + ". " + std::string(year));
+    }
+    return make_date(y, to_int(month), to_int(day));
+}
+
+Date date_from_groups(const Regex::Match& m, int first_group) {
+    return printed_date(m.view(first_group + 2), m.view(first_group + 1), m.view(first_group));
+}
+
+// A d.m.yyyy date as a start line prints it.
+Date strict_date(std::string_view text) {
+    static const Regex date(DATE_PARTS);
+    const auto m = date.fullmatch(text);
+    if (!m) {
+        throw std::invalid_argument("Neplatné datum: " + std::string(text));
+    }
+    return date_from_groups(*m, 1);
+}
+
+std::string without_white_space(std::string_view text) {
+    std::string out;
+    for (std::string_view part : split_words(text)) {
+        out.append(part);
+    }
+    return out;
+}
+
+// The balance lines print a date and an amount too, but open no transaction.
+bool is_transaction_start(const Regex::Match& m, std::string_view) {
+    static const Regex balance_text("(?:konečný zůstatek|počáteční zůstatek)", Regex::Caseless);
+    return !balance_text.match(trim(m.view(3)));
+}
+
+Transaction unicredit_transaction(const TransactionBlock& block, std::size_t position) {
+    static const Regex party_line("(?:plátce|příjemce):" + W + "*(.+)", Regex::Caseless);
+    static const Regex reference_line("ref1:" + W + "*" + NW + "+" + W + "+(.+)", Regex::Caseless);
+    static const Regex symbol("(?<!\\w)(VS|KS|SS):" + W + "*([0-9]{1,10})");
+    static const Regex symbol_line("(?:VS|KS|SS):");
+    static const Regex description_line("popis:" + W + "*(.*)", Regex::Caseless);
+    static const Regex transaction_type_line(
+        "(?:Příchozí úhrada|Odchozí úhrada|Trvalý příkaz|MO/TO transakce)", Regex::Caseless);
+
+    std::string counter_account;
+    std::string counter_bank_code;
+    std::string counterparty;
+    std::string identifier = std::to_string(position);
+    std::map<std::string, std::string, std::less<>> symbols;
+    std::vector<std::string> messages;
+    bool active_message = false;
+
+    for (std::string_view raw : block.details) {
+        const std::string line = collapse_white_space(raw);
+        if (line.empty() || _is_unicredit_page_noise(line)) {
+            continue;
+        }
+        if (counter_account.empty()) {
+            if (auto token = ACCOUNT_RE().search(line)) {
+                const std::string account = without_white_space(token->view());
+                const std::size_t slash = account.rfind('/');
+                counter_account = account.substr(0, slash);
+                counter_bank_code = account.substr(slash + 1);
+                active_message = false;
+                continue;
+            }
+        }
+        if (auto m = party_line.match(line)) {
+            counterparty = std::string(trim(m->view(1)));
+            active_message = false;
+            continue;
+        }
+        if (auto m = reference_line.match(line)) {
+            identifier = std::string(trim(m->view(1)));
+            active_message = false;
+            continue;
+        }
+        for (const Regex::Match& m : symbol.find_all(line)) {
+            symbols[m.str(1)] = m.str(2);
+        }
+        if (symbol_line.match(line)) {
+            active_message = false;
+            continue;
+        }
+        if (auto m = description_line.match(line)) {
+            if (!m->view(1).empty()) {
+                messages.push_back(m->str(1));
+            }
+            active_message = true;
+            continue;
+        }
+        // Outside a description the bare transaction type repeats the start line.
+        if (active_message || !transaction_type_line.fullmatch(line)) {
+            messages.push_back(line);
+        }
+    }
+
+    const auto symbol_of = [&](std::string_view name) {
+        const auto found = symbols.find(name);
+        return found == symbols.end() ? std::string() : found->second;
+    };
+    const Regex::Match& m = block.start;
+    const Date booking_date = strict_date(m.view(1));
+    return Transaction{
+        booking_date,
+        collapse_white_space(m.view(3)),
+        identifier,
+        _money(m.view(4)),
+        Decimal(0),
+        counter_account,
+        counter_bank_code,
+        symbol_of("VS"),
+        symbol_of("KS"),
+        symbol_of("SS"),
+        counterparty,
+        join(messages, " "),
+        m.has(2) ? strict_date(m.view(2)) : booking_date,
+    };
+}
+
+// The first non-blank line below the IBAN line, as the header prints the holder there.
+std::string account_owner(std::string_view text) {
+    static const Regex owner("Číslo" + W + "+účtu" + W + "+IBAN[^\\n]*\\n" + W + "*([^\\n]+)");
+    if (auto m = owner.search(text)) {
+        return std::string(trim(m->view(1)));
+    }
+    return "Majitel účtu";
+}
+
+}  // namespace
+
+const Regex& UCB_TX_RE() {
+    // A value date is taken only when a transaction text still follows it.
+    static const Regex pattern("^" + W + "*(" + DATE + ")" + W + "+(?:(" + DATE + ")" + W +
+                               "*(?=" + NW + "))?(.+?)" + W + "+" + UCB_MONEY + W + "*$");
+    return pattern;
+}
+
+bool _is_unicredit_page_noise(std::string_view line) {
+    static const Regex closing_balance("(?:" + DATE + W + "+)?Konečný zůstatek(?!\\w)");
+    return closing_balance.match(line).has_value() || starts_with_any(line, PAGE_NOISE_MARKERS);
+}
+
+Statement _parse_unicredit_statement_text(const std::filesystem::path& pdf, std::string_view text) {
+    static const Regex period_re(
+        "Období" + W + "+výpisu" + W + "+" + DATE_PARTS + W + "*-" + W + "*" + DATE_PARTS,
+        Regex::Multiline);
+    static const Regex number_re("Číslo" + W + "+výpisu" + W + "*/" + W + "*rok" + W +
+                                     "+([0-9]{1,3})" + W + "*/" + W + "*([0-9]{4})",
+                                 Regex::Multiline);
+    static const Regex iban_re(
+        "Číslo" + W + "+účtu" + W + "+IBAN" + W + "+CZ((?:" + W + "*[0-9]){22})", Regex::Multiline);
+    static const Regex currency_re(
+        "Číslo" + W + "+účtu" + W + "+[0-9]+" + W + "+Měna" + W + "+([A-Z]{3})", Regex::Multiline);
+    // The header prints two columns: each total stands on the line of a left-hand label.
+    static const Regex opening_re(
+        "Frekvence" + W + "+výpisu[^\\n]*?Počáteční" + W + "+zůstatek" + W + "+" + UCB_MONEY,
+        Regex::Multiline);
+    static const Regex credit_re("Datum" + W + "+výpisu[^\\n]*?Příjmy" + W + "+" + UCB_MONEY,
+                                 Regex::Multiline);
+    static const Regex debit_re("Typ" + W + "+účtu[^\\n]*?Výdaje" + W + "+" + UCB_MONEY,
+                                Regex::Multiline);
+    static const Regex closing_re("Konečný" + W + "+zůstatek" + W + "+" + UCB_MONEY,
+                                  Regex::Multiline);
+
+    const auto period = _find(text, period_re, "období");
+    const Date period_start = date_from_groups(period, 1);
+    const Date period_end = date_from_groups(period, 4);
+    const auto number = _find(text, number_re, "číslo výpisu");
+    const std::string iban_digits = without_white_space(_find(text, iban_re, "IBAN").view(1));
+    const std::string bank_code = iban_digits.substr(2, 4);
+    std::string account = iban_digits.substr(12);
+    account.erase(0, std::min(account.find_first_not_of('0'), account.size() - 1));
+    const std::string owner = account_owner(text);
+    const auto currency = _find(text, currency_re, "měna");
+    const Decimal opening = _money(_find(text, opening_re, "počáteční zůstatek").view(1));
+    const Decimal credit = _money(_find(text, credit_re, "celkové příjmy").view(1)).abs();
+    const Decimal debit = _money(_find(text, debit_re, "celkové výdaje").view(1)).abs();
+    const Decimal closing = _money(_find(text, closing_re, "konečný zůstatek").view(1));
+
+    std::vector<Transaction> transactions;
+    for (const TransactionBlock& block :
+         transaction_blocks(text, UCB_TX_RE(), StartLineMatch::AtLineStart, is_transaction_start)) {
+        transactions.push_back(unicredit_transaction(block, transactions.size() + 1));
+    }
+    if (transactions.empty()) {
+        throw ConversionError("Ve výpisu UniCredit nebyly rozpoznány žádné transakce.");
+    }
+
+    return Statement{
+        pdf,
+        to_int(number.view(2)),
+        to_int(number.view(1)),
+        period_start,
+        period_end,
+        account,
+        bank_code,
+        owner,
+        currency.str(1),
+        opening,
+        closing,
+        debit,
+        credit,
+        std::move(transactions),
+    };
 }
 
 }  // namespace vyp

@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/pipeline.h"
+#include "layouts/kb_detail.h"
+#include "layouts/layouts.h"
+#include "support/test_support.h"
+
+namespace vyp {
+namespace {
+
+// One transaction on one line: date|label|identifier|amount|account/bank|VS|KS|SS|
+// counterparty|message|value date.
+std::string describe(const Transaction& t) {
+    return iso_date(t.date) + "|" + t.label + "|" + t.identifier + "|" + t.amount.to_string() +
+           "|" + t.counter_account + "/" + t.bank_code + "|" + t.variable_symbol + "|" +
+           t.constant_symbol + "|" + t.specific_symbol + "|" + t.counterparty + "|" + t.message +
+           "|" + (t.value_date ? iso_date(*t.value_date) : "-");
+}
+
+const std::string KB_HEADER =
+    "Komerční banka, a.s.\n"
+    "Výpis z účtu 1. 3. 2025 - 31. 3. 2025\n"
+    "Číslo účtu 43-2784000277/0100 IBAN CZ3901000000432784000277\n"
+    "\n"
+    "Ing. Petra Dvořáková\n"
+    "Trvalý pobyt: Slezská 2127/13, 120 00 Praha 2\n"
+    "Česká koruna      1 000,00 Kč      1 000,00 Kč\n"
+    "Datum provedení   Kód transakce\n";
+
+Statement parse_kb(const std::string& transactions, const std::string& header = KB_HEADER) {
+    return _parse_kb_statement_text("vypis.pdf", header + transactions);
+}
+
+// ---- the whole road: fixture PDF -> text layer -> detection -> parser -> totals check ----
+
+struct FixtureCase {
+    const char* pdf;
+    const char*
+        header;  // year|number|period|account/bank|owner|currency|balances|totals|IBAN prefix
+    std::vector<std::string> transactions;
+};
+
+std::string describe_header(const Statement& s) {
+    return std::to_string(s.year) + "|" + std::to_string(s.number) + "|" +
+           iso_date(s.period_start) + ".." + iso_date(s.period_end) + "|" + s.account + "/" +
+           s.bank_code + "|" + s.owner + "|" + s.currency + "|" + s.opening_balance.to_string() +
+           ".." + s.closing_balance.to_string() + "|-" + s.debit_total.to_string() + " +" +
+           s.credit_total.to_string() + "|" + s.iban_prefix;
+}
+
+TEST(KbLayout, FixtureStatementsConvertFromPdf) {
+    const FixtureCase cases[] = {
+        {"kb/brezen-2025.pdf",
+         "2025|3|2025-03-01..2025-03-31|43-2784000277/0100|Ing. Petra Dvořáková|CZK|48512.35.."
+         "71548.85|-26063.50 +49100.00|CZ390100",
+         {
+             "2025-03-03|Příchozí úhrada|000312500001|45200.00|2000145399/0800|032025|0138|-|"
+             "ACME SOFTWARE s.r.o.|MZDA 03/2025|2025-03-03",
+             "2025-03-04|Nákup u obchodníka|000412200017|-1245.60|/||||ALBERT 0412, PRAHA|"
+             "Částka v původní měně 1 245,60 CZK|2025-03-03",
+             "2025-03-05|Trvalý příkaz|000505100003|-12500.00|2900123456/2010|2127|0308|-|"
+             "Bytové družstvo Slezská|NÁJEM BŘEZEN 2025|2025-03-05",
+             "2025-03-07|Výběr hotovosti z bankomatu|000707400021|-3000.00|/||||"
+             "BANKOMAT KB, VINOHRADSKÁ 48||2025-03-07",
+             // The page break falls between the start line and the value-date line.
+             "2025-03-10|Nákup na internetu|001010200044|-2499.00|/||||"
+             "ALZA.CZ A.S. JANKOVCOVA 1522/53, PRAHA 7||2025-03-08",
+             "2025-03-12|Mobilní platba na|001212300009|-850.00|19-107123457/0100|1203|||"
+             "Jan Novák|Za lístky do divadla|2025-03-12",
+             "2025-03-14|Odchozí úhrada|001417100012|-4300.00|77628031/0710|8501011234|1148|-|"
+             "Finanční úřad pro hl. m. Prahu Územní pracoviště pro Prahu 2|"
+             "ZÁLOHA NA DAŇ Z PŘÍJMŮ|2025-03-14",
+             "2025-03-20|Příchozí úhrada|002020500031|2400.00|670100-2201234567/6210|202503|-|-|"
+             "Marie Svobodová|Vrácení zálohy chata Lipno|2025-03-20",
+             "2025-03-24|Nákup na internetu|002422200051|-389.90|/||||ROHLIK.CZ||2025-03-22",
+             "2025-03-25|Odchozí úhrada|002517100006|-1180.00|35-4544990227/0100|4112098765|"
+             "0308|-|ČEZ Prodej, a.s.|Záloha elektřina|2025-03-25",
+             "2025-03-28|Pojistné plnění|002828500002|1500.00|2226222/0800|4400123|3558|-|"
+             "Kooperativa pojišťovna, a.s.||2025-03-28",
+             "2025-03-31|Poplatek za tarif|003125900001|-99.00|/||||KB tarif Můj účet Plus||"
+             "2025-03-31",
+         }},
+        {"kb/cerven-2024.pdf",
+         "2024|6|2024-06-01..2024-06-30|2784000218/0100|Martin Horák - HORÁK SERVIS|CZK|-1250.40.."
+         "31308.30|-10941.30 +43500.00|CZ300100",
+         {
+             "2024-06-03|Příchozí úhrada|240603-0000184|38500.00|115-2470810237/0100|20240517|||"
+             "Novák Stavby s.r.o.|Faktura 2024/0517|2024-06-03",
+             "2024-06-05|Nákup u obchodníka|240605-0000212|-1712.30|/||||SHELL 4021 BRNO||"
+             "2024-06-04",
+             "2024-06-10|Nákup na internetu|240610-0000033|0.00|/||||Ověření platební karty|"
+             "Ověření karty obchodníkem|2024-06-10",
+             "2024-06-14|Trvalý příkaz|240614-0000095|-6890.00|266111073/0300|3301558|0558|-|"
+             "ČSOB Leasing, a.s. Leasingová smlouva 3301558||2024-06-14",
+             "2024-06-20|Vklad hotovosti v pokladně|240620-0000140|5000.00|/|-|-|-|"
+             "Vklad hotovosti Brno, Jánská||2024-06-20",
+             "2024-06-28|Odchozí úhrada|240628-0000311|-2300.00|2108452001/5500|1234|-|-|"
+             "Karel Dvořák|Půjčka vrácena Díky!|2024-06-28",
+             "2024-06-30|Poplatek za tarif|240630-0000001|-39.00|/||||KB tarif Můj účet Gaming||"
+             "2024-06-30",
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pdf);
+        const auto pdf = test::fixture_pdf(c.pdf);
+        EXPECT_EQ(detect_layout(extract_pdf_text(pdf)), Layout::KB);
+        const Statement s = parse_statement(pdf, OCR_NEVER);
+        EXPECT_EQ(s.source, pdf);
+        EXPECT_FALSE(s.used_ocr);
+        EXPECT_EQ(describe_header(s), c.header);
+        ASSERT_EQ(s.transactions.size(), c.transactions.size());
+        for (std::size_t i = 0; i < c.transactions.size(); ++i) {
+            EXPECT_EQ(describe(s.transactions[i]), c.transactions[i]) << "transaction " << i + 1;
+            EXPECT_EQ(s.transactions[i].balance, Decimal(0));
+        }
+    }
+}
+
+// ---- rules of one transaction block ----
+
+TEST(KbLayout, TransactionBlocks) {
+    const struct {
+        const char* name;
+        std::string lines;
+        std::string expected;  // the first transaction
+    } cases[] = {
+        {"account token in the body",
+         "2. 3. 2025 Jan Novák 19-123/0100 -100,00 Kč\n"
+         "2. 3. 2025 ID1 Odchozí úhrada 1 2 3\n",
+         "2025-03-02|Odchozí úhrada|ID1|-100.00|19-123/0100|1|3|2|Jan Novák||2025-03-02"},
+        {"white space around the slash", "2. 3. 2025   Jan   Novák 123 / 0100 Nájem   -100,00 Kč\n",
+         "2025-03-02|Jan Novák Nájem|1|-100.00|123/0100||||Jan Novák Nájem||2025-03-02"},
+        {"masked card number and VISA removed, the space before them kept",
+         "2. 3. 2025 Nákup 123456**1234 VISA Albert -10,00 Kč\n",
+         "2025-03-02|Nákup  Albert|1|-10.00|/||||Nákup  Albert||2025-03-02"},
+        {"card number kept when an account token is present",
+         "2. 3. 2025 Nákup 123456**1234 VISA 123/0100 -10,00 Kč\n",
+         "2025-03-02|Nákup 123456**1234 VISA|1|-10.00|123/0100||||Nákup 123456**1234 VISA||"
+         "2025-03-02"},
+        {"card number inside a longer word stays", "2. 3. 2025 Nákup X123456**1234 -10,00 Kč\n",
+         "2025-03-02|Nákup X123456**1234|1|-10.00|/||||Nákup X123456**1234||2025-03-02"},
+        {"only a card number: the label falls back to Transakce",
+         "2. 3. 2025 123456*1234 -10,00 Kč\n", "2025-03-02|Transakce|1|-10.00|/||||||2025-03-02"},
+        {"the lazy body leaves the longest amount", "2. 3. 2025 Platba 12 345,00 Kč\n",
+         "2025-03-02|Platba|1|12345.00|/||||Platba||2025-03-02"},
+        {"plus sign and dotted decimals", "2. 3. 2025 Vklad +1 500.00 Kč\n",
+         "2025-03-02|Vklad|1|1500.00|/||||Vklad||2025-03-02"},
+        {"lines before the value-date line extend the counterparty, whatever they say",
+         "2. 3. 2025 Jan -1,00 Kč\n"
+         "   Novák\n"
+         "Zpráva pro příjemce: ahoj\n"
+         "internetu\n"
+         "2. 3. 2025 X\n"
+         "3. 3. 2025 ID7 Nákup na\n",
+         "2025-03-02|Nákup na|ID7|-1.00|/||||Jan Novák Zpráva pro příjemce: ahoj internetu "
+         "2. 3. 2025 X||2025-03-03"},
+        {"type-completion word after the value-date line",
+         "2. 3. 2025 Alza -1,00 Kč\n3. 3. 2025 ID Nákup na\n    INTERNETU\n",
+         "2025-03-02|Nákup na INTERNETU|ID|-1.00|/||||Alza||2025-03-03"},
+        {"a completion word after an empty type starts the label without a space",
+         "2. 3. 2025 Alza -1,00 Kč\n3. 3. 2025 ID 1 2 3\ninternetu\n",
+         "2025-03-02|internetu|ID|-1.00|/|1|3|2|Alza||2025-03-03"},
+        {"recipient messages in any case, other lines as messages",
+         "2. 3. 2025 Firma -1,00 Kč\n"
+         "2. 3. 2025 ID Odchozí úhrada\n"
+         "ZPRÁVA PRO PŘÍJEMCE:   Faktura: 12  \n"
+         "poznámka   navíc\n",
+         "2025-03-02|Odchozí úhrada|ID|-1.00|/||||Firma|Faktura: 12 poznámka navíc|2025-03-02"},
+        {"a second value-date line replaces the fields, messages stay",
+         "2. 3. 2025 Firma -1,00 Kč\n"
+         "2. 3. 2025 A Nákup na\n"
+         "internetu\n"
+         "zpráva pro příjemce: první\n"
+         "4. 3. 2025 B Příchozí úhrada 7\n",
+         "2025-03-02|Příchozí úhrada|B|-1.00|/|7|||Firma|první|2025-03-04"},
+        {"page counter and a bare account are noise, a prefixed account is not",
+         "2. 3. 2025 Firma -1,00 Kč\n"
+         "  2 / 3\n"
+         "123/0100\n"
+         "19-123/0100\n"
+         "Komerční banka, a.s., Praha\n"
+         "Transakce celkem\n"
+         "2. 3. 2025 ID Odchozí úhrada\n",
+         "2025-03-02|Odchozí úhrada|ID|-1.00|/||||Firma 19-123/0100||2025-03-02"},
+        {"the OCR page marker is ordinary text here",
+         "2. 3. 2025 Firma -1,00 Kč\n--- OCR STRANA 2/3 ---\n",
+         "2025-03-02|Firma --- OCR STRANA 2/3 ---|1|-1.00|/||||Firma --- OCR STRANA 2/3 ---||"
+         "2025-03-02"},
+        {"compact dates are read too", "2.3.2025 Firma -1,00 Kč\n5.3.2025 ID Poplatek za tarif\n",
+         "2025-03-02|Poplatek za tarif|ID|-1.00|/||||Firma||2025-03-05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Statement s = parse_kb(c.lines);
+        ASSERT_FALSE(s.transactions.empty());
+        EXPECT_EQ(describe(s.transactions.front()), c.expected);
+    }
+}
+
+TEST(KbLayout, DefaultIdentifierIsThePositionInTheStatement) {
+    const Statement s = parse_kb(
+        "2. 3. 2025 A -1,00 Kč\n"
+        "2. 3. 2025 X7 Odchozí úhrada\n"
+        "3. 3. 2025 B 2,00 Kč\n"
+        "4. 3. 2025 C 0,00 Kč\n");
+    ASSERT_EQ(s.transactions.size(), 3u);
+    EXPECT_EQ(s.transactions[0].identifier, "X7");
+    EXPECT_EQ(s.transactions[1].identifier, "2");
+    EXPECT_EQ(s.transactions[2].identifier, "3");
+    // Zero amounts enter neither total.
+    EXPECT_EQ(s.debit_total.to_string(), "1.00");
+    EXPECT_EQ(s.credit_total.to_string(), "2.00");
+}
+
+TEST(KbLayout, DetailFields) {
+    const struct {
+        const char* rest;
+        const char* label;
+        std::array<std::string, 3> symbols;  // variable, specific, constant
+    } cases[] = {
+        {"PŘÍCHOZÍ ÚHRADA 11 22 33", "Příchozí úhrada", {"11", "22", "33"}},
+        {"Příchozí úhrada 11 - 33 44", "Příchozí úhrada", {"11", "-", "33"}},
+        {"Příchozí   úhrada  x 12345678901 5", "Příchozí úhrada", {"5", "", ""}},
+        {"Nákup na", "Nákup na", {"", "", ""}},
+        {"Nákup uvnitř 5", "Nákup u", {"5", "", ""}},
+        {"Mobilní platba na 1", "Mobilní platba na", {"1", "", ""}},
+        {"Poplatek 1 2 3 4", "Poplatek 1", {"2", "3", "4"}},
+        {"Úhrada 123", "Úhrada", {"123", "", ""}},
+        {"1 2 3", "", {"1", "2", "3"}},
+        {"Platba - x 5", "Platba - x", {"5", "", ""}},
+        {"Splátka 12345678901", "Splátka 12345678901", {"", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rest);
+        const auto [label, symbols] = _kb_detail_fields(c.rest);
+        EXPECT_EQ(label, c.label);
+        EXPECT_EQ(symbols, c.symbols);
+    }
+}
+
+TEST(KbLayout, EmptyTypeFallsBackToCounterparty) {
+    const Statement s = parse_kb("2. 3. 2025 Jan Novák -1,00 Kč\n2. 3. 2025 ID 1 2 3\n");
+    EXPECT_EQ(describe(s.transactions.front()),
+              "2025-03-02|Jan Novák|ID|-1.00|/|1|3|2|Jan Novák||2025-03-02");
+}
+
+TEST(KbLayout, PageNoise) {
+    for (const char* line : {"2 / 3", "12/12", "123/0100", "Datum provedení Kód", "Výpis z účtu",
+                             "Komerční banka, a.s.", "Zapsaná v obchodním rejstříku",
+                             "Celkový počet transakcí 5", "Transakce", "Transakce celkem"}) {
+        EXPECT_TRUE(_is_kb_page_noise(line)) << line;
+    }
+    for (const char* line : {"19-123/0100", "2 / 3 strana", "Komerční banka a.s.", "výpis z účtu",
+                             "--- OCR STRANA 2/3 ---", "Strana 2 / 3"}) {
+        EXPECT_FALSE(_is_kb_page_noise(line)) << line;
+    }
+}
+
+TEST(KbLayout, StartLinePattern) {
+    const auto& re = KB_TX_RE();
+    EXPECT_TRUE(re.match("  1. 3. 2025   Platba   1 234,56 Kč  "));
+    EXPECT_TRUE(re.match("1.3.2025 Platba -0,50 Kč"));
+    EXPECT_FALSE(re.match("1. 3. 2025 Platba 1 234,56"));  // no "Kč"
+    // The body takes at least one character, so a grouped amount alone loses its first group.
+    const auto short_body = re.match("1. 3. 2025 1 234,56 Kč");
+    ASSERT_TRUE(short_body);
+    EXPECT_EQ(short_body->view(2), "1");
+    EXPECT_EQ(short_body->view(3), "234,56");
+    EXPECT_FALSE(re.match("1. 3. 25 Platba 1 234,56 Kč"));      // two-digit year
+    EXPECT_FALSE(re.match("1. 3. 2025 Platba 1 234,56 Kč x"));  // text after the currency
+    EXPECT_EQ(_kb_date(" 1. 12.\n2025 "), make_date(2025, 12, 1));
+}
+
+TEST(KbLayout, HeaderFields) {
+    // Labels and values may wrap; the period takes an en dash or a compact form.
+    const Statement s =
+        _parse_kb_statement_text("x.pdf",
+                                 "Výpis\nz účtu 1.6.2024–30.6.2024\n"
+                                 "Číslo účtu 2784000218 / 0100\nIBAN CZ3001000000002784000218\n"
+                                 "  Jan Novák  \n\n   \n  Trvalý   pobyt: Brno\n"
+                                 "Česká koruna -1 250,40 Kč\n2 000,00 Kč\n"
+                                 "1.6.2024 Vklad 3 250,40 Kč\n");
+    EXPECT_EQ(describe_header(s),
+              "2024|6|2024-06-01..2024-06-30|2784000218/0100|Jan Novák|CZK|-1250.40..2000.00|-0 "
+              "+3250.40|CZ300100");
+}
+
+TEST(KbLayout, Failures) {
+    const std::string period = "Výpis z účtu 1. 3. 2025 - 31. 3. 2025\n";
+    const std::string account = "Číslo účtu 123/0100 IBAN CZ6501000000000000000123\n";
+    const std::string owner = "Jan Novák\nTrvalý pobyt: Praha\n";
+    const std::string balances = "Česká koruna 1,00 Kč 1,00 Kč\n";
+    const std::string tx = "2. 3. 2025 Platba -1,00 Kč\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"other bank", "Fio banka\n" + tx, "V PDF chybí údaj: období"},
+        {"no IBAN", period + "Číslo účtu 123/0100\n" + owner + balances + tx,
+         "V PDF chybí údaj: číslo účtu a IBAN"},
+        {"short IBAN", period + "Číslo účtu 123/0100 IBAN CZ650100\n" + owner + balances + tx,
+         "V PDF chybí údaj: číslo účtu a IBAN"},
+        {"owner beside the label",
+         period + account + "Jan Novák Trvalý pobyt: Praha\n" + balances + tx,
+         "V PDF chybí údaj: majitel účtu"},
+        {"owner label at the very start",
+         "Trvalý pobyt: Praha\n" + period + account + balances + tx,
+         "V PDF chybí údaj: majitel účtu"},
+        {"no balances", period + account + owner + "Česká koruna 1,00 Kč\n" + tx,
+         "V PDF chybí údaj: počáteční a konečný zůstatek"},
+        {"no transactions although the count is printed",
+         period + account + owner + balances + "Celkový počet transakcí 0\n",
+         "Ve výpisu Komerční banky nebyly rozpoznány žádné transakce."},
+        {"count differs", period + account + owner + balances + "Celkový počet\ntransakcí 5\n" + tx,
+         "Výpis uvádí 5 transakcí, rozpoznáno bylo 1."},
+        {"printed digits stay as printed",
+         period + account + owner + balances + "Celkový počet transakcí 05\n" + tx + tx,
+         "Výpis uvádí 05 transakcí, rozpoznáno bylo 2."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            _parse_kb_statement_text("x.pdf", c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    // A matching count, also with leading zeros, passes.
+    EXPECT_EQ(_parse_kb_statement_text("x.pdf", period + account + owner + balances +
+                                                    "Celkový počet transakcí 01\n" + tx)
+                  .transactions.size(),
+              1u);
+}
+
+TEST(KbLayout, ImpossibleDatesAreValueErrors) {
+    const std::string head =
+        "Číslo účtu 123/0100 IBAN CZ6501000000000000000123\n"
+        "Jan Novák\nTrvalý pobyt: Praha\nČeská koruna 1,00 Kč 1,00 Kč\n";
+    const std::string period = "Výpis z účtu 1. 4. 2025 - 30. 4. 2025\n";
+    for (const std::string& text : {
+             "Výpis z účtu 1. 4. 2025 - 31. 4. 2025\n" + head + "2. 4. 2025 A 1,00 Kč\n",
+             period + head + "31. 4. 2025 A 1,00 Kč\n",
+             period + head + "2. 4. 2025 A 1,00 Kč\n0. 4. 2025 ID Odchozí úhrada\n",
+             period + head + "2. 13. 2025 A 1,00 Kč\n",
+             period + head + "2. 4. 0000 A 1,00 Kč\n",
+         }) {
+        SCOPED_TRACE(text);
+        try {
+            _parse_kb_statement_text("x.pdf", text);
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError&) {
+            ADD_FAILURE() << "a conversion error instead of the plain value error";
+        } catch (const std::invalid_argument&) {
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vyp
