@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/pipeline.h"
 #include "core/text.h"
+#include "output/cp1250.h"
+#include "output/files.h"
 #include "output/gemini_detail.h"
+#include "output/gpc.h"
 #include "support/test_support.h"
 
 namespace vyp {
@@ -426,6 +432,83 @@ TEST(Gemini, DetailsLineIsCutTo34Characters) {
     Statement statement = worked_example();
     statement.transactions[0].counter_account = "123456-1234567890123456789012345";
     EXPECT_EQ(lines_of(statement_to_gemini(statement))[6], "NA 123456-123456789012345678901234");
+}
+
+// The worked example as the bytes of the file, worked out by hand.
+std::string golden_worked_example() {
+    return test::read_file(std::filesystem::path(VYP_FIXTURE_SRC_DIR).parent_path() / "output" /
+                           "golden" / "gemini_worked_example.ACE");
+}
+
+TEST(GeminiFile, WorkedExampleMatchesTheGoldenBytes) {
+    const std::string golden = golden_worked_example();
+    ASSERT_EQ(std::count(golden.begin(), golden.end(), '\x04'), 16);
+    EXPECT_EQ(encode_cp1250(statement_to_gpc(worked_example(), FORMAT_UCB)), golden);
+
+    test::TempDir dir;
+    const std::filesystem::path written = write_statement(worked_example(), dir.path(), FORMAT_UCB);
+    EXPECT_EQ(written, dir / "19-123457_20250331_003_UCB.ACE");
+    EXPECT_EQ(test::read_file(written), golden);
+}
+
+TEST(GeminiFile, CurrencyIsCheckedBeforeTheFormatIsChosen) {
+    Statement statement = worked_example();
+    statement.currency = "EUR";
+    try {
+        statement_to_gpc(statement, FORMAT_UCB);
+        ADD_FAILURE() << "no error";
+    } catch (const ConversionError& error) {
+        EXPECT_STREQ(error.what(), "Podporována je zatím pouze měna CZK, nikoli EUR.");
+    }
+}
+
+// Every fixture statement of every layout becomes a Gemini file whose lines
+// account for each of its transactions.
+TEST(GeminiFile, EveryFixtureStatementConverts) {
+    std::vector<std::filesystem::path> pdfs;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(test::fixture_pdf(""))) {
+        if (entry.path().extension() == ".pdf") {
+            pdfs.push_back(entry.path());
+        }
+    }
+    std::sort(pdfs.begin(), pdfs.end());
+    ASSERT_FALSE(pdfs.empty());
+
+    test::TempDir dir;
+    std::size_t converted = 0;
+    for (const std::filesystem::path& pdf : pdfs) {
+        SCOPED_TRACE(pdf.string());
+        Statement statement;
+        try {
+            statement = parse_statement(pdf, OCR_NEVER);
+        } catch (const ConversionError&) {
+            continue;  // a fixture of a statement that must not be read
+        }
+        if (statement.currency != "CZK") {
+            EXPECT_THROW(write_statement(statement, dir.path(), FORMAT_UCB), ConversionError);
+            continue;
+        }
+        const std::filesystem::path written = write_statement(statement, dir.path(), FORMAT_UCB);
+        EXPECT_EQ(written.extension(), ".ACE");
+        const std::string bytes = test::read_file(written);
+        const std::vector<std::string> lines = lines_of(bytes);
+        const std::size_t count = statement.transactions.size();
+        ASSERT_EQ(lines.size(), 7 + 3 * count);
+        EXPECT_EQ(lines.front(), "{1:F01BACXCZPPAXXX0000000000}{2:I940BACXCZPPAXXXN}{4:");
+        EXPECT_EQ(lines.back(), "-}");
+        std::size_t transfers = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Transaction& transaction = statement.transactions[i];
+            EXPECT_EQ(lines[5 + 3 * i].rfind(":61:", 0), 0u);
+            EXPECT_NE(lines[5 + 3 * i].find(_gemini_amount(transaction.amount)), std::string::npos);
+            EXPECT_EQ(lines[7 + 3 * i].rfind(":86:", 0), 0u);
+            transfers += transaction.counter_account.empty() ? 0 : 1;
+        }
+        EXPECT_EQ(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\x04')),
+                  16 * transfers);
+        ++converted;
+    }
+    EXPECT_GT(converted, 0u);
 }
 
 }  // namespace
