@@ -67,13 +67,21 @@ std::string detail_text(const Transaction& transaction) {
     return _gemini_text(text, 140);
 }
 
-std::string statement_line_61(const Transaction& transaction) {
-    const Date booked = transaction.value_date.value_or(transaction.date);
+// :60F: and :62F:: the mark, the date, the currency and the amount text.
+std::string balance_line(std::string_view tag, const Decimal& balance, const Date& date,
+                         const std::string& currency) {
+    return std::string(tag) + mark(balance) + gemini_date(date) + currency +
+           _gemini_amount(balance);
+}
+
+// One date only: the value date, or the booking date when there is none.
+std::string line_61(const Transaction& transaction) {
+    const Date date = transaction.value_date.value_or(transaction.date);
     std::string origin = "CA PRAHA";
     if (is_transfer(transaction)) {
         origin = is_incoming(transaction) ? "I-GE-CC" : "O-GE-CC";
     }
-    return ":61:" + gemini_date(booked) + mark(transaction.amount) +
+    return ":61:" + gemini_date(date) + mark(transaction.amount) +
            _gemini_amount(transaction.amount) + (is_transfer(transaction) ? "FTRF" : "FMSC") +
            _gemini_reference(transaction.identifier) + "//" + origin;
 }
@@ -191,18 +199,16 @@ std::string statement_to_gemini(const Statement& statement) {
     line(std::string(GEMINI_HEADER));
     line(":20:" + gemini_date(statement.period_end) + account_number);
     line(":25:" + account_number);
-    line(":28:" + std::string(number) + "/");
-    line(":60F:" + std::string(1, mark(statement.opening_balance)) +
-         gemini_date(statement.period_start) + statement.currency +
-         _gemini_amount(statement.opening_balance));
+    line(":28:" + number + "/");
+    line(balance_line(":60F:", statement.opening_balance, statement.period_start,
+                      statement.currency));
     for (const Transaction& transaction : statement.transactions) {
-        line(statement_line_61(transaction));
+        line(line_61(transaction));
         line(details_line(transaction));
         line(":86:" + _gemini_field_86(statement, transaction));
     }
-    line(":62F:" + std::string(1, mark(statement.closing_balance)) +
-         gemini_date(statement.period_end) + statement.currency +
-         _gemini_amount(statement.closing_balance));
+    line(
+        balance_line(":62F:", statement.closing_balance, statement.period_end, statement.currency));
     line(std::string(GEMINI_CLOSING));
     return out;
 }
