@@ -22,16 +22,28 @@ const std::string SPACED_DATE = "([0-9]{1,2})\\." + W + "*([0-9]{1,2})\\." + W +
 const std::string WORD_CHAR = "[\\p{L}\\p{N}_]";
 
 // Footer and explanation texts after the last movement of a page or of the statement.
+// clang-format off
 const std::vector<std::string_view> DETAIL_END_MARKERS = {
-    "V rámci souhrnné položky",       "Zpráva pro klienta", "Vklad na tomto účtu",
-    "Vysvětlení k vybraným položkám", "/vypisy-",
+    "V rámci souhrnné položky",
+    "Zpráva pro klienta",
+    "Vklad na tomto účtu",
+    "Vysvětlení k vybraným položkám",
+    "/vypisy-",
 };
 
 // Letterhead and column headings that every page repeats, and the OCR page marker.
 const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
-    "--- OCR STRANA", "Strana ", "Raiffeisenbank a.s.",  "Raiffeisen ",         "Bank ",
-    "Datum ",         "Valuta ", "Výpis z běžného účtu", "Pořadové č. výpisu:",
+    "--- OCR STRANA",
+    "Strana ",
+    "Raiffeisenbank a.s.",
+    "Raiffeisen ",
+    "Bank ",
+    "Datum ",
+    "Valuta ",
+    "Výpis z běžného účtu",
+    "Pořadové č. výpisu:",
 };
+// clang-format on
 
 int to_int(std::string_view digits) {
     int value = 0;
