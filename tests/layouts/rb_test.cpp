@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "layouts/layouts.h"
 #include "layouts/rb_detail.h"
+#include "output/files.h"
 #include "support/test_support.h"
 
 namespace vyp {
@@ -184,6 +185,40 @@ TEST(RbLayout, EuroStatementFromPdfTextLayer) {
                {"2024-12-31", "Vedení účtu", "7300112239", "-5.00", "/", "", "", "", "Vedení účtu",
                 "Poplatek za prosinec 2024", "2024-12-31"},
            });
+}
+
+TEST(RbLayout, MarchStatementConvertsIntoEveryFormat) {
+    const test::TempDir dir;
+    for (std::string_view format : OUTPUT_FORMATS) {
+        SCOPED_TRACE(format);
+        const ConversionResult result =
+            convert_file(test::fixture_pdf("rb/brezen-2025.pdf"), dir / "out", format, OCR_NEVER);
+        EXPECT_EQ(result.transaction_count, 14u);
+        const std::string bytes = test::read_file(result.written);
+        EXPECT_FALSE(bytes.empty());
+        if (format == FORMAT_UCB) {
+            continue;
+        }
+        // Fixed 128-character GPC records: the header and one movement record each.
+        std::size_t movements = 0;
+        for (std::string_view record : split_lines(bytes)) {
+            EXPECT_EQ(record.size(), 128u);
+            movements += record.starts_with("075") ? 1 : 0;
+        }
+        EXPECT_EQ(movements, 14u);
+        EXPECT_TRUE(bytes.starts_with("074"));
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "25003_1234567890_CZK.GPC"));
+}
+
+TEST(RbLayout, EuroStatementIsReadButNotWritten) {
+    const test::TempDir dir;
+    EXPECT_EQ(message_of([&] {
+                  convert_file(test::fixture_pdf("rb/prosinec-2024-eur.pdf"), dir / "out",
+                               FORMAT_RB, OCR_NEVER);
+              }),
+              "Podporována je zatím pouze měna CZK, nikoli EUR.");
+    EXPECT_TRUE(!std::filesystem::exists(dir / "out") || std::filesystem::is_empty(dir / "out"));
 }
 
 TEST(RbLayout, DetectedOnlyWithPeriodOnTheNumberLine) {
