@@ -6,8 +6,10 @@
 
 #include "core/errors.h"
 #include "core/pipeline.h"
+#include "layouts/conversion_check.h"
 #include "layouts/kb_detail.h"
 #include "layouts/layouts.h"
+#include "output/files.h"
 #include "support/test_support.h"
 
 namespace vyp {
@@ -118,6 +120,26 @@ TEST(KbLayout, FixtureStatementsConvertFromPdf) {
             EXPECT_EQ(describe(s.transactions[i]), c.transactions[i]) << "transaction " << i + 1;
             EXPECT_EQ(s.transactions[i].balance, Decimal(0));
         }
+    }
+}
+
+TEST(KbLayout, FixtureStatementsConvertIntoEveryOutputFormat) {
+    for (const char* pdf : {"kb/brezen-2025.pdf", "kb/cerven-2024.pdf"}) {
+        test::expect_converts_into_every_format(test::fixture_pdf(pdf));
+    }
+}
+
+// The bank's own GPC variant ends the account record with the IBAN's first 8 characters.
+TEST(KbLayout, KbGpcHeaderCarriesTheIbanPrefix) {
+    test::TempDir out;
+    for (const auto& [pdf, tail] : {std::pair{"kb/brezen-2025.pdf", "CZ390100PB    "},
+                                    std::pair{"kb/cerven-2024.pdf", "CZ300100PB    "}}) {
+        SCOPED_TRACE(pdf);
+        const auto written =
+            convert_file(test::fixture_pdf(pdf), out.path(), FORMAT_KB, OCR_NEVER).written;
+        const std::string header = test::read_file(written).substr(0, 130);
+        EXPECT_EQ(header.substr(0, 3), "074");
+        EXPECT_EQ(header.substr(114), std::string(tail) + "\r\n");
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/pipeline.h"
+#include "layouts/conversion_check.h"
 #include "layouts/layouts.h"
 #include "layouts/unicredit_detail.h"
 #include "support/test_support.h"
@@ -108,6 +109,12 @@ TEST(UcbLayout, FixtureStatementsConvertFromPdf) {
             EXPECT_EQ(describe(s.transactions[i]), c.transactions[i]) << "transaction " << i + 1;
             EXPECT_EQ(s.transactions[i].balance, Decimal(0));
         }
+    }
+}
+
+TEST(UcbLayout, FixtureStatementsConvertIntoEveryOutputFormat) {
+    for (const char* pdf : {"ucb/brezen-2025.pdf", "ucb/leden-2025.pdf"}) {
+        test::expect_converts_into_every_format(test::fixture_pdf(pdf));
     }
 }
 
