@@ -25,7 +25,7 @@ const std::string FLEX_MONEY = "(" + std::string(FLEX_MONEY_RE) + ")";
 const std::string DATE = "[0-9]{1,2}\\." + W + "*[0-9]{1,2}\\." + W + "*[0-9]{4}";
 const std::string DATE_PARTS = "([0-9]{1,2})\\." + W + "*([0-9]{1,2})\\." + W + "*([0-9]{4})";
 
-// Tested in this order: the longer types come before the shorter ones they start with.
+// Tried in this order; the first type the text begins with wins.
 constexpr std::array<std::string_view, 8> KNOWN_TYPES = {
     "Mobilní platba na", "Výběr hotovosti z", "Poplatek za tarif", "Příchozí úhrada",
     "Odchozí úhrada",    "Trvalý příkaz",     "Nákup na",          "Nákup u",

@@ -6,8 +6,8 @@
 
 #include "core/errors.h"
 #include "core/pipeline.h"
-#include "layouts/conversion_check.h"
 #include "layouts/kb_detail.h"
+#include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
 #include "output/files.h"
 #include "support/test_support.h"
@@ -15,14 +15,8 @@
 namespace vyp {
 namespace {
 
-// One transaction on one line: date|label|identifier|amount|account/bank|VS|KS|SS|
-// counterparty|message|value date.
-std::string describe(const Transaction& t) {
-    return iso_date(t.date) + "|" + t.label + "|" + t.identifier + "|" + t.amount.to_string() +
-           "|" + t.counter_account + "/" + t.bank_code + "|" + t.variable_symbol + "|" +
-           t.constant_symbol + "|" + t.specific_symbol + "|" + t.counterparty + "|" + t.message +
-           "|" + (t.value_date ? iso_date(*t.value_date) : "-");
-}
+using test::describe;
+using test::describe_header;
 
 const std::string KB_HEADER =
     "Komerční banka, a.s.\n"
@@ -34,29 +28,14 @@ const std::string KB_HEADER =
     "Česká koruna      1 000,00 Kč      1 000,00 Kč\n"
     "Datum provedení   Kód transakce\n";
 
-Statement parse_kb(const std::string& transactions, const std::string& header = KB_HEADER) {
-    return _parse_kb_statement_text("vypis.pdf", header + transactions);
+Statement parse_kb(const std::string& transactions) {
+    return _parse_kb_statement_text("vypis.pdf", KB_HEADER + transactions);
 }
 
 // ---- the whole road: fixture PDF -> text layer -> detection -> parser -> totals check ----
 
-struct FixtureCase {
-    const char* pdf;
-    const char*
-        header;  // year|number|period|account/bank|owner|currency|balances|totals|IBAN prefix
-    std::vector<std::string> transactions;
-};
-
-std::string describe_header(const Statement& s) {
-    return std::to_string(s.year) + "|" + std::to_string(s.number) + "|" +
-           iso_date(s.period_start) + ".." + iso_date(s.period_end) + "|" + s.account + "/" +
-           s.bank_code + "|" + s.owner + "|" + s.currency + "|" + s.opening_balance.to_string() +
-           ".." + s.closing_balance.to_string() + "|-" + s.debit_total.to_string() + " +" +
-           s.credit_total.to_string() + "|" + s.iban_prefix;
-}
-
 TEST(KbLayout, FixtureStatementsConvertFromPdf) {
-    const FixtureCase cases[] = {
+    const test::FixtureStatement cases[] = {
         {"kb/brezen-2025.pdf",
          "2025|3|2025-03-01..2025-03-31|43-2784000277/0100|Ing. Petra Dvořáková|CZK|48512.35.."
          "71548.85|-26063.50 +49100.00|CZ390100",
@@ -108,18 +87,7 @@ TEST(KbLayout, FixtureStatementsConvertFromPdf) {
          }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.pdf);
-        const auto pdf = test::fixture_pdf(c.pdf);
-        EXPECT_EQ(detect_layout(extract_pdf_text(pdf)), Layout::KB);
-        const Statement s = parse_statement(pdf, OCR_NEVER);
-        EXPECT_EQ(s.source, pdf);
-        EXPECT_FALSE(s.used_ocr);
-        EXPECT_EQ(describe_header(s), c.header);
-        ASSERT_EQ(s.transactions.size(), c.transactions.size());
-        for (std::size_t i = 0; i < c.transactions.size(); ++i) {
-            EXPECT_EQ(describe(s.transactions[i]), c.transactions[i]) << "transaction " << i + 1;
-            EXPECT_EQ(s.transactions[i].balance, Decimal(0));
-        }
+        test::expect_fixture_statement(c, Layout::KB);
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "core/errors.h"
 #include "core/pipeline.h"
-#include "layouts/conversion_check.h"
+#include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
 #include "layouts/unicredit_detail.h"
 #include "support/test_support.h"
@@ -14,23 +14,8 @@
 namespace vyp {
 namespace {
 
-// One transaction on one line: date|label|identifier|amount|account/bank|VS|KS|SS|
-// counterparty|message|value date.
-std::string describe(const Transaction& t) {
-    return iso_date(t.date) + "|" + t.label + "|" + t.identifier + "|" + t.amount.to_string() +
-           "|" + t.counter_account + "/" + t.bank_code + "|" + t.variable_symbol + "|" +
-           t.constant_symbol + "|" + t.specific_symbol + "|" + t.counterparty + "|" + t.message +
-           "|" + (t.value_date ? iso_date(*t.value_date) : "-");
-}
-
-// year|number|period|account/bank|owner|currency|opening..closing|-debit +credit
-std::string describe_header(const Statement& s) {
-    return std::to_string(s.year) + "|" + std::to_string(s.number) + "|" +
-           iso_date(s.period_start) + ".." + iso_date(s.period_end) + "|" + s.account + "/" +
-           s.bank_code + "|" + s.owner + "|" + s.currency + "|" + s.opening_balance.to_string() +
-           ".." + s.closing_balance.to_string() + "|-" + s.debit_total.to_string() + " +" +
-           s.credit_total.to_string();
-}
+using test::describe;
+using test::describe_header;
 
 const std::string UCB_HEADER =
     "UniCredit Bank Czech Republic and Slovakia, a.s.\n"
@@ -52,14 +37,10 @@ Statement parse_ucb(const std::string& transactions) {
 // ---- the whole road: fixture PDF -> text layer -> detection -> parser -> totals check ----
 
 TEST(UcbLayout, FixtureStatementsConvertFromPdf) {
-    const struct {
-        const char* pdf;
-        const char* header;
-        std::vector<std::string> transactions;
-    } cases[] = {
+    const test::FixtureStatement cases[] = {
         {"ucb/brezen-2025.pdf",
          "2025|3|2025-03-01..2025-03-31|1020304057/2700|STAVEBNINY HORÁK s.r.o.|CZK|256418.20.."
-         "307898.67|-133073.05 +184553.52",
+         "307898.67|-133073.05 +184553.52|",
          {
              "2025-03-03|Příchozí úhrada|SEPA88412OPQ|48400.00|2000145399/0800|2025031|0308|0|"
              "STAVBY MORAVA a.s.|Úhrada faktury FV2025031|2025-03-03",
@@ -82,7 +63,7 @@ TEST(UcbLayout, FixtureStatementsConvertFromPdf) {
          }},
         {"ucb/leden-2025.pdf",
          "2025|1|2025-01-01..2025-01-31|1020304057/2700|Lucie Nováková|CZK|-2150.00..-1656.25|"
-         "-3006.25 +3500.00",
+         "-3006.25 +3500.00|",
          {
              "2025-01-02|Příchozí úhrada|SEPA00017ABC|1500.00|2108452001/5500|1224|||Tomáš Beneš||"
              "2025-01-02",
@@ -97,18 +78,7 @@ TEST(UcbLayout, FixtureStatementsConvertFromPdf) {
          }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.pdf);
-        const auto pdf = test::fixture_pdf(c.pdf);
-        EXPECT_EQ(detect_layout(extract_pdf_text(pdf)), Layout::UniCredit);
-        const Statement s = parse_statement(pdf, OCR_NEVER);
-        EXPECT_EQ(s.source, pdf);
-        EXPECT_EQ(describe_header(s), c.header);
-        EXPECT_EQ(s.iban_prefix, "");
-        ASSERT_EQ(s.transactions.size(), c.transactions.size());
-        for (std::size_t i = 0; i < c.transactions.size(); ++i) {
-            EXPECT_EQ(describe(s.transactions[i]), c.transactions[i]) << "transaction " << i + 1;
-            EXPECT_EQ(s.transactions[i].balance, Decimal(0));
-        }
+        test::expect_fixture_statement(c, Layout::UniCredit);
     }
 }
 
@@ -253,7 +223,7 @@ TEST(UcbLayout, HeaderFields) {
          "Typ účtu Běžný Výdaje -500,00\n"
          "Konečný zůstatek\n0,00\n",
          "2025|12|2025-03-01..2025-03-31|1020304057/2700|Jan Novák|EUR|-1500.00..0.00|-500.00 "
-         "+2000.00"},
+         "+2000.00|"},
         {"wrapped label, IBAN without spaces, all-zero account",
          "Období výpisu 1.3.2025 - 31.3.2025\nČíslo výpisu / rok 3 / 2025\n"
          "Číslo účtu\nIBAN CZ6527000000000000000000\nFirma\n"
@@ -263,7 +233,7 @@ TEST(UcbLayout, HeaderFields) {
          "Typ účtu Běžný Výdaje 0,00\n"
          "Konečný zůstatek 0,00\n",
          "2025|3|2025-03-01..2025-03-31|0/2700|Firma|CZK|0.00..0.00|-0.00 "
-         "+0.00"},
+         "+0.00|"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
