@@ -127,4 +127,14 @@ std::filesystem::path make_pdf(const std::string& text, const std::filesystem::p
     return pdf;
 }
 
+std::filesystem::path make_scan_pdf(const std::string& text, const std::filesystem::path& pdf) {
+    const auto text_pdf =
+        make_pdf(text, pdf.parent_path() / (pdf.filename().string() + ".text.pdf"));
+    const CommandResult result = run_command({VYP_SCAN_TOOL_PATH, text_pdf.string(), pdf.string()});
+    if (result.status != 0) {
+        throw std::runtime_error("scan tool failed: " + result.err);
+    }
+    return pdf;
+}
+
 }  // namespace vyp::test

@@ -31,6 +31,9 @@ class TempDir {
 
 // Makes a PDF from a statement text with the project's fixture tool.
 std::filesystem::path make_pdf(const std::string& text, const std::filesystem::path& pdf);
+// Makes an image-only scan of a statement text: typeset as by make_pdf, then every page
+// rendered grey at 300 dpi into a PDF without a text layer.
+std::filesystem::path make_scan_pdf(const std::string& text, const std::filesystem::path& pdf);
 
 struct CommandResult {
     int status = -1;

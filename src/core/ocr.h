@@ -1,0 +1,33 @@
+#pragma once
+
+// OCR text of scanned statements. `extract_pdf_text_ocr(pdf)` itself is declared in
+// core/pipeline.h; this header holds its parts that callers and tests need on their own.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vyp {
+
+// Fixed recognition settings, the same for every page.
+inline constexpr int OCR_DPI = 300;
+inline constexpr const char* OCR_LANGUAGES = "ces+eng";
+inline constexpr int OCR_PAGE_SEGMENTATION_MODE = 6;  // one uniform block of text
+
+// "--- OCR STRANA {page}/{pages} ---", the line ahead of every recognised page.
+std::string ocr_page_marker(int page, int pages);
+
+// Repairs what OCR typically gets wrong in statements: dashes, quotes and no-break
+// spaces, header labels without diacritics, and spaces around decimal commas and dots.
+std::string _normalize_ocr_text(std::string_view text);
+
+// The folder of the program's own files (the folder of its executable), which may
+// hold a bundled "Tesseract-OCR/tessdata" language-data folder. Empty when unknown.
+std::optional<std::filesystem::path> bundle_folder();
+
+// extract_pdf_text_ocr with an explicit bundle folder (none: the system's language data).
+std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
+                                  const std::optional<std::filesystem::path>& bundle);
+
+}  // namespace vyp

@@ -1,0 +1,336 @@
+// OCR of scanned statements. The scans are real image-only PDFs made by the fixture
+// tools, read by the real engine; each page costs a second or more, so scans stay small.
+#include "core/ocr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "core/errors.h"
+#include "core/pipeline.h"
+#include "core/text.h"
+#include "support/test_support.h"
+
+namespace vyp {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+const std::string SCAN_TEXT = "csob/brezen-2024.scan.txt";
+const std::string SCAN_PDF = "csob/brezen-2024.scan.pdf";
+const std::string NO_TEXT_LAYER = "PDF neobsahuje textovou vrstvu (sken vyžaduje OCR).";
+const std::string NOTHING_RECOGNISED = "OCR v PDF nerozpoznalo žádný text.";
+
+template <typename Fn>
+std::string conversion_error_of(Fn&& fn) {
+    try {
+        fn();
+    } catch (const ConversionError& error) {
+        return error.what();
+    }
+    return "(no ConversionError)";
+}
+
+// Everything a statement holds except where it came from, one field per line.
+std::string describe(const Statement& s) {
+    std::ostringstream out;
+    out << s.year << "/" << s.number << " " << iso_date(s.period_start) << ".."
+        << iso_date(s.period_end) << " " << s.account << "/" << s.bank_code << " " << s.owner << " "
+        << s.currency << " " << s.opening_balance.to_string() << " "
+        << s.closing_balance.to_string() << " " << s.debit_total.to_string() << " "
+        << s.credit_total.to_string() << "\n";
+    for (const Transaction& t : s.transactions) {
+        out << iso_date(t.date) << "|" << t.label << "|" << t.identifier << "|"
+            << t.amount.to_string() << "|" << t.balance.to_string() << "|" << t.counter_account
+            << "/" << t.bank_code << "|" << t.variable_symbol << "|" << t.constant_symbol << "|"
+            << t.specific_symbol << "|" << t.counterparty << "|" << t.message << "\n";
+    }
+    return out.str();
+}
+
+// Restores an environment variable when the test ends.
+class SavedEnvironment {
+  public:
+    explicit SavedEnvironment(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) {
+            value_ = value;
+        }
+    }
+    ~SavedEnvironment() {
+        if (value_) {
+            ::setenv(name_, value_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    SavedEnvironment(const SavedEnvironment&) = delete;
+    SavedEnvironment& operator=(const SavedEnvironment&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> value_;
+};
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The language data the system's engine uses, to be copied into a fake bundle.
+std::optional<fs::path> system_language_data() {
+    std::vector<fs::path> candidates;
+    if (const char* prefix = std::getenv("TESSDATA_PREFIX")) {
+        candidates.emplace_back(prefix);
+    }
+    for (const char* folder :
+         {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
+          "/usr/share/tessdata", "/usr/local/share/tessdata"}) {
+        candidates.emplace_back(folder);
+    }
+    for (const fs::path& folder : candidates) {
+        if (fs::is_regular_file(folder / "ces.traineddata") &&
+            fs::is_regular_file(folder / "eng.traineddata")) {
+            return folder;
+        }
+    }
+    return std::nullopt;
+}
+
+// A bundle folder with a "Tesseract-OCR/tessdata" folder holding the given files;
+// a file is a link to the real language data when `real` is set, else empty.
+fs::path make_bundle(const TempDir& dir, const std::vector<std::string>& files,
+                     const std::optional<fs::path>& real = std::nullopt) {
+    const fs::path tessdata = dir / "bundle" / "Tesseract-OCR" / "tessdata";
+    fs::create_directories(tessdata);
+    for (const std::string& file : files) {
+        if (real) {
+            fs::create_symlink(*real / file, tessdata / file);
+        } else {
+            test::write_file(tessdata / file, "");
+        }
+    }
+    return dir / "bundle";
+}
+
+TEST(OcrNormalize, RepairsWhatOcrGetsWrong) {
+    const struct {
+        const char* text;
+        const char* repaired;
+    } cases[] = {
+        // Dashes, quotes and spaces.
+        {"a \u2212 b \u2013 c \u2014 d", "a - b - c - d"},
+        {"Don\u2019t", "Don't"},
+        {"Praha\u00A01", "Praha 1"},
+        // Header labels that lost their diacritics; the search is case-sensitive.
+        {"VYPIS Z UCTU", "VÝPIS  Z  ÚČTU"},
+        {"VYPIS  Z  UCTU", "VYPIS  Z  UCTU"},
+        {"Obdobi: x", "Období: x"},
+        {"Ucet: 19-2000145399/0300", "Účet: 19-2000145399/0300"},
+        {"Název uctu: A", "Název účtu: A"},
+        {"Nazev uctu: A", "Název účtu: A"},
+        {"Mena: CZK", "Měna: CZK"},
+        {"Rok/c. vypisu: 2025/3", "Rok/č. výpisu: 2025/3"},
+        {"Rok/č. vypisu: 2025/3", "Rok/č. výpisu: 2025/3"},
+        {"Pocatecni zustatek: 1,00", "Počáteční zůstatek: 1,00"},
+        {"Konecny zustatek: 1,00", "Konečný zůstatek: 1,00"},
+        {"Celkove prijmy: 1,00", "Celkové příjmy: 1,00"},
+        {"Celkove vydaje: 1,00", "Celkové výdaje: 1,00"},
+        {"OBDOBI: obdobi:", "OBDOBI: obdobi:"},
+        // All three passes together.
+        {"Obdobi: 1. 3. 2025 \u2013 31. 3. 2025", "Období: 1.3.2025 - 31.3.2025"},
+        // Comma repair: exactly two digits after the comma, no word character after them.
+        {"1 234 , 56 Kč", "1 234,56 Kč"},
+        {"3 ,456", "3 ,456"},
+        {"5 ,5", "5 ,5"},
+        {"1 , 23", "1,23"},
+        {"1 , 23a", "1 , 23a"},
+        {"1 , 23_", "1 , 23_"},
+        {"1 , 23.", "1,23."},
+        {"a , 23", "a , 23"},
+        {"1\u00A0234 ,50", "1 234,50"},
+        {"12,\n34 Kč", "12,34 Kč"},
+        // Dot repair: a digit on both sides, across line ends too.
+        {"1 . 2 . 3", "1.2.3"},
+        {"ze dne 12.\n3. 2025", "ze dne 12.3.2025"},
+        {"1. ledna", "1. ledna"},
+        {"konec. 2", "konec. 2"},
+        // Marker lines come through unchanged.
+        {"--- OCR STRANA 10/10 ---\n", "--- OCR STRANA 10/10 ---\n"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(_normalize_ocr_text(c.text), c.repaired);
+    }
+}
+
+TEST(OcrNormalize, PageMarkerHasNoLeadingZeros) {
+    EXPECT_EQ(ocr_page_marker(3, 12), "--- OCR STRANA 3/12 ---");
+    EXPECT_EQ(ocr_page_marker(10, 10), "--- OCR STRANA 10/10 ---");
+}
+
+TEST(OcrBundle, MissingLanguageDataIsNamedBeforeAnythingElse) {
+    const SavedEnvironment saved("TESSDATA_PREFIX");
+    const std::optional<std::string> before = environment("TESSDATA_PREFIX");
+    const struct {
+        std::vector<std::string> files;
+        const char* missing;
+    } cases[] = {
+        {{"eng.traineddata"}, "ces.traineddata"},
+        {{"ces.traineddata"}, "eng.traineddata"},
+        {{}, "ces.traineddata, eng.traineddata"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        const TempDir dir;
+        const fs::path bundle = make_bundle(dir, c.files);
+        // The PDF is not even looked at.
+        EXPECT_EQ(conversion_error_of([&] { _extract_pdf_text_ocr(dir / "chybí.pdf", bundle); }),
+                  std::string("V zabaleném OCR chybí jazyková data: ") + c.missing);
+        EXPECT_EQ(environment("TESSDATA_PREFIX"), before);
+    }
+}
+
+TEST(OcrBundle, LanguageDataFolderOfTheBundleFeedsTheEngine) {
+    const auto system_data = system_language_data();
+    if (!system_data) {
+        GTEST_SKIP() << "no system language data to copy into a bundle";
+    }
+    const SavedEnvironment saved("TESSDATA_PREFIX");
+    const TempDir dir;
+    const fs::path blank = test::make_scan_pdf("", dir / "prázdný.pdf");
+
+    // Real data: the engine starts from the bundle, which TESSDATA_PREFIX now names.
+    const fs::path bundle = make_bundle(dir, {"ces.traineddata", "eng.traineddata"}, system_data);
+    EXPECT_EQ(conversion_error_of([&] { _extract_pdf_text_ocr(blank, bundle); }),
+              NOTHING_RECOGNISED);
+    EXPECT_EQ(environment("TESSDATA_PREFIX"), (bundle / "Tesseract-OCR" / "tessdata").string());
+
+    // Files that are present but unreadable reach the engine, which cannot start.
+    const TempDir broken_dir;
+    const fs::path broken = make_bundle(broken_dir, {"ces.traineddata", "eng.traineddata"});
+    EXPECT_EQ(conversion_error_of([&] { _extract_pdf_text_ocr(blank, broken); }),
+              "OCR program Tesseract není nainstalován nebo není v PATH. Spusťte prosím znovu "
+              "instalační skript programu.");
+
+    // Czech data unreadable: the engine would quietly read English only.
+    const TempDir half_dir;
+    const fs::path half = make_bundle(half_dir, {"eng.traineddata"}, system_data);
+    test::write_file(half / "Tesseract-OCR" / "tessdata" / "ces.traineddata", "");
+    EXPECT_EQ(conversion_error_of([&] { _extract_pdf_text_ocr(blank, half); }),
+              "OCR programu Tesseract chybí jazyková data: ces.traineddata. Spusťte prosím "
+              "znovu instalační skript programu.");
+}
+
+TEST(OcrBundle, WithoutLanguageDataFolderTheSystemDataServe) {
+    const SavedEnvironment saved("TESSDATA_PREFIX");
+    ::unsetenv("TESSDATA_PREFIX");
+    const TempDir dir;
+    fs::create_directories(dir / "Tesseract-OCR");  // an engine folder without "tessdata"
+    const fs::path blank = test::make_scan_pdf("", dir / "prázdný.pdf");
+    EXPECT_EQ(conversion_error_of([&] { _extract_pdf_text_ocr(blank, dir.path()); }),
+              NOTHING_RECOGNISED);
+    EXPECT_EQ(conversion_error_of([&] { _extract_pdf_text_ocr(blank, std::nullopt); }),
+              NOTHING_RECOGNISED);
+    EXPECT_EQ(environment("TESSDATA_PREFIX"), std::nullopt);
+}
+
+TEST(OcrExtract, FilesThatCannotBeReadFailWithTheReason) {
+    const TempDir dir;
+    test::write_file(dir / "text.pdf", "toto není PDF");
+    test::write_file(dir / "prázdný.pdf", "");
+    test::write_file(dir / "bez-stran.pdf",
+                     "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                     "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
+                     "trailer\n<< /Root 1 0 R >>\n%%EOF\n");
+    const struct {
+        fs::path pdf;
+        std::string message;
+    } cases[] = {
+        {dir / "chybí.pdf", "OCR zpracování PDF selhalo: soubor neexistuje"},
+        {dir.path(), "OCR zpracování PDF selhalo: cesta je složka, ne soubor"},
+        {dir / "text.pdf", "OCR zpracování PDF selhalo: soubor není PDF"},
+        {dir / "prázdný.pdf", "OCR zpracování PDF selhalo: soubor je prázdný"},
+        {dir / "bez-stran.pdf", NOTHING_RECOGNISED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pdf.string());
+        EXPECT_EQ(conversion_error_of([&] { extract_pdf_text_ocr(c.pdf); }), c.message);
+    }
+}
+
+TEST(OcrExtract, EveryPageGetsItsMarkerEvenWhenBlank) {
+    const TempDir dir;
+    // Page 1 is empty and page 3 holds only spaces (so the typesetter keeps it).
+    const fs::path scan = test::make_scan_pdf(
+        "\fVÝPIS Z ÚČTU\nDruhá strana 1 234,56 Kč\n\f      \n", dir / "tři strany.pdf");
+    const std::string text = extract_pdf_text_ocr(scan);
+
+    const std::string first = "--- OCR STRANA 1/3 ---\n";
+    const std::string third_marker = "\n--- OCR STRANA 3/3 ---\n";
+    ASSERT_TRUE(text.starts_with(first)) << text;
+    const std::size_t second = text.find("\n--- OCR STRANA 2/3 ---\n");
+    const std::size_t third = text.find(third_marker);
+    ASSERT_NE(second, std::string::npos) << text;
+    ASSERT_NE(third, std::string::npos) << text;
+    EXPECT_EQ(trim(std::string_view(text).substr(first.size(), second - first.size())), "");
+    const std::string_view page_two = std::string_view(text).substr(second, third - second);
+    EXPECT_NE(page_two.find("Druhá strana 1 234,56 Kč"), std::string::npos) << text;
+    EXPECT_EQ(trim(std::string_view(text).substr(third + third_marker.size())), "");
+    EXPECT_EQ(text.find("--- OCR STRANA", third + third_marker.size()), std::string::npos);
+}
+
+TEST(OcrPipeline, ScannedStatementReadsLikeItsText) {
+    const Statement expected = parse_statement_text("výpis.pdf", test::fixture_text(SCAN_TEXT));
+    ASSERT_EQ(expected.transactions.size(), 4u);
+
+    // The two OCR modes that read scans, on two threads at once, each with its engine.
+    Statement always;
+    Statement automatic;
+    std::string always_error;
+    std::string automatic_error;
+    const fs::path scan = test::fixture_pdf(SCAN_PDF);
+    std::thread first([&] {
+        always_error = conversion_error_of([&] { always = parse_statement(scan, OCR_ALWAYS); });
+    });
+    std::thread second([&] {
+        automatic_error = conversion_error_of([&] { automatic = parse_statement(scan, OCR_AUTO); });
+    });
+    first.join();
+    second.join();
+
+    EXPECT_EQ(always_error, "(no ConversionError)");
+    EXPECT_EQ(automatic_error, "(no ConversionError)");
+    for (const Statement* statement : {&always, &automatic}) {
+        EXPECT_EQ(describe(*statement), describe(expected));
+        EXPECT_TRUE(statement->used_ocr);
+        EXPECT_EQ(statement->source, scan);
+        EXPECT_TRUE(statement_validation_errors(*statement).empty());
+    }
+}
+
+TEST(OcrPipeline, ScanWithoutOcrOrWithoutAnyTextFails) {
+    EXPECT_EQ(conversion_error_of([] { parse_statement(test::fixture_pdf(SCAN_PDF), OCR_NEVER); }),
+              NO_TEXT_LAYER);
+
+    const TempDir dir;
+    const fs::path blank = test::make_scan_pdf("", dir / "prázdný.pdf");
+    EXPECT_EQ(conversion_error_of([&] { parse_statement(blank, OCR_ALWAYS); }), NOTHING_RECOGNISED);
+    EXPECT_EQ(conversion_error_of([&] { parse_statement(blank, OCR_AUTO); }),
+              "Textová vrstva: " + NO_TEXT_LAYER + " OCR: " + NOTHING_RECOGNISED);
+}
+
+TEST(OcrCli, TextCommandPrintsTheRecognisedText) {
+    const test::CommandResult result =
+        test::run_cli({"text", "--ocr", test::fixture_pdf(SCAN_PDF).string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("--- OCR STRANA 1/1 ---\n")) << result.out;
+    // The period comes out repaired into the compact date form.
+    EXPECT_NE(result.out.find("Období: 1.3.2024 - 31.3.2024"), std::string::npos) << result.out;
+}
+
+}  // namespace
+}  // namespace vyp
