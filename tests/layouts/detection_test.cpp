@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/pipeline.h"
-#include "output/files.h"
+#include "layouts/layout_checks.h"
 #include "support/test_support.h"
 
 namespace vyp {
@@ -159,36 +159,9 @@ TEST(Detection, FixtureStatementsReachTheirParsers) {
 
 // Whatever the bank, a statement can be written in every output format.
 TEST(FixtureStatements, ConvertIntoEveryOutputFormat) {
-    test::TempDir out;
     for (const char* pdf : {"csas/brezen-2025.pdf", "csas/unor-2025.pdf", "fio/brezen-2025.pdf",
                             "fio/prosinec-2024.pdf"}) {
-        const std::size_t count =
-            parse_statement(test::fixture_pdf(pdf), OCR_NEVER).transactions.size();
-        for (std::string_view format : OUTPUT_FORMATS) {
-            SCOPED_TRACE(std::string(pdf) + " " + std::string(format));
-            const ConversionResult result =
-                convert_file(test::fixture_pdf(pdf), out.path(), format, OCR_NEVER);
-            EXPECT_EQ(result.transaction_count, count);
-            const std::string bytes = test::read_file(result.written);
-            if (format == FORMAT_UCB) {
-                EXPECT_FALSE(bytes.empty());
-                continue;
-            }
-            // GPC: the account record first, then one "075" record per transaction,
-            // with supplementary records where the variant writes them.
-            std::size_t records = 0;
-            std::size_t movements = 0;
-            for (std::size_t start = 0; start < bytes.size(); ++records) {
-                const std::size_t end = bytes.find("\r\n", start);
-                ASSERT_NE(end, std::string::npos);
-                EXPECT_EQ(end - start, 128u);
-                const std::string kind = bytes.substr(start, 3);
-                EXPECT_EQ(kind == "074", records == 0) << kind;
-                movements += kind == "075";
-                start = end + 2;
-            }
-            EXPECT_EQ(movements, count);
-        }
+        test::expect_converts_into_every_format(test::fixture_pdf(pdf));
     }
 }
 
