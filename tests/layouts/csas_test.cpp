@@ -504,5 +504,58 @@ TEST(CsasFixtures, LastTransferBeforeTheFeeSectionKeepsItsDetailsEmpty) {
         });
 }
 
+// The layout normally arrives scanned. Recognition may garble a letter here and there,
+// so this pins what the conversion depends on: header, dates, amounts, accounts and
+// symbols, and the fee section kept apart from the last transfer.
+TEST(CsasFixtures, ScannedStatementReadByOcr) {
+    const Statement s = parse_statement(test::fixture_pdf("csas/duben-2025.scan.pdf"), OCR_ALWAYS);
+    EXPECT_TRUE(s.used_ocr);
+    EXPECT_EQ(s.year, 2025);
+    EXPECT_EQ(s.number, 4);
+    EXPECT_EQ(iso_date(s.period_start), "2025-04-01");
+    EXPECT_EQ(iso_date(s.period_end), "2025-04-30");
+    EXPECT_EQ(s.account, "1803729684");
+    EXPECT_EQ(s.bank_code, "0800");
+    EXPECT_EQ(s.currency, "CZK");
+    EXPECT_EQ(s.opening_balance.to_string(), "232539.30");
+    EXPECT_EQ(s.closing_balance.to_string(), "198672.80");
+
+    struct Movement {
+        const char* date;
+        const char* amount;
+        const char* counter_account;
+        const char* bank_code;
+        const char* variable_symbol;
+        const char* constant_symbol;
+    };
+    const std::vector<Movement> movements = {
+        {"2025-04-01", "28600.00", "5638829718", "0100", "20250140", "0308"},
+        {"2025-04-03", "-8712.50", "3707634174", "0300", "250402", ""},
+        {"2025-04-07", "-18500.00", "35-6754793745", "0800", "4", "0308"},
+        {"2025-04-14", "11230.00", "8452341718", "2010", "20250151", ""},
+        {"2025-04-22", "-7415.00", "705-77628031", "0710", "1803729684", "1148"},
+        {"2025-04-29", "-38900.00", "7032373532", "0800", "", ""},
+        {"2025-04-30", "-159.00", "", "", "", ""},
+        {"2025-04-30", "-10.00", "", "", "", ""},
+    };
+    ASSERT_EQ(s.transactions.size(), movements.size());
+    for (std::size_t i = 0; i < movements.size(); ++i) {
+        SCOPED_TRACE("transaction " + std::to_string(i + 1));
+        const Transaction& t = s.transactions[i];
+        const Movement& m = movements[i];
+        EXPECT_EQ(iso_date(t.date), m.date);
+        EXPECT_EQ(t.identifier, std::to_string(i + 1));
+        EXPECT_EQ(t.amount.to_string(), m.amount);
+        EXPECT_EQ(t.counter_account, m.counter_account);
+        EXPECT_EQ(t.bank_code, m.bank_code);
+        EXPECT_EQ(t.variable_symbol, m.variable_symbol);
+        EXPECT_EQ(t.constant_symbol, m.constant_symbol);
+    }
+    EXPECT_TRUE(s.transactions[1].label.ends_with(" okamžitá"));
+    EXPECT_EQ(s.transactions[2].counterparty, "REALITY CENTRUM s.r.o.");
+    EXPECT_EQ(s.transactions[5].counterparty, "");
+    EXPECT_EQ(s.transactions[5].message, "");
+}
+
 }  // namespace
 }  // namespace vyp
