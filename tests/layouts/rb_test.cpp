@@ -221,6 +221,42 @@ TEST(RbLayout, EuroStatementIsReadButNotWritten) {
     EXPECT_TRUE(!std::filesystem::exists(dir / "out") || std::filesystem::is_empty(dir / "out"));
 }
 
+// The bank's usual delivery: a scan without text layer, read by OCR in the default mode
+// after the text layer has failed. Its 10 April movement continues on the second page.
+TEST(RbLayout, ScannedAprilStatementThroughOcr) {
+    const Statement s = parse_statement(test::fixture_pdf("rb/duben-2025.scan.pdf"), OCR_AUTO);
+    EXPECT_TRUE(s.used_ocr);
+    EXPECT_EQ(s.number, 4);
+    EXPECT_EQ(iso_date(s.period_start), "2025-04-01");
+    EXPECT_EQ(iso_date(s.period_end), "2025-04-30");
+    EXPECT_EQ(s.account + "/" + s.bank_code + " " + s.currency, "1234567890/5500 CZK");
+    EXPECT_EQ(s.owner, "NOVÁK TRADING s.r.o.");
+    EXPECT_EQ(s.opening_balance.to_string(), "42315.60");
+    EXPECT_EQ(s.closing_balance.to_string(), "53808.80");
+    expect_transactions(
+        s, {
+               {"2025-04-02", "ACME a.s.", "8123457101", "18150.00", "2000145399/0800", "20250402",
+                "0308", "", "ACME a.s.", "Faktura 2025-040", "2025-04-02"},
+               {"2025-04-07", "ELEKTRO PLUS s.r.o.", "8123457102", "-2420.00", "19-123457/0100",
+                "2025033", "0308", "", "ELEKTRO PLUS s.r.o.", "Servis dubna", "2025-04-07"},
+               {"2025-04-10", "Nájem kanceláře", "8123457103", "-9800.00", "35-9876543210/2010",
+                "042025", "", "", "Realitní správa Vinohrady s.r.o.", "Nájem duben 2025",
+                "2025-04-10"},
+               {"2025-04-15", "BENZINA PRAHA", "8123457104", "-350.00", "/", "", "", "",
+                "BENZINA PRAHA", "Karta 5169 XXXX XXXX 1234", "2025-04-14"},
+               {"2025-04-22", "Jan Dvořák", "8123457105", "6000.00", "670100-2212345678/6210",
+                "20250422", "", "", "JAN DVOŘÁK", "Faktura 2025-044", "2025-04-22"},
+               {"2025-04-30", "Vedení účtu", "6", "-89.90", "/", "", "", "", "", "", "2025-04-30"},
+               {"2025-04-30", "Kreditní úrok", "7", "3.10", "/", "", "", "", "", "", "2025-04-30"},
+           });
+
+    const test::TempDir dir;
+    for (std::string_view format : OUTPUT_FORMATS) {
+        SCOPED_TRACE(format);
+        EXPECT_TRUE(std::filesystem::is_regular_file(write_statement(s, dir.path(), format)));
+    }
+}
+
 TEST(RbLayout, DetectedOnlyWithPeriodOnTheNumberLine) {
     EXPECT_EQ(detect_layout(test::fixture_text("rb/brezen-2025.txt")), Layout::RB);
     EXPECT_EQ(detect_layout("POŘADOVÉ Č. VÝPISU: 3 ZA OBDOBÍ: 1. 3. 2025 - 31. 3. 2025"),
