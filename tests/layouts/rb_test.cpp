@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/pipeline.h"
 #include "core/text.h"
+#include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
 #include "layouts/rb_detail.h"
 #include "output/files.h"
@@ -59,163 +60,85 @@ std::string value_date_of(const Transaction& t) {
     return t.value_date ? iso_date(*t.value_date) : "(none)";
 }
 
-struct ExpectedTransaction {
-    const char* date;
-    const char* label;
-    const char* identifier;
-    const char* amount;
-    const char* account;  // counter account "/" bank code
-    const char* vs;
-    const char* ks;
-    const char* ss;
-    const char* counterparty;
-    const char* message;
-    const char* value_date;
+// The text-layer statements: March in CZK over three pages, December in EUR over two.
+const test::FixtureStatement MARCH_2025 = {
+    "rb/brezen-2025.pdf",
+    // The debit total is printed with a minus sign.
+    "2025|3|2025-03-01..2025-03-31|1234567890/5500|NOVÁK TRADING s.r.o.|CZK|"
+    "85420.15..104983.25|-45249.25 +64812.35|",
+    {
+        "2025-03-03|ACME a.s.|8123456701|35200.00|2000145399/0800|20250301|0308||ACME a.s.|"
+        "Platba za zakázku 77|2025-03-03",
+        "2025-03-04|ELEKTRO PLUS s.r.o.|8123456702|-4318.40|19-123457/0100|2025014|0308||"
+        "ELEKTRO PLUS s.r.o.|Úhrada faktury FV-2025-014 za elektroinstalaci|2025-03-04",
+        "2025-03-05|Nájem kanceláře|8123456703|-15000.00|35-9876543210/2010|032025|||"
+        "Realitní správa Vinohrady s.r.o.|Nájem březen 2025|2025-03-05",
+        "2025-03-07|BENZINA PRAHA|8123456704|-1250.00|/||||BENZINA PRAHA|"
+        "Karta 5169 XXXX XXXX 1234|2025-03-06",
+        "2025-03-10|Hotovost pobočka Anděl|8123456705|20000.00|/||||NOVÁK TRADING s.r.o.|"
+        "Tržby 8. a 9. 3.|2025-03-10",
+        "2025-03-12|ČEZ Prodej|8123456706|-3450.00|35-4053050287/0100|9100123456|0308|2025|"
+        "ČEZ Prodej, a.s.|Záloha elektřina|2025-03-12",
+        // The name printed twice in another case is no message.
+        "2025-03-14|Jan Dvořák|8123456707|8500.00|670100-2212345678/6210|20250314|||"
+        "JAN DVOŘÁK|Faktura 2025-031|2025-03-14",
+        // "02/2025" in the message is no second counter account.
+        "2025-03-17|Finanční úřad|8123456708|-18000.00|77628031/0710|1234567890|1148|2025|"
+        "Finanční úřad pro hl. m. Prahu|DPH 02/2025|2025-03-17",
+        // The card items listed under the explanation are not read.
+        "2025-03-20|Souhrnná položka kartami|8123456709|-2140.00|/||||Karetní transakce||"
+        "2025-03-20",
+        "2025-03-24|Petr Svoboda|8123456710|1100.00|2900123456/2010|555|||Petr Svoboda|"
+        "Vrácení zálohy|2025-03-24",
+        // Its details continue on the next page, after the page furniture.
+        "2025-03-26|T-Mobile Czech Republic|8123456711|-899.00|123456789/0600|5500123456|||"
+        "T-Mobile Czech Republic a.s.|Vyúčtování 03/2025|2025-03-26",
+        "2025-03-31|Kreditní úrok|8123456712|12.35|/||||||2025-03-31",
+        // No identifier printed: its position in the statement.
+        "2025-03-31|Srážková daň z úroku|13|-1.85|/||||||2025-03-31",
+        // The explanations after the last movement are not its details.
+        "2025-03-31|Vedení účtu|8123456714|-190.00|/||||Vedení účtu eKonto Business|"
+        "Poplatek za březen 2025|2025-03-31",
+    },
 };
 
-void expect_transactions(const Statement& s, const std::vector<ExpectedTransaction>& expected) {
-    ASSERT_EQ(s.transactions.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const ExpectedTransaction& e = expected[i];
-        const Transaction& t = s.transactions[i];
-        SCOPED_TRACE(e.identifier);
-        EXPECT_EQ(iso_date(t.date), e.date);
-        EXPECT_EQ(t.label, e.label);
-        EXPECT_EQ(t.identifier, e.identifier);
-        EXPECT_EQ(t.amount.to_string(), e.amount);
-        EXPECT_TRUE(t.balance.is_zero());
-        EXPECT_EQ(t.counter_account + "/" + t.bank_code, e.account);
-        EXPECT_EQ(t.variable_symbol, e.vs);
-        EXPECT_EQ(t.constant_symbol, e.ks);
-        EXPECT_EQ(t.specific_symbol, e.ss);
-        EXPECT_EQ(t.counterparty, e.counterparty);
-        EXPECT_EQ(t.message, e.message);
-        EXPECT_EQ(value_date_of(t), e.value_date);
-    }
+const test::FixtureStatement DECEMBER_2024_EUR = {
+    "rb/prosinec-2024-eur.pdf",
+    // The owner stands on the line after its label.
+    "2024|12|2024-12-01..2024-12-31|2105123456/5500|STAVEBNINY DVOŘÁK s.r.o.|EUR|"
+    "12450.80..21474.15|-3337.50 +12360.85|",
+    {
+        // A foreign payment: the IBAN is no counter account.
+        "2024-12-02|Müller GmbH|7300112233|4800.00|/|2024117|||MÜLLER GMBH|"
+        "Rechnung 2024-117|2024-12-02",
+        "2024-12-05|Kovotech s.r.o.|7300112234|-1320.50|2107654321/5500|1024|0558||"
+        "Kovotech s.r.o.|Materiál prosinec|2024-12-05",
+        "2024-12-09|Zahraniční platba|7300112235|-12.00|/||||||2024-12-09",
+        "2024-12-16|Vlastní účet CZK|7300112236|-2000.00|1234567890/5500||||"
+        "STAVEBNINY DVOŘÁK s.r.o.|Převod na CZK účet|2024-12-16",
+        "2024-12-20|Stavby Sever a.s.|7300112237|7560.00|2109988776/5500|20241220|||"
+        "Stavby Sever a.s.|Faktura 2024-220|2024-12-19",
+        "2024-12-31|Kreditní úrok|6|0.85|/||||||2024-12-31",
+        // The client message after it is not read into it.
+        "2024-12-31|Vedení účtu|7300112239|-5.00|/||||Vedení účtu|"
+        "Poplatek za prosinec 2024|2024-12-31",
+    },
+};
+
+TEST(RbLayout, TextLayerStatements) {
+    test::expect_fixture_statement(MARCH_2025, Layout::RB);
+    test::expect_fixture_statement(DECEMBER_2024_EUR, Layout::RB);
 }
 
-TEST(RbLayout, MarchStatementFromPdfTextLayer) {
-    const Statement s = parse_statement(test::fixture_pdf("rb/brezen-2025.pdf"), OCR_NEVER);
-    EXPECT_FALSE(s.used_ocr);
-    EXPECT_EQ(s.year, 2025);
-    EXPECT_EQ(s.number, 3);
-    EXPECT_EQ(iso_date(s.period_start), "2025-03-01");
-    EXPECT_EQ(iso_date(s.period_end), "2025-03-31");
-    EXPECT_EQ(s.account, "1234567890");
-    EXPECT_EQ(s.bank_code, "5500");
-    EXPECT_EQ(s.owner, "NOVÁK TRADING s.r.o.");
-    EXPECT_EQ(s.currency, "CZK");
-    EXPECT_EQ(s.opening_balance.to_string(), "85420.15");
-    EXPECT_EQ(s.closing_balance.to_string(), "104983.25");
-    EXPECT_EQ(s.debit_total.to_string(), "45249.25");  // printed with a minus sign
-    EXPECT_EQ(s.credit_total.to_string(), "64812.35");
-    EXPECT_EQ(s.iban_prefix, "");
-
-    expect_transactions(
-        s, {
-               {"2025-03-03", "ACME a.s.", "8123456701", "35200.00", "2000145399/0800", "20250301",
-                "0308", "", "ACME a.s.", "Platba za zakázku 77", "2025-03-03"},
-               {"2025-03-04", "ELEKTRO PLUS s.r.o.", "8123456702", "-4318.40", "19-123457/0100",
-                "2025014", "0308", "", "ELEKTRO PLUS s.r.o.",
-                "Úhrada faktury FV-2025-014 za elektroinstalaci", "2025-03-04"},
-               {"2025-03-05", "Nájem kanceláře", "8123456703", "-15000.00", "35-9876543210/2010",
-                "032025", "", "", "Realitní správa Vinohrady s.r.o.", "Nájem březen 2025",
-                "2025-03-05"},
-               {"2025-03-07", "BENZINA PRAHA", "8123456704", "-1250.00", "/", "", "", "",
-                "BENZINA PRAHA", "Karta 5169 XXXX XXXX 1234", "2025-03-06"},
-               {"2025-03-10", "Hotovost pobočka Anděl", "8123456705", "20000.00", "/", "", "", "",
-                "NOVÁK TRADING s.r.o.", "Tržby 8. a 9. 3.", "2025-03-10"},
-               {"2025-03-12", "ČEZ Prodej", "8123456706", "-3450.00", "35-4053050287/0100",
-                "9100123456", "0308", "2025", "ČEZ Prodej, a.s.", "Záloha elektřina", "2025-03-12"},
-               // The name printed twice in another case is no message.
-               {"2025-03-14", "Jan Dvořák", "8123456707", "8500.00", "670100-2212345678/6210",
-                "20250314", "", "", "JAN DVOŘÁK", "Faktura 2025-031", "2025-03-14"},
-               // "02/2025" in the message is no second counter account.
-               {"2025-03-17", "Finanční úřad", "8123456708", "-18000.00", "77628031/0710",
-                "1234567890", "1148", "2025", "Finanční úřad pro hl. m. Prahu", "DPH 02/2025",
-                "2025-03-17"},
-               // The card items listed under the explanation are not read.
-               {"2025-03-20", "Souhrnná položka kartami", "8123456709", "-2140.00", "/", "", "", "",
-                "Karetní transakce", "", "2025-03-20"},
-               {"2025-03-24", "Petr Svoboda", "8123456710", "1100.00", "2900123456/2010", "555", "",
-                "", "Petr Svoboda", "Vrácení zálohy", "2025-03-24"},
-               // Its details continue on the next page, after the page furniture.
-               {"2025-03-26", "T-Mobile Czech Republic", "8123456711", "-899.00", "123456789/0600",
-                "5500123456", "", "", "T-Mobile Czech Republic a.s.", "Vyúčtování 03/2025",
-                "2025-03-26"},
-               {"2025-03-31", "Kreditní úrok", "8123456712", "12.35", "/", "", "", "", "", "",
-                "2025-03-31"},
-               // No identifier printed: its position in the statement.
-               {"2025-03-31", "Srážková daň z úroku", "13", "-1.85", "/", "", "", "", "", "",
-                "2025-03-31"},
-               // The explanations after the last movement are not its details.
-               {"2025-03-31", "Vedení účtu", "8123456714", "-190.00", "/", "", "", "",
-                "Vedení účtu eKonto Business", "Poplatek za březen 2025", "2025-03-31"},
-           });
-}
-
-TEST(RbLayout, EuroStatementFromPdfTextLayer) {
-    const Statement s = parse_statement(test::fixture_pdf("rb/prosinec-2024-eur.pdf"), OCR_NEVER);
-    EXPECT_EQ(s.year, 2024);
-    EXPECT_EQ(s.number, 12);
-    EXPECT_EQ(iso_date(s.period_start), "2024-12-01");
-    EXPECT_EQ(iso_date(s.period_end), "2024-12-31");
-    EXPECT_EQ(s.account + "/" + s.bank_code, "2105123456/5500");
-    EXPECT_EQ(s.owner, "STAVEBNINY DVOŘÁK s.r.o.");  // on the line after its label
-    EXPECT_EQ(s.currency, "EUR");
-    EXPECT_EQ(s.opening_balance.to_string(), "12450.80");
-    EXPECT_EQ(s.closing_balance.to_string(), "21474.15");
-    EXPECT_EQ(s.debit_total.to_string(), "3337.50");
-    EXPECT_EQ(s.credit_total.to_string(), "12360.85");
-    expect_transactions(
-        s, {
-               // A foreign payment: the IBAN is no counter account.
-               {"2024-12-02", "Müller GmbH", "7300112233", "4800.00", "/", "2024117", "", "",
-                "MÜLLER GMBH", "Rechnung 2024-117", "2024-12-02"},
-               {"2024-12-05", "Kovotech s.r.o.", "7300112234", "-1320.50", "2107654321/5500",
-                "1024", "0558", "", "Kovotech s.r.o.", "Materiál prosinec", "2024-12-05"},
-               {"2024-12-09", "Zahraniční platba", "7300112235", "-12.00", "/", "", "", "", "", "",
-                "2024-12-09"},
-               {"2024-12-16", "Vlastní účet CZK", "7300112236", "-2000.00", "1234567890/5500", "",
-                "", "", "STAVEBNINY DVOŘÁK s.r.o.", "Převod na CZK účet", "2024-12-16"},
-               {"2024-12-20", "Stavby Sever a.s.", "7300112237", "7560.00", "2109988776/5500",
-                "20241220", "", "", "Stavby Sever a.s.", "Faktura 2024-220", "2024-12-19"},
-               {"2024-12-31", "Kreditní úrok", "6", "0.85", "/", "", "", "", "", "", "2024-12-31"},
-               // The client message after it is not read into it.
-               {"2024-12-31", "Vedení účtu", "7300112239", "-5.00", "/", "", "", "", "Vedení účtu",
-                "Poplatek za prosinec 2024", "2024-12-31"},
-           });
-}
-
-TEST(RbLayout, MarchStatementConvertsIntoEveryFormat) {
-    const test::TempDir dir;
-    for (std::string_view format : OUTPUT_FORMATS) {
-        SCOPED_TRACE(format);
-        const ConversionResult result =
-            convert_file(test::fixture_pdf("rb/brezen-2025.pdf"), dir / "out", format, OCR_NEVER);
-        EXPECT_EQ(result.transaction_count, 14u);
-        const std::string bytes = test::read_file(result.written);
-        EXPECT_FALSE(bytes.empty());
-        if (format == FORMAT_UCB) {
-            continue;
-        }
-        // Fixed 128-character GPC records: the header and one movement record each.
-        std::size_t movements = 0;
-        for (std::string_view record : split_lines(bytes)) {
-            EXPECT_EQ(record.size(), 128u);
-            movements += record.starts_with("075") ? 1 : 0;
-        }
-        EXPECT_EQ(movements, 14u);
-        EXPECT_TRUE(bytes.starts_with("074"));
-    }
-    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "25003_1234567890_CZK.GPC"));
+TEST(RbLayout, CzkStatementConvertsIntoEveryFormat) {
+    test::expect_converts_into_every_format(test::fixture_pdf(MARCH_2025.pdf));
 }
 
 TEST(RbLayout, EuroStatementIsReadButNotWritten) {
     const test::TempDir dir;
     EXPECT_EQ(message_of([&] {
-                  convert_file(test::fixture_pdf("rb/prosinec-2024-eur.pdf"), dir / "out",
-                               FORMAT_RB, OCR_NEVER);
+                  convert_file(test::fixture_pdf(DECEMBER_2024_EUR.pdf), dir / "out", FORMAT_RB,
+                               OCR_NEVER);
               }),
               "Podporována je zatím pouze měna CZK, nikoli EUR.");
     EXPECT_TRUE(!std::filesystem::exists(dir / "out") || std::filesystem::is_empty(dir / "out"));
@@ -224,45 +147,36 @@ TEST(RbLayout, EuroStatementIsReadButNotWritten) {
 // The bank's usual delivery: a scan without text layer, read by OCR in the default mode
 // after the text layer has failed. Its 10 April movement continues on the second page.
 TEST(RbLayout, ScannedAprilStatementThroughOcr) {
-    const Statement s = parse_statement(test::fixture_pdf("rb/duben-2025.scan.pdf"), OCR_AUTO);
+    const auto pdf = test::fixture_pdf("rb/duben-2025.scan.pdf");
+    const Statement s = parse_statement(pdf, OCR_AUTO);
     EXPECT_TRUE(s.used_ocr);
-    EXPECT_EQ(s.number, 4);
-    EXPECT_EQ(iso_date(s.period_start), "2025-04-01");
-    EXPECT_EQ(iso_date(s.period_end), "2025-04-30");
-    EXPECT_EQ(s.account + "/" + s.bank_code + " " + s.currency, "1234567890/5500 CZK");
-    EXPECT_EQ(s.owner, "NOVÁK TRADING s.r.o.");
-    EXPECT_EQ(s.opening_balance.to_string(), "42315.60");
-    EXPECT_EQ(s.closing_balance.to_string(), "53808.80");
-    expect_transactions(
-        s, {
-               {"2025-04-02", "ACME a.s.", "8123457101", "18150.00", "2000145399/0800", "20250402",
-                "0308", "", "ACME a.s.", "Faktura 2025-040", "2025-04-02"},
-               {"2025-04-07", "ELEKTRO PLUS s.r.o.", "8123457102", "-2420.00", "19-123457/0100",
-                "2025033", "0308", "", "ELEKTRO PLUS s.r.o.", "Servis dubna", "2025-04-07"},
-               {"2025-04-10", "Nájem kanceláře", "8123457103", "-9800.00", "35-9876543210/2010",
-                "042025", "", "", "Realitní správa Vinohrady s.r.o.", "Nájem duben 2025",
-                "2025-04-10"},
-               {"2025-04-15", "BENZINA PRAHA", "8123457104", "-350.00", "/", "", "", "",
-                "BENZINA PRAHA", "Karta 5169 XXXX XXXX 1234", "2025-04-14"},
-               {"2025-04-22", "Jan Dvořák", "8123457105", "6000.00", "670100-2212345678/6210",
-                "20250422", "", "", "JAN DVOŘÁK", "Faktura 2025-044", "2025-04-22"},
-               {"2025-04-30", "Vedení účtu", "6", "-89.90", "/", "", "", "", "", "", "2025-04-30"},
-               {"2025-04-30", "Kreditní úrok", "7", "3.10", "/", "", "", "", "", "", "2025-04-30"},
-           });
+    EXPECT_EQ(test::describe_header(s),
+              "2025|4|2025-04-01..2025-04-30|1234567890/5500|NOVÁK TRADING s.r.o.|CZK|"
+              "42315.60..53808.80|-12659.90 +24153.10|");
+    const std::vector<std::string> expected = {
+        "2025-04-02|ACME a.s.|8123457101|18150.00|2000145399/0800|20250402|0308||ACME a.s.|"
+        "Faktura 2025-040|2025-04-02",
+        "2025-04-07|ELEKTRO PLUS s.r.o.|8123457102|-2420.00|19-123457/0100|2025033|0308||"
+        "ELEKTRO PLUS s.r.o.|Servis dubna|2025-04-07",
+        "2025-04-10|Nájem kanceláře|8123457103|-9800.00|35-9876543210/2010|042025|||"
+        "Realitní správa Vinohrady s.r.o.|Nájem duben 2025|2025-04-10",
+        "2025-04-15|BENZINA PRAHA|8123457104|-350.00|/||||BENZINA PRAHA|"
+        "Karta 5169 XXXX XXXX 1234|2025-04-14",
+        "2025-04-22|Jan Dvořák|8123457105|6000.00|670100-2212345678/6210|20250422|||"
+        "JAN DVOŘÁK|Faktura 2025-044|2025-04-22",
+        "2025-04-30|Vedení účtu|6|-89.90|/||||||2025-04-30",
+        "2025-04-30|Kreditní úrok|7|3.10|/||||||2025-04-30",
+    };
+    ASSERT_EQ(s.transactions.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(test::describe(s.transactions[i]), expected[i]);
+    }
 
     const test::TempDir dir;
     for (std::string_view format : OUTPUT_FORMATS) {
         SCOPED_TRACE(format);
         EXPECT_TRUE(std::filesystem::is_regular_file(write_statement(s, dir.path(), format)));
     }
-}
-
-TEST(RbLayout, DetectedOnlyWithPeriodOnTheNumberLine) {
-    EXPECT_EQ(detect_layout(test::fixture_text("rb/brezen-2025.txt")), Layout::RB);
-    EXPECT_EQ(detect_layout("POŘADOVÉ Č. VÝPISU: 3 ZA OBDOBÍ: 1. 3. 2025 - 31. 3. 2025"),
-              Layout::RB);
-    EXPECT_EQ(detect_layout("Pořadové č. výpisu: 3\nza období: 1. 3. 2025 - 31. 3. 2025"),
-              Layout::CSOB);
 }
 
 TEST(RbLayout, HeaderFields) {
