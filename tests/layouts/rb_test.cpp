@@ -253,6 +253,12 @@ TEST(RbLayout, StartLines) {
         {"1. 3. 2025 Platba 123 +1 234.56 EUR", "123", "", "1234.56"},
         {"1. 3. 2025 Platba Jan 12345678901 -0.50 CZK", "Jan 12345678901", "", "-0.50"},
         {"1. 3. 2025 Platba Jan 0012345678 20\u00A0000,00 CZK", "Jan", "0012345678", "20000.00"},
+        // The first word of the body is dropped; a closing number is the variable symbol.
+        {"1.3.2025 Platba Jan Novák 123 5,00 CZK", "Jan Novák", "123", "5.00"},
+        {"1.3.2025 Platba 123 5,00 CZK", "123", "", "5.00"},
+        {"1.3.2025 Poplatek 5,00 CZK", "Poplatek", "", "5.00"},
+        {"1.3.2025 Platba Jan Novák 1234567890 5,00 CZK", "Jan Novák", "1234567890", "5.00"},
+        {"1.3.2025 Platba Faktura 2025/77 5,00 CZK", "Faktura 2025/77", "", "5.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -272,27 +278,6 @@ TEST(RbLayout, StartLines) {
         EXPECT_EQ(iso_date(t.date), "2025-03-01");
         EXPECT_EQ(value_date_of(t), "2025-03-01");
         EXPECT_EQ(t.identifier, "1");
-    }
-}
-
-TEST(RbLayout, BodyWithoutFirstWord) {
-    const struct {
-        const char* body;
-        const char* label;
-        const char* vs;
-    } cases[] = {
-        {"Platba Jan Novák 123", "Jan Novák", "123"},
-        {"Platba 123", "123", ""},
-        {"Poplatek", "Poplatek", ""},
-        {"Platba Jan Novák 1234567890", "Jan Novák", "1234567890"},
-        {"Platba Faktura 2025/77", "Faktura 2025/77", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.body);
-        const Statement s = parse_rb(RB_HEADER + "5.3.2025 " + c.body + " 5,00 CZK\n");
-        ASSERT_EQ(s.transactions.size(), 1u);
-        EXPECT_EQ(s.transactions[0].label, c.label);
-        EXPECT_EQ(s.transactions[0].variable_symbol, c.vs);
     }
 }
 
