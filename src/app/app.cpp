@@ -1,0 +1,422 @@
+#include "app/app.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "app/background.h"
+#include "core/statement.h"
+
+namespace vyp {
+namespace {
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString qpath(const std::filesystem::path& path) {
+    return QString::fromStdString(path_to_utf8(path));
+}
+
+enum Column { FILE_COLUMN = 0, RESULT_COLUMN = 1, TRANSACTIONS_COLUMN = 2 };
+
+// A labelled frame with the given inner margin around a row of widgets.
+QGroupBox* framed_row(const QString& title, QHBoxLayout*& row) {
+    auto* frame = new QGroupBox(title);
+    row = new QHBoxLayout(frame);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(0);
+    return frame;
+}
+
+// Room around a button's caption, so captions never touch the button's edge.
+void pad(QPushButton* button, const QString& longest_caption) {
+    const QString caption = button->text();
+    button->setText(longest_caption);
+    button->setMinimumWidth(button->sizeHint().width() + 16);
+    button->setText(caption);
+}
+
+// The longest caption of the two picker buttons; both get its width so the entries align.
+const QString LONGEST_PICKER_CAPTION = QStringLiteral("Vybrat složku…");
+
+}  // namespace
+
+App::App(WorkingFolders folders, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent),
+      source_mode(qs(SOURCE_FOLDER)),
+      source_path(qpath(folders.INPUT_DIR)),
+      source_label(qs(SOURCE_FOLDER)),
+      source_button_text(QStringLiteral("Vybrat složku…")),
+      output_dir(qpath(folders.OUTPUT_DIR)),
+      output_format(qs(FORMAT_CSOB)),
+      recognition_mode(QString()),
+      status(qs(STATUS_INITIAL)),
+      folders_(std::move(folders)),
+      dialogs_(dialogs) {
+    // Tests and the editor find the values and their widgets by these names.
+    for (auto [value, name] : {std::pair{&source_mode, "source_mode"},
+                               {&source_path, "source_path"},
+                               {&source_label, "source_label"},
+                               {&source_button_text, "source_button_text"},
+                               {&output_dir, "output_dir"},
+                               {&output_format, "output_format"},
+                               {&recognition_mode, "recognition_mode"},
+                               {&status, "status"}}) {
+        value->setObjectName(QString::fromLatin1(name));
+    }
+    poll_timer.setSingleShot(true);
+    poll_timer.setInterval(POLL_INTERVAL_MS);
+    connect(&poll_timer, &QTimer::timeout, this, &App::_poll);
+    _build();
+}
+
+App::~App() = default;
+
+QLabel* App::_caption(const QString& text) {
+    auto* caption = new QLabel(text);
+    // As wide as 16 digits of the window's font, like the other captions.
+    caption->setFixedWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 16);
+    return caption;
+}
+
+void App::_build() {
+    setObjectName(QStringLiteral("main_window"));
+    setWindowTitle(QStringLiteral("PDF → bankovní export"));
+    resize(900, 720);
+    setMinimumSize(780, 650);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(0);
+
+    // Rows 1 and 2: heading and subtitle.
+    auto* heading = new QLabel(QStringLiteral("Převod bankovních výpisů z PDF"));
+    heading->setObjectName(QStringLiteral("heading"));
+    QFont heading_font = heading->font();
+    heading_font.setPointSize(17);
+    heading_font.setBold(true);
+    heading->setFont(heading_font);
+    column->addWidget(heading);
+    column->addSpacing(4);
+    column->addWidget(
+        new QLabel(QStringLiteral("Podporuje textová PDF i skeny rozpoznané pomocí OCR.")));
+    column->addSpacing(18);
+
+    // Row 3: the kind of source.
+    QHBoxLayout* source_modes = nullptr;
+    column->addWidget(framed_row(QStringLiteral("1. Zdroj výpisů"), source_modes));
+    auto* source_folder_radio = new QRadioButton(qs(SOURCE_FOLDER));
+    source_folder_radio->setObjectName(QStringLiteral("source_folder_radio"));
+    auto* source_file_radio = new QRadioButton(qs(SOURCE_FILE));
+    source_file_radio->setObjectName(QStringLiteral("source_file_radio"));
+    source_modes->addWidget(source_folder_radio);
+    source_modes->addSpacing(22);
+    source_modes->addWidget(source_file_radio);
+    source_modes->addStretch();
+    source_mode.bind_radios({source_folder_radio, source_file_radio});
+    connect(&source_mode, &TextValue::changed, this, &App::_source_mode_changed);
+    column->addSpacing(10);
+
+    // Row 4: the source path.
+    auto* source_row = new QHBoxLayout;
+    source_row->setSpacing(0);
+    QLabel* source_caption = _caption(QString());
+    source_caption->setObjectName(QStringLiteral("source_label"));
+    source_label.bind(source_caption);
+    auto* source_entry = new QLineEdit;
+    source_entry->setObjectName(QStringLiteral("source_path"));
+    source_path.bind(source_entry);
+    auto* source_button = new QPushButton;
+    source_button->setObjectName(QStringLiteral("source_button"));
+    source_button_text.bind_caption(source_button);
+    connect(source_button, &QPushButton::clicked, this, &App::_choose_source);
+    source_row->addWidget(source_caption);
+    source_row->addWidget(source_entry, 1);
+    source_row->addSpacing(8);
+    pad(source_button, LONGEST_PICKER_CAPTION);
+    source_row->addWidget(source_button);
+    column->addLayout(source_row);
+    column->addSpacing(12);
+
+    // Row 5: the target folder.
+    _folder_row(column, QStringLiteral("Cílová složka"), output_dir, &App::_choose_output);
+    column->addSpacing(12);
+
+    // Row 6: the way of recognition; deliberately none is chosen at first.
+    QHBoxLayout* recognition_modes = nullptr;
+    column->addWidget(
+        framed_row(QStringLiteral("2. Způsob rozpoznání (povinné)"), recognition_modes));
+    auto* text_radio = new QRadioButton(qs(RECOGNITION_TEXT));
+    text_radio->setObjectName(QStringLiteral("recognition_text_radio"));
+    auto* ocr_radio = new QRadioButton(qs(RECOGNITION_OCR));
+    ocr_radio->setObjectName(QStringLiteral("recognition_ocr_radio"));
+    recognition_modes->addWidget(text_radio);
+    recognition_modes->addSpacing(22);
+    recognition_modes->addWidget(ocr_radio);
+    recognition_modes->addStretch();
+    recognition_mode.bind_radios({text_radio, ocr_radio});
+    column->addSpacing(10);
+
+    // Row 7: the output format.
+    QHBoxLayout* output_row = nullptr;
+    column->addWidget(framed_row(QStringLiteral("3. Výstup"), output_row));
+    auto* format_combo = new QComboBox;
+    format_combo->setObjectName(QStringLiteral("output_format"));
+    format_combo->setEditable(false);
+    for (std::string_view format : OUTPUT_FORMATS) {
+        format_combo->addItem(qs(format));
+    }
+    format_combo->setMinimumContentsLength(27);
+    format_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    output_format.bind(format_combo);
+    output_row->addWidget(_caption(QStringLiteral("Výstupní formát")));
+    output_row->addWidget(format_combo);
+    output_row->addStretch();
+    column->addSpacing(12 + 6);
+
+    // Row 8: actions and progress.
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(0);
+    run_button = new QPushButton(QStringLiteral("Převést vybraný zdroj"));
+    run_button->setObjectName(QStringLiteral("run_button"));
+    run_button->setDefault(true);
+    connect(run_button, &QPushButton::clicked, this, &App::_start);
+    edit_button = new QPushButton(QStringLiteral("Opravit OCR údaje…"));
+    edit_button->setObjectName(QStringLiteral("edit_button"));
+    connect(edit_button, &QPushButton::clicked, this, &App::_open_ocr_editor);
+    progress = new QProgressBar;
+    progress->setObjectName(QStringLiteral("progress"));
+    progress->setRange(0, 1);
+    progress->setValue(0);
+    progress->setTextVisible(false);
+    pad(run_button, run_button->text());
+    pad(edit_button, edit_button->text());
+    actions->addWidget(run_button);
+    actions->addSpacing(10);
+    actions->addWidget(edit_button);
+    actions->addSpacing(14);
+    actions->addWidget(progress, 1);
+    column->addLayout(actions);
+    column->addSpacing(12);
+
+    // Row 9: the results table, one row per file of the last run.
+    table = new QTreeWidget;
+    table->setObjectName(QStringLiteral("table"));
+    table->setRootIsDecorated(false);
+    table->setItemsExpandable(false);
+    table->setUniformRowHeights(true);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setColumnCount(3);
+    table->setHeaderLabels(
+        {QStringLiteral("PDF soubor"), QStringLiteral("Výsledek"), QStringLiteral("Položek")});
+    table->headerItem()->setTextAlignment(TRANSACTIONS_COLUMN, Qt::AlignCenter);
+    QHeaderView* header = table->header();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    table->setColumnWidth(FILE_COLUMN, 290);
+    table->setColumnWidth(RESULT_COLUMN, 360);
+    table->setColumnWidth(TRANSACTIONS_COLUMN, 70);
+    // The result column takes the width the window grows by; the others keep theirs.
+    header->setSectionResizeMode(RESULT_COLUMN, QHeaderView::Stretch);
+    header->setSectionResizeMode(TRANSACTIONS_COLUMN, QHeaderView::Fixed);
+    table->viewport()->installEventFilter(this);
+    column->addWidget(table, 1);
+    column->addSpacing(10);
+
+    // Row 10: the status line.
+    auto* status_line = new QLabel;
+    status_line->setObjectName(QStringLiteral("status"));
+    status.bind(status_line);
+    column->addWidget(status_line);
+}
+
+void App::_folder_row(QBoxLayout* parent, const QString& caption, TextValue& value,
+                      void (App::*action)()) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    auto* entry = new QLineEdit;
+    value.bind(entry);
+    auto* button = new QPushButton(QStringLiteral("Vybrat…"));
+    connect(button, &QPushButton::clicked, this, action);
+    pad(button, LONGEST_PICKER_CAPTION);
+    entry->setObjectName(value.objectName());
+    button->setObjectName(value.objectName() + QStringLiteral("_button"));
+    row->addWidget(_caption(caption));
+    row->addWidget(entry, 1);
+    row->addSpacing(8);
+    row->addWidget(button);
+    parent->addLayout(row);
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        _open_ocr_editor();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void App::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) {
+        emit closed();
+    }
+}
+
+void App::_source_mode_changed() {
+    if (source_mode.get() == qs(SOURCE_FILE)) {
+        source_label.set(qs(SOURCE_FILE));
+        source_button_text.set(QStringLiteral("Vybrat PDF…"));
+        source_path.set(QString());
+    } else {
+        source_label.set(qs(SOURCE_FOLDER));
+        source_button_text.set(QStringLiteral("Vybrat složku…"));
+        source_path.set(qpath(folders_.INPUT_DIR));
+    }
+    status.set(qs(STATUS_MODE_CHANGED));
+}
+
+std::filesystem::path App::_source_initial_dir() const {
+    return source_initial_dir(source_path.utf8(), folders_);
+}
+
+void App::_choose_source() {
+    const bool file_mode = source_mode.get() == qs(SOURCE_FILE);
+    const QString folder = qpath(_source_initial_dir());
+    const QString chosen =
+        file_mode ? dialogs_.open_file(this, QStringLiteral("Vyberte jeden PDF výpis"), folder,
+                                       {QStringLiteral("PDF soubory (*.pdf *.PDF)"),
+                                        QStringLiteral("Všechny soubory (*)")})
+                  : dialogs_.choose_folder(this, QString(), folder);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    source_path.set(chosen);
+    status.set(qs(status_source_chosen(source_mode.utf8())));
+}
+
+void App::_choose_output() {
+    const QString folder =
+        output_dir.get().isEmpty() ? qpath(folders_.OUTPUT_DIR) : output_dir.get();
+    const QString chosen = dialogs_.choose_folder(this, QString(), folder);
+    if (!chosen.isEmpty()) {
+        output_dir.set(chosen);
+    }
+}
+
+void App::_start() {
+    auto plan = plan_start(recognition_mode.utf8(), source_mode.utf8(), source_path.utf8());
+    if (const auto* refusal = std::get_if<StartRefusal>(&plan)) {
+        dialogs_.message(this, refusal->kind, qs(refusal->title), qs(refusal->text));
+        return;
+    }
+    const auto& start = std::get<StartPlan>(plan);
+    _start_files(start.files, start.ocr_mode);
+}
+
+void App::_start_files(const std::vector<std::filesystem::path>& files,
+                       const std::string& ocr_mode) {
+    const std::filesystem::path target_dir = path_from_utf8(output_dir.utf8());
+    table->clear();
+    row_sources.clear();
+    progress->setRange(0, static_cast<int>(files.size()));
+    progress->setValue(0);
+    run_button->setEnabled(false);
+    edit_button->setEnabled(false);
+    status.set(qs(status_converting(0, files.size())));
+
+    // The worker gets copies of everything it needs and only the queue to report into;
+    // it never sees the window, which may be gone before it ends.
+    start_background_thread(
+        [queue = events, files, target_dir, format = output_format.utf8(), ocr_mode] {
+            run_batch(files, target_dir, format, ocr_mode,
+                      [&queue](BatchEvent event) { queue->put(std::move(event)); });
+        });
+    poll_timer.start();
+}
+
+void App::_poll() {
+    while (std::optional<BatchEvent> event = events->try_take()) {
+        if (const auto* row = std::get_if<RowEvent>(&*event)) {
+            _add_row(*row);
+            continue;
+        }
+        const auto& done = std::get<DoneEvent>(*event);
+        run_button->setEnabled(true);
+        edit_button->setEnabled(true);
+        status.set(qs(status_done(done.converted, done.total)));
+        if (done.converted != done.total) {
+            dialogs_.message(this, MessageKind::Warning, qs(SUMMARY_TITLE),
+                             qs(summary_text(done.converted, done.total)));
+        }
+        return;
+    }
+    poll_timer.start();
+}
+
+void App::_add_row(const RowEvent& row) {
+    auto* item = new QTreeWidgetItem(
+        {qpath(row.source.filename()), qs(row.result), qs(count_text(row.transactions))});
+    item->setTextAlignment(TRANSACTIONS_COLUMN, Qt::AlignCenter);
+    if (is_error_result(row.result)) {
+        item->setToolTip(RESULT_COLUMN, qs(row.result));
+    }
+    table->addTopLevelItem(item);
+    const int index = table->indexOfTopLevelItem(item);
+    row_sources[index] = row.source;
+    if (is_error_result(row.result)) {
+        table->setCurrentItem(item, 0,
+                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        table->scrollToItem(item);
+    }
+    progress->setValue(static_cast<int>(row.index));
+    status.set(qs(status_converting(row.index, row.total)));
+}
+
+std::optional<std::filesystem::path> App::selected_row_source() const {
+    std::optional<int> first;
+    for (QTreeWidgetItem* item : table->selectedItems()) {
+        const int index = table->indexOfTopLevelItem(item);
+        if (!first || index < *first) {
+            first = index;
+        }
+    }
+    if (!first) {
+        return std::nullopt;
+    }
+    const auto found = row_sources.find(*first);
+    if (found == row_sources.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void App::_open_ocr_editor() {
+    dialogs_.message(this, MessageKind::Information, QStringLiteral("Oprava OCR"),
+                     QStringLiteral("Editor ručních oprav OCR zatím není k dispozici."));
+}
+
+void App::_ocr_file_saved(const std::filesystem::path& written, std::size_t count) {
+    status.set(qs(status_ocr_file_saved(written, count)));
+}
+
+}  // namespace vyp

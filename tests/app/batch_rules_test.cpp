@@ -1,0 +1,219 @@
+// The start button's checks, the batch worker and the texts of a run: no window involved.
+#include <QtTest>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/background.h"
+#include "app/batch.h"
+#include "app_test_support.h"
+#include "core/errors.h"
+#include "support/test_support.h"
+
+using namespace vyp;
+
+namespace {
+
+std::string text(std::string_view view) {
+    return std::string(view);
+}
+
+// The refusal of `plan_start` as "kind|title|text", or "start" when a run would start.
+QString outcome(std::string_view recognition, std::string_view source_mode,
+                const std::string& source) {
+    const auto plan = plan_start(recognition, source_mode, source);
+    if (const auto* refusal = std::get_if<StartRefusal>(&plan)) {
+        return test::FakeDialogs::kind_name(refusal->kind) + "|" +
+               QString::fromStdString(refusal->title) + "|" + QString::fromStdString(refusal->text);
+    }
+    return QStringLiteral("start");
+}
+
+const QString NO_RECOGNITION = QStringLiteral(
+    "warning|Vyberte způsob rozpoznání|Před převodem zvolte, zda se má použít textová vrstva "
+    "PDF, nebo OCR.");
+const QString BAD_FILE = QStringLiteral("error|Neplatný PDF soubor|Vyberte existující PDF soubor.");
+const QString BAD_FOLDER = QStringLiteral("error|Neplatná složka|Vyberte existující složku s PDF.");
+const QString NO_PDFS =
+    QStringLiteral("information|Žádné PDF|Ve vybrané složce nejsou žádné PDF soubory.");
+
+// A statement whose printed debit total is one heller off its transactions.
+std::filesystem::path totals_mismatch_pdf(const std::filesystem::path& pdf) {
+    std::string statement = test::fixture_text("csob/leden-2024.txt");
+    const std::string printed = "Celkové výdaje:                     45 318,40";
+    const auto at = statement.find(printed);
+    if (at == std::string::npos) {
+        throw std::runtime_error("fixture changed: no debit total line");
+    }
+    statement.replace(at, printed.size(), "Celkové výdaje:                     45 318,41");
+    return test::make_pdf(statement, pdf);
+}
+
+}  // namespace
+
+class BatchRulesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void start_checks_in_their_order() {
+        test::TempDir dir;
+        const auto folder = dir / "vypisy";
+        std::filesystem::create_directories(folder);
+        test::write_file(folder / "scan.PDF", "x");
+        test::write_file(folder / "vypis.txt", "x");
+        std::filesystem::create_directories(dir / "prazdna");
+        std::filesystem::create_directories(dir / "slozka.pdf");
+        const auto path = [](const std::filesystem::path& p) { return path_to_utf8(p); };
+        const std::string missing = path(dir / "chybi");
+
+        const struct {
+            std::string_view recognition;
+            std::string_view source_mode;
+            std::string source;
+            QString expected;
+        } cases[] = {
+            // The recognition choice is checked first, whatever the source.
+            {"", SOURCE_FILE, missing, NO_RECOGNITION},
+            {"", SOURCE_FOLDER, missing, NO_RECOGNITION},
+            {"Automaticky", SOURCE_FOLDER, path(folder), NO_RECOGNITION},
+            // Single-file mode wants an existing file named *.pdf in any case.
+            {RECOGNITION_TEXT, SOURCE_FILE, path(folder / "scan.PDF"), "start"},
+            {RECOGNITION_OCR, SOURCE_FILE, path(folder / "vypis.txt"), BAD_FILE},
+            {RECOGNITION_TEXT, SOURCE_FILE, path(folder), BAD_FILE},
+            {RECOGNITION_TEXT, SOURCE_FILE, path(dir / "slozka.pdf"), BAD_FILE},
+            {RECOGNITION_TEXT, SOURCE_FILE, missing + ".pdf", BAD_FILE},
+            {RECOGNITION_TEXT, SOURCE_FILE, "", BAD_FILE},
+            // Folder mode wants an existing folder with PDFs in it.
+            {RECOGNITION_TEXT, SOURCE_FOLDER, missing, BAD_FOLDER},
+            {RECOGNITION_TEXT, SOURCE_FOLDER, path(folder / "scan.PDF"), BAD_FOLDER},
+            {RECOGNITION_TEXT, SOURCE_FOLDER, "", BAD_FOLDER},
+            {RECOGNITION_OCR, SOURCE_FOLDER, path(dir / "prazdna"), NO_PDFS},
+            {RECOGNITION_OCR, SOURCE_FOLDER, path(folder), "start"},
+        };
+        for (const auto& c : cases) {
+            const QString got = outcome(c.recognition, c.source_mode, c.source);
+            if (got != c.expected) {
+                QFAIL(qPrintable(
+                    QStringLiteral("%1 / %2 / %3: %4")
+                        .arg(QString::fromUtf8(c.recognition.data(), c.recognition.size()),
+                             QString::fromUtf8(c.source_mode.data(), c.source_mode.size()),
+                             QString::fromStdString(c.source), got)));
+            }
+        }
+    }
+
+    void start_plan_fixes_files_and_ocr_mode() {
+        test::TempDir dir;
+        for (const char* name : {"c.pdf", "B.PDF", "a.pdf", "x.Pdf"}) {
+            test::write_file(dir / name, "x");
+        }
+        const auto by_text = std::get<StartPlan>(
+            plan_start(RECOGNITION_TEXT, SOURCE_FOLDER, path_to_utf8(dir.path())));
+        QCOMPARE(by_text.ocr_mode, text(OCR_NEVER));
+        std::vector<std::filesystem::path> expected;
+#ifdef _WIN32
+        for (const char* name : {"a.pdf", "B.PDF", "c.pdf", "x.Pdf"}) {
+#else
+        for (const char* name : {"a.pdf", "c.pdf", "B.PDF"}) {
+#endif
+            expected.push_back(dir / name);
+        }
+        QCOMPARE(by_text.files, expected);
+
+        const auto by_ocr = std::get<StartPlan>(
+            plan_start(RECOGNITION_OCR, SOURCE_FILE, path_to_utf8(dir / "B.PDF")));
+        QCOMPARE(by_ocr.ocr_mode, text(OCR_ALWAYS));
+        QCOMPARE(by_ocr.files, std::vector<std::filesystem::path>{dir / "B.PDF"});
+    }
+
+    void worker_reports_one_row_per_file_then_done() {
+        test::TempDir dir;
+        const auto mismatch = totals_mismatch_pdf(dir / "soucty.pdf");
+        const auto corrupt = dir / "poskozeny.pdf";
+        test::write_file(corrupt, "toto není PDF");
+        const auto missing = dir / "chybi.pdf";
+
+        std::vector<BatchEvent> events;
+        run_batch({mismatch, corrupt, missing}, dir / "vystup", text(FORMAT_CSOB), text(OCR_NEVER),
+                  [&events](BatchEvent event) { events.push_back(std::move(event)); });
+
+        QCOMPARE(events.size(), std::size_t{4});
+        const std::filesystem::path sources[] = {mismatch, corrupt, missing};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto& row = std::get<RowEvent>(events[i]);
+            QCOMPARE(row.source, sources[i]);
+            QCOMPARE(row.index, i + 1);
+            QCOMPARE(row.total, std::size_t{3});
+            QVERIFY(!row.transactions);
+            QVERIFY2(row.result.starts_with("CHYBA: "), row.result.c_str());
+        }
+        QCOMPARE(std::get<RowEvent>(events[0]).result,
+                 std::string("CHYBA: Kontrola součtů selhala: výdaje 45318.40 != 45318.41"));
+        QVERIFY(std::get<RowEvent>(events[1]).result.starts_with("CHYBA: PDF nelze načíst: "));
+        const auto& done = std::get<DoneEvent>(events[3]);
+        QCOMPARE(done.converted, std::size_t{0});
+        QCOMPARE(done.total, std::size_t{3});
+    }
+
+    void failure_messages_of_every_kind() {
+        const auto message = [](auto error) {
+            return QString::fromStdString(failure_message(std::make_exception_ptr(error)));
+        };
+        QCOMPARE(message(ConversionError("V PDF chybí údaj: období")),
+                 QStringLiteral("V PDF chybí údaj: období"));
+        QCOMPARE(message(std::invalid_argument("Neplatné datum: 31.11.2024")),
+                 QStringLiteral("Neplatné datum: 31.11.2024"));
+        QCOMPARE(message(InternalError("Interní chyba: GPC řádek má 127 namísto 128 znaků")),
+                 QStringLiteral("Interní chyba: GPC řádek má 127 namísto 128 znaků"));
+        const std::filesystem::filesystem_error file_error(
+            "cannot create directories", "/x", std::make_error_code(std::errc::permission_denied));
+        QCOMPARE(message(file_error), QString::fromUtf8(file_error.what()));
+        QCOMPARE(message(std::runtime_error("boom")), QStringLiteral("Neočekávaná chyba: boom"));
+        QCOMPARE(message(42), QStringLiteral("Neočekávaná chyba."));
+    }
+
+    void texts_of_a_run() {
+        QCOMPARE(count_text(12), std::string("12"));
+        QCOMPARE(count_text(0), std::string("0"));
+        QCOMPARE(count_text(std::nullopt), std::string("—"));
+        QVERIFY(is_error_result("CHYBA: x"));
+        QVERIFY(!is_error_result("CHYBA.GPC"));
+        QCOMPARE(status_converting(1, 3), std::string("Převádím 1 z 3…"));
+        QCOMPARE(status_done(3, 3), std::string("Hotovo: 3 z 3 souborů převedeno."));
+        QCOMPARE(summary_text(3, 5),
+                 std::string("Převedeno 3 z 5 souborů. Podrobnosti jsou v tabulce."));
+        QCOMPARE(status_source_chosen(SOURCE_FILE),
+                 std::string("Vybrán soubor. Zvolte způsob rozpoznání a spusťte převod."));
+        QCOMPARE(status_source_chosen(SOURCE_FOLDER),
+                 std::string("Vybrán složka. Zvolte způsob rozpoznání a spusťte převod."));
+        QCOMPARE(status_ocr_file_saved("/out/19-2000145399_20240131_001_CSOB.GPC", 12),
+                 std::string("Ručně opravený výpis uložen: 19-2000145399_20240131_001_CSOB.GPC "
+                             "(12 položek)."));
+    }
+
+    void queue_hands_events_over_between_threads_in_order() {
+        auto queue = std::make_shared<EventQueue<int>>();
+        QVERIFY(!queue->try_take());
+        std::atomic<bool> finished{false};
+        start_background_thread([queue, &finished] {
+            for (int i = 0; i < 10000; ++i) {
+                queue->put(i);
+            }
+            finished = true;
+        });
+        int expected = 0;
+        while (expected < 10000) {
+            if (const auto value = queue->try_take()) {
+                QCOMPARE(*value, expected);
+                ++expected;
+            }
+        }
+        QVERIFY(!queue->try_take());
+        QTRY_VERIFY(finished.load());
+        QTRY_VERIFY(!background_threads_running());
+    }
+};
+
+QTEST_GUILESS_MAIN(BatchRulesTest)
+#include "batch_rules_test.moc"
