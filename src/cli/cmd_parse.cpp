@@ -7,6 +7,7 @@
 #include "cli/statement_json.h"
 #include "core/errors.h"
 #include "core/pipeline.h"
+#include "core/text.h"
 
 namespace vyp::cli {
 
@@ -63,6 +64,9 @@ int run_parse_text(const std::vector<std::string>& args) {
     }
     std::ostringstream content;
     content << in.rdbuf();
+    if (!is_valid_utf8(content.str())) {
+        throw ConversionError("Soubor není text v kódování UTF-8: " + path_to_utf8(file));
+    }
     const auto source = parsed.has("--source") ? path_from_utf8(parsed.value("--source")) : file;
     print_statement(parse_statement_text(source, content.str(), !parsed.has("--no-validate")));
     return 0;

@@ -63,9 +63,6 @@ Layout detect_layout(std::string_view text) {
 
 Statement parse_statement_text(const std::filesystem::path& pdf, std::string_view text,
                                bool validate) {
-    if (!is_valid_utf8(text)) {
-        throw ConversionError("Text výpisu není platný text v kódování UTF-8.");
-    }
     Statement statement = [&] {
         switch (detect_layout(text)) {
             case Layout::KB:

@@ -26,6 +26,13 @@ struct MatchDataDeleter {
 
 }  // namespace
 
+const Regex::Match::Span& Regex::Match::Spans::at(std::size_t i) const {
+    if (i >= count) {
+        throw std::out_of_range("no such capture group");
+    }
+    return items[i];
+}
+
 bool Regex::Match::has(int group) const {
     return group >= 0 && static_cast<std::size_t>(group) < spans.size() &&
            spans[group].first != std::string_view::npos;
@@ -39,7 +46,9 @@ std::string_view Regex::Match::view(int group) const {
 }
 
 Regex::Regex(std::string_view pattern, unsigned flags) : flags_(flags) {
-    uint32_t options = PCRE2_UTF | PCRE2_UCP;
+    // Invalid UTF-8 never matches instead of failing, and subjects are not validated up
+    // front on every call (which would cost a full scan of a whole statement per search).
+    uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
     if (flags & Multiline) {
         options |= PCRE2_MULTILINE;
     }
@@ -50,65 +59,81 @@ Regex::Regex(std::string_view pattern, unsigned flags) : flags_(flags) {
         pcre2_compile_context_create(nullptr), &pcre2_compile_context_free);
     // Only LF ends a line for ^ and $; the other breaks are ordinary characters.
     pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                     options, &error, &offset, context.get());
-    if (code == nullptr) {
-        throw std::logic_error("invalid pattern at " + std::to_string(offset) + ": " +
-                               pcre2_message(error) + ": " + std::string(pattern));
+    const uint32_t variant_options[3] = {0, PCRE2_ANCHORED, PCRE2_ANCHORED | PCRE2_ENDANCHORED};
+    for (int variant = 0; variant < 3; ++variant) {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        pcre2_code* code =
+            pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                          options | variant_options[variant], &error, &offset, context.get());
+        if (code == nullptr) {
+            for (int compiled = 0; compiled < variant; ++compiled) {
+                pcre2_code_free(as_code(code_[compiled]));
+            }
+            throw std::logic_error("invalid pattern at " + std::to_string(offset) + ": " +
+                                   pcre2_message(error) + ": " + std::string(pattern));
+        }
+        uint32_t groups = 0;
+        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
+        if (groups > kMaxGroups) {
+            pcre2_code_free(code);
+            for (int compiled = 0; compiled < variant; ++compiled) {
+                pcre2_code_free(as_code(code_[compiled]));
+            }
+            throw std::logic_error("pattern with too many capture groups: " + std::string(pattern));
+        }
+        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter serves where JIT fails
+        code_[variant] = code;
     }
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // falls back to the interpreter on failure
-    code_ = code;
 }
 
 Regex::~Regex() {
-    pcre2_code_free(as_code(code_));
-}
-
-Regex::Regex(Regex&& other) noexcept : code_(other.code_), flags_(other.flags_) {
-    other.code_ = nullptr;
+    for (void*& code : code_) {
+        pcre2_code_free(as_code(code));
+        code = nullptr;
+    }
 }
 
 std::optional<Regex::Match> Regex::run(std::string_view subject, std::size_t from,
-                                       unsigned options) const {
-    std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
-        pcre2_match_data_create_from_pattern(as_code(code_), nullptr));
-    const int rc = pcre2_match(as_code(code_), reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                               subject.size(), from, options, data.get(), nullptr);
+                                       Variant variant) const {
+    // Match data is reused per thread; it is large enough for every pattern of the program.
+    thread_local std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
+        pcre2_match_data_create(64, nullptr));
+    pcre2_code* code = as_code(code_[variant]);
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                               from, 0, data.get(), nullptr);
     if (rc == PCRE2_ERROR_NOMATCH) {
         return std::nullopt;
     }
-    if (rc < 0) {
+    if (rc <= 0) {
         throw std::runtime_error("pattern match failed: " + pcre2_message(rc));
     }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-    const uint32_t pairs = pcre2_get_ovector_count(data.get());
+    uint32_t groups = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
     Match m;
     m.subject = subject;
-    uint32_t groups = 0;
-    pcre2_pattern_info(as_code(code_), PCRE2_INFO_CAPTURECOUNT, &groups);
-    m.spans.reserve(groups + 1);
+    m.spans.count = groups + 1;
     for (uint32_t i = 0; i <= groups; ++i) {
-        if (i < pairs && i < static_cast<uint32_t>(rc) && ovector[2 * i] != PCRE2_UNSET) {
-            m.spans.emplace_back(ovector[2 * i], ovector[2 * i + 1]);
+        if (i < static_cast<uint32_t>(rc) && ovector[2 * i] != PCRE2_UNSET) {
+            m.spans.items[i] = {ovector[2 * i], ovector[2 * i + 1]};
         } else {
-            m.spans.emplace_back(std::string_view::npos, std::string_view::npos);
+            m.spans.items[i] = {std::string_view::npos, std::string_view::npos};
         }
     }
     return m;
 }
 
 std::optional<Regex::Match> Regex::search(std::string_view subject, std::size_t from) const {
-    return run(subject, from, 0);
+    return run(subject, from, Unanchored);
 }
 
 std::optional<Regex::Match> Regex::match(std::string_view subject) const {
-    return run(subject, 0, PCRE2_ANCHORED);
+    return run(subject, 0, Anchored);
 }
 
 std::optional<Regex::Match> Regex::fullmatch(std::string_view subject) const {
-    return run(subject, 0, PCRE2_ANCHORED | PCRE2_ENDANCHORED);
+    return run(subject, 0, WholeSubject);
 }
 
 std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {

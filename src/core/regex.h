@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -19,10 +20,23 @@ class Regex {
         Caseless = 1u << 1,   // Unicode case folding
     };
 
+    // Capture groups a pattern may have; matches keep their spans inline (no allocation).
+    static constexpr std::size_t kMaxGroups = 23;
+
     struct Match {
+        using Span = std::pair<std::size_t, std::size_t>;
+        // A fixed-capacity list of the spans of group 0 and every capture group.
+        struct Spans {
+            std::array<Span, kMaxGroups + 1> items{};
+            std::size_t count = 0;
+            std::size_t size() const { return count; }
+            const Span& operator[](std::size_t i) const { return items[i]; }
+            const Span& at(std::size_t i) const;
+        };
+
         std::string_view subject;
         // Byte offsets of every group; npos for a group that did not take part.
-        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        Spans spans;
 
         bool has(int group) const;
         std::string_view view(int group = 0) const;  // empty for an unset group
@@ -36,7 +50,7 @@ class Regex {
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;
-    Regex(Regex&& other) noexcept;
+    Regex(Regex&&) = delete;
     Regex& operator=(Regex&&) = delete;
 
     unsigned flags() const { return flags_; }
@@ -66,9 +80,12 @@ class Regex {
     }
 
   private:
-    std::optional<Match> run(std::string_view subject, std::size_t from, unsigned options) const;
+    enum Variant { Unanchored, Anchored, WholeSubject };
+    std::optional<Match> run(std::string_view subject, std::size_t from, Variant variant) const;
 
-    void* code_ = nullptr;  // pcre2_code_8
+    // One compiled code per way of matching, so every match can use the JIT (anchoring
+    // requested at match time would fall back to the slower interpreter).
+    void* code_[3] = {nullptr, nullptr, nullptr};  // pcre2_code_8
     unsigned flags_ = None;
 };
 

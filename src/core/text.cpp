@@ -109,8 +109,16 @@ std::size_t code_point_count(std::string_view text) {
 
 namespace {
 
+bool is_ascii_white_space(unsigned char c) {
+    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
+}
+
 // Length of the white-space character at `pos`, 0 when there is none.
 std::size_t white_space_at(std::string_view text, std::size_t pos) {
+    const unsigned char byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+        return is_ascii_white_space(byte) ? 1 : 0;
+    }
     std::size_t next = pos;
     const char32_t c = decode_utf8(text, next);
     return is_white_space(c) ? next - pos : 0;
@@ -118,6 +126,10 @@ std::size_t white_space_at(std::string_view text, std::size_t pos) {
 
 // Length of the white-space character that ends at `end`, 0 when there is none.
 std::size_t white_space_before(std::string_view text, std::size_t end) {
+    const unsigned char last = static_cast<unsigned char>(text[end - 1]);
+    if (last < 0x80) {
+        return is_ascii_white_space(last) ? 1 : 0;
+    }
     std::size_t start = end - 1;
     while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 &&
            end - start < 4) {

@@ -25,7 +25,19 @@ const Regex& FULL_DATE_RE() {
 }
 
 Decimal _money(std::string_view value) {
-    std::string text = replace_all(replace_all(value, " ", ""), "\u00A0", "");
+    // Spaces and no-break spaces (C2 A0 in UTF-8) group the digits; drop them.
+    std::string text;
+    text.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == ' ') {
+            continue;
+        }
+        if (value[i] == '\xC2' && i + 1 < value.size() && value[i + 1] == '\xA0') {
+            ++i;
+            continue;
+        }
+        text.push_back(value[i]);
+    }
     const std::size_t comma = text.rfind(',');
     const std::size_t dot = text.rfind('.');
     if (comma != std::string::npos && dot != std::string::npos) {

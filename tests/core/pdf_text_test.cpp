@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "core/pipeline.h"
+#include "support/test_support.h"
+
+namespace vyp {
+namespace {
+
+// A minimal, valid PDF whose page tree holds no page at all.
+const char* kPdfWithoutPages =
+    "%PDF-1.4\n"
+    "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+    "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\n"
+    "trailer << /Root 1 0 R /Size 3 >>\n"
+    "%%EOF\n";
+
+std::string conversion_message(const std::filesystem::path& pdf) {
+    try {
+        extract_pdf_text(pdf);
+    } catch (const ConversionError& error) {
+        return error.what();
+    }
+    return "<no ConversionError>";
+}
+
+TEST(PdfText, JoinsPagesWithOneLineFeedAndKeepsLayout) {
+    test::TempDir dir;
+    const auto pdf = test::make_pdf("Strana jedna\n   odsazeno   sloupec\n\fStrana dvě\n",
+                                    dir / "two-pages.pdf");
+    const std::string text = extract_pdf_text(pdf);
+    EXPECT_EQ(text.find('\f'), std::string::npos);
+    EXPECT_NE(text.find("Strana jedna\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("odsazeno"), text.find("sloupec"));
+    EXPECT_NE(text.find("\nStrana dvě"), std::string::npos) << text;
+    EXPECT_NE(text.back(), '\f');
+}
+
+TEST(PdfText, BadFilesGetAClearCzechMessage) {
+    test::TempDir dir;
+    const auto good = test::fixture_pdf("csob/leden-2024.pdf");
+    const std::string bytes = test::read_file(good);
+
+    test::write_file(dir / "empty.pdf", "");
+    test::write_file(dir / "text.pdf", "Toto je obyčejný text, ne PDF.\n");
+    test::write_file(dir / "truncated.pdf", bytes.substr(0, bytes.size() / 3));
+    test::write_file(dir / "no-pages.pdf", kPdfWithoutPages);
+    std::filesystem::create_directory(dir / "folder.pdf");
+    const auto encrypted = dir / "encrypted.pdf";
+    const auto qpdf = test::run_command({"/usr/bin/qpdf", "--encrypt", "tajne", "vlastnik", "256",
+                                         "--", good.string(), encrypted.string()});
+    ASSERT_EQ(qpdf.status, 0) << qpdf.err;
+
+    const struct {
+        std::filesystem::path pdf;
+        const char* message;
+    } cases[] = {
+        {dir / "missing.pdf", "PDF nelze načíst: soubor neexistuje"},
+        {dir / "empty.pdf", "PDF nelze načíst: soubor je prázdný"},
+        {dir / "text.pdf", "PDF nelze načíst: soubor není PDF"},
+        {dir / "truncated.pdf", "PDF nelze načíst: soubor PDF je poškozený"},
+        {dir / "folder.pdf", "PDF nelze načíst: cesta je složka, ne soubor"},
+        {encrypted, "PDF nelze načíst: PDF je chráněno heslem"},
+        {dir / "no-pages.pdf", "PDF neobsahuje textovou vrstvu (sken vyžaduje OCR)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pdf.filename().string());
+        EXPECT_EQ(conversion_message(c.pdf), c.message);
+    }
+}
+
+TEST(PdfText, CzechFileNames) {
+    test::TempDir dir;
+    const auto pdf = dir / path_from_utf8("výpis č. 1 – leden.pdf");
+    std::filesystem::copy_file(test::fixture_pdf("csob/leden-2024.pdf"), pdf);
+    EXPECT_NE(extract_pdf_text(pdf).find("Období:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vyp

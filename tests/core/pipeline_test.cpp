@@ -1,0 +1,170 @@
+#include "core/pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "support/test_support.h"
+
+namespace vyp {
+namespace {
+
+Decimal dec(const char* text) {
+    return *Decimal::parse(text);
+}
+
+Statement statement_with(const char* opening, const char* debit_total, const char* credit_total,
+                         const char* closing, std::vector<const char*> amounts) {
+    const Date d = make_date(2024, 1, 31);
+    Statement s{"x.pdf",
+                2024,
+                1,
+                d,
+                d,
+                "1",
+                "0300",
+                "A",
+                "CZK",
+                dec(opening),
+                dec(closing),
+                dec(debit_total),
+                dec(credit_total)};
+    int n = 0;
+    for (const char* amount : amounts) {
+        s.transactions.push_back(Transaction{d, "x", std::to_string(++n), dec(amount), 0});
+    }
+    return s;
+}
+
+std::string conversion_message(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ConversionError& error) {
+        return error.what();
+    }
+    return "<no ConversionError>";
+}
+
+TEST(Totals, SumsDebitsCreditsAndClosingBalance) {
+    const Statement s =
+        statement_with("100.00", "20.00", "50.00", "130.00", {"50.00", "-20.00", "0.00"});
+    const CalculatedTotals totals = statement_calculated_totals(s);
+    EXPECT_EQ(totals.debit.to_string(), "20.00");
+    EXPECT_EQ(totals.credit.to_string(), "50.00");
+    EXPECT_EQ(totals.closing_balance.to_string(), "130.00");
+    EXPECT_TRUE(statement_validation_errors(s).empty());
+    EXPECT_NO_THROW(validate_statement(s));
+}
+
+TEST(Totals, ReportsEachMismatchInOrder) {
+    const struct {
+        Statement statement;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {statement_with("100.00", "20.00", "50.00", "131.00", {"50.00", "-20.00"}),
+         {"konečný zůstatek 130.00 != 131.00"}},
+        {statement_with("0.00", "5.00", "0.00", "0.00", {}), {"výdaje 0 != 5.00"}},
+        {statement_with("10.00", "0", "0", "10.00", {"0.00", "0.00"}), {}},
+        {statement_with("10.00", "1.00", "2.00", "10.00", {"0.00"}),
+         {"výdaje 0 != 1.00", "příjmy 0 != 2.00"}},
+        {statement_with("-5.00", "1.50", "0.00", "-6.00", {"-1.00"}), {"výdaje 1.00 != 1.50"}},
+        {statement_with("1.00", "3.00", "4.00", "9.00", {"-2.00", "5.00"}),
+         {"výdaje 2.00 != 3.00", "příjmy 5.00 != 4.00", "konečný zůstatek 4.00 != 9.00"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(statement_validation_errors(c.statement), c.errors);
+    }
+}
+
+TEST(Totals, ValidationMessageJoinsTheMismatches) {
+    const Statement s = statement_with("10.00", "1.00", "2.00", "10.00", {});
+    EXPECT_EQ(conversion_message([&] { validate_statement(s); }),
+              "Kontrola součtů selhala: výdaje 0 != 1.00; příjmy 0 != 2.00");
+    const Statement one = statement_with("100.00", "20.00", "50.00", "131.00", {"50.00", "-20.00"});
+    EXPECT_EQ(conversion_message([&] { validate_statement(one); }),
+              "Kontrola součtů selhala: konečný zůstatek 130.00 != 131.00");
+}
+
+TEST(Detection, ChoosesTheFirstRowWhoseMarkersAreAllPresent) {
+    const struct {
+        const char* text;
+        Layout layout;
+    } cases[] = {
+        {"KOMERČNÍ BANKA\nDatum  provedení\nKód transakce", Layout::KB},
+        {"Komerční banka, a.s. bez hlavičky sloupců", Layout::CSOB},
+        {"Fio banka, a.s.\nSpisová značka: 1234/2005", Layout::Fio},
+        {"Fio banka\nSpisová značka: B 1234", Layout::CSOB},
+        {"UniCredit Bank\nČíslo výpisu / rok", Layout::UniCredit},
+        {"Pořadové č. výpisu: 3        za období: 1.1.2024", Layout::RB},
+        {"Pořadové č. výpisu: 3\nza období: 1.1.2024", Layout::CSOB},
+        {"ČÍSLO ÚČTU/KÓD BANKY", Layout::CSAS},
+        {"Komerční banka Datum provedení Kód transakce Fio banka Spisová značka: 1/2000",
+         Layout::KB},
+        {"VÝPIS  Z  ÚČTU", Layout::CSOB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(detect_layout(c.text), c.layout);
+    }
+}
+
+TEST(ParseStatementText, UnknownBankFailsOnTheFirstCsobField) {
+    EXPECT_EQ(conversion_message([] { parse_statement_text("x.pdf", "Výpis jiné banky\n"); }),
+              "V PDF chybí údaj: období");
+}
+
+TEST(ParseStatementText, ValidateOffReturnsDisagreeingTotals) {
+    std::string text = test::fixture_text("csob/leden-2024.txt");
+    const std::string printed = "167 312,10";
+    text.replace(text.find(printed), printed.size(), "167 312,11");
+    EXPECT_EQ(conversion_message([&] { parse_statement_text("x.pdf", text); }),
+              "Kontrola součtů selhala: konečný zůstatek 167312.10 != 167312.11");
+    const Statement s = _parse_statement_text("x.pdf", text, false);
+    EXPECT_EQ(s.closing_balance.to_string(), "167312.11");
+    EXPECT_EQ(s.source, std::filesystem::path("x.pdf"));
+}
+
+TEST(ParseStatementText, TextThatIsNotUtf8FailsLikeAnyForeignText) {
+    EXPECT_EQ(conversion_message([] { parse_statement_text("x.pdf", "Obdob\xed: 1. 1. 2024"); }),
+              "V PDF chybí údaj: období");
+}
+
+TEST(ParseStatement, UnknownOcrMode) {
+    EXPECT_EQ(conversion_message([] { parse_statement("missing.pdf", "Občas"); }),
+              "Neznámý režim OCR: Občas");
+}
+
+TEST(ParseStatement, TextLayerStatementPassesInEveryTextMode) {
+    for (std::string_view mode : {OCR_AUTO, OCR_NEVER}) {
+        const Statement s = parse_statement(test::fixture_pdf("csob/leden-2024.pdf"), mode);
+        EXPECT_FALSE(s.used_ocr);
+        EXPECT_EQ(s.transactions.size(), 12u);
+    }
+}
+
+TEST(ParseStatement, PdfWithoutTextLayer) {
+    test::TempDir dir;
+    const auto blank = test::make_pdf("\n", dir / "blank.pdf");
+    const std::string no_text = "PDF neobsahuje textovou vrstvu (sken vyžaduje OCR).";
+    EXPECT_EQ(conversion_message([&] { parse_statement(blank, OCR_NEVER); }), no_text);
+    // Automatic mode tries OCR next and tells both failures.
+    const std::string combined = conversion_message([&] { parse_statement(blank, OCR_AUTO); });
+    EXPECT_EQ(combined.rfind("Textová vrstva: " + no_text + " OCR: ", 0), 0u) << combined;
+}
+
+TEST(ParseStatement, ImpossibleDateEndsTheCallWithoutOcr) {
+    test::TempDir dir;
+    std::string text = test::fixture_text("csob/leden-2024.txt");
+    const std::string movement = "12.01. Platba";
+    text.replace(text.find(movement), movement.size(), "31.02. Platba");
+    const auto pdf = test::make_pdf(text, dir / "bad-date.pdf");
+    try {
+        parse_statement(pdf, OCR_AUTO);
+        ADD_FAILURE() << "no error";
+    } catch (const ConversionError& error) {
+        ADD_FAILURE() << "a ConversionError: " << error.what();
+    } catch (const std::invalid_argument&) {
+    }
+}
+
+}  // namespace
+}  // namespace vyp

@@ -1,0 +1,182 @@
+#include "core/tokens.h"
+
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+
+namespace vyp {
+namespace {
+
+std::string what_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ConversionError& error) {
+        return error.what();
+    }
+    return "<no ConversionError>";
+}
+
+TEST(Money, ReadsPrintedAmountsExactly) {
+    const struct {
+        const char* printed;
+        const char* value;
+    } cases[] = {
+        {"1 234,56", "1234.56"},
+        {"1\u00A0234,56", "1234.56"},  // no-break space as thousands separator
+        {"-12,30", "-12.30"},
+        {"+1 234.56", "1234.56"},
+        {"1.234.567,89", "1234567.89"},
+        {"1,234.56", "1234.56"},
+        {"0,00", "0.00"},
+        {"1234,50", "1234.50"},
+        {"7", "7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed);
+        EXPECT_EQ(_money(c.printed).to_string(), c.value);
+    }
+}
+
+TEST(Money, RejectsWhatIsNoNumber) {
+    for (const char* printed : {"12,3,4", "", "abc", "1,2a", "--1,00", ",50", "1e5"}) {
+        SCOPED_TRACE(printed);
+        EXPECT_EQ(what_of([&] { _money(printed); }), std::string("Neplatná částka: ") + printed);
+    }
+}
+
+// What a token finds when searched on its own in a text.
+std::string first_found(std::string_view fragment, std::string_view text) {
+    const Regex pattern("(" + std::string(fragment) + ")");
+    auto m = pattern.search(text);
+    return m ? m->str(1) : "<none>";
+}
+
+TEST(AmountTokens, FindTheirForms) {
+    const struct {
+        std::string_view token;
+        const char* text;
+        const char* found;
+    } cases[] = {
+        {MONEY_RE, "1 234,56", "1 234,56"},
+        {MONEY_RE, "1234,56", "1234,56"},
+        {MONEY_RE, "-0,50", "-0,50"},
+        {MONEY_RE, "1.234,56", "234,56"},
+        {MONEY_RE, "1 234,5", "<none>"},
+        {MONEY_RE, "12.30", "<none>"},
+        {MONEY_RE, "1\u00A0234,56", "234,56"},
+        {FLEX_MONEY_RE, "1\u00A0234,56", "1\u00A0234,56"},
+        {FLEX_MONEY_RE, "+1 234.56", "+1 234.56"},
+        {FLEX_MONEY_RE, "-12.30", "-12.30"},
+        {FLEX_MONEY_RE, "12,3", "<none>"},
+        {UCB_MONEY_RE, "1.234,56", "1.234,56"},
+        {UCB_MONEY_RE, "-1.234.567,00", "-1.234.567,00"},
+        {UCB_MONEY_RE, "234,56", "234,56"},
+        {UCB_MONEY_RE, "1 234,56", "234,56"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.token) + " in " + c.text);
+        EXPECT_EQ(first_found(c.token, c.text), c.found);
+    }
+}
+
+TEST(AccountToken, FindsWholeAccountsOnly) {
+    const struct {
+        const char* text;
+        const char* found;
+    } cases[] = {
+        {"19-2000145399/0800", "19-2000145399/0800"},
+        {"2000145399 / 0800", "2000145399 / 0800"},
+        {"účet 123456789/0600 VS 1", "123456789/0600"},
+        {"12345678901/0800", "<none>"},
+        {"123/08001", "<none>"},
+        {"1234567-123/0100", "123/0100"},  // a 7-digit prefix is no prefix
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto m = ACCOUNT_RE().search(c.text);
+        EXPECT_EQ(m ? m->str() : "<none>", c.found);
+    }
+}
+
+TEST(FullDateToken, FindsDatesWithTheirParts) {
+    const struct {
+        const char* text;
+        const char* found;
+    } cases[] = {
+        {"1. 2. 2024", "1|2|2024"},
+        {"01.02.2024", "01|02|2024"},
+        {"od 31.\u00A012.\n2023", "31|12|2023"},
+        {"101.02.2024", "<none>"},
+        {"1.2.20245", "<none>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto m = FULL_DATE_RE().search(c.text);
+        EXPECT_EQ(m ? m->str(1) + "|" + m->str(2) + "|" + m->str(3) : "<none>", c.found);
+    }
+}
+
+TEST(Find, SearchesLineWiseAndNamesTheMissingField) {
+    const Regex currency("^" + std::string(WS) + "*Měna:" + std::string(WS) + "*([A-Z]{3})$",
+                         Regex::Multiline);
+    const std::string text = "Účet: 1/0100\n  Měna: CZK\nx";
+    EXPECT_EQ(_find(text, currency, "měna").str(1), "CZK");
+    // CR is no line end for the anchors.
+    EXPECT_EQ(what_of([&] { _find("Měna: CZK\r\n", currency, "měna"); }), "V PDF chybí údaj: měna");
+    EXPECT_EQ(what_of([&] { _find("měna: CZK", currency, "měna"); }), "V PDF chybí údaj: měna");
+}
+
+TEST(Find, RefusesAPatternThatIsNotLineWise) {
+    const Regex plain("x");
+    EXPECT_THROW(_find("x", plain, "x"), InternalError);
+}
+
+TEST(Lines, SplitAtEveryLineBoundary) {
+    const std::string text = "a\nb\rc\r\nd\ve\ff\x1cg\x1dh\x1ei\u0085j\u2028k\u2029l\x1fm\n";
+    const std::vector<std::string_view> expected = {"a", "b", "c", "d", "e", "f",
+                                                    "g", "h", "i", "j", "k", "l\x1fm"};
+    EXPECT_EQ(split_lines(text), expected);
+    EXPECT_EQ(split_lines("a\n\nb"), (std::vector<std::string_view>{"a", "", "b"}));
+    EXPECT_TRUE(split_lines("").empty());
+}
+
+TEST(Text, TrimsUnicodeWhiteSpace) {
+    EXPECT_EQ(trim("\u00A0\t x y \u3000\n"), "x y");
+    EXPECT_EQ(trim("\u00A0"), "");
+    EXPECT_EQ(trim("čš"), "čš");
+    EXPECT_EQ(collapse_white_space("  a \u00A0 b\n\nc "), "a b c");
+    EXPECT_EQ(code_point_count("Příliš"), 6u);
+}
+
+TEST(TransactionBlocks, CutTheTextAtStartLines) {
+    const Regex start("^([0-9]{2})\\. ");
+    const std::string text = "header\n01. first\n detail a\n\n02. second\n05x not a start\n";
+    const auto blocks = transaction_blocks(text, start, StartLineMatch::AtLineStart);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].start_line, "01. first");
+    EXPECT_EQ(blocks[0].start.str(1), "01");
+    EXPECT_EQ(blocks[0].details, (std::vector<std::string_view>{" detail a", ""}));
+    EXPECT_EQ(blocks[1].details, (std::vector<std::string_view>{"05x not a start"}));
+}
+
+TEST(TransactionBlocks, FirstLineStartOwnsEverythingAfterIt) {
+    const Regex start("START");
+    const auto blocks = transaction_blocks("START\nx\ny\nz", start, StartLineMatch::AtLineStart);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].details, (std::vector<std::string_view>{"x", "y", "z"}));
+}
+
+TEST(TransactionBlocks, SearchAnywhereAndExtraCondition) {
+    const Regex start("([0-9]+) Kč");
+    // A matching line that fails the condition is a detail line of the block before it.
+    const auto blocks = transaction_blocks(
+        "a 10 Kč\nb 99 Kč\nc 20 Kč", start, StartLineMatch::Anywhere,
+        [](const Regex::Match& m, std::string_view) { return m.view(1) != "99"; });
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].details, (std::vector<std::string_view>{"b 99 Kč"}));
+    EXPECT_EQ(blocks[1].start.str(1), "20");
+    EXPECT_TRUE(transaction_blocks("a 10 Kč", start, StartLineMatch::AtLineStart).empty());
+}
+
+}  // namespace
+}  // namespace vyp
