@@ -100,7 +100,8 @@ const Variant VARIANTS[] = {
 // with spaces to its width; "#" lines are comments.
 std::vector<std::string> records_from_columns(const fs::path& file) {
     std::vector<std::string> records;
-    for (std::string_view line : split_lines(test::read_file(file))) {
+    const std::string columns = test::read_file(file);  // the lines below point into it
+    for (std::string_view line : split_lines(columns)) {
         if (line.empty() || line.starts_with("#")) {
             continue;
         }
