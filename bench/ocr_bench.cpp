@@ -283,6 +283,27 @@ void BM_ExtractPdfTextOcrPeakMemory(benchmark::State& state, bool five_pages) {
     }
 }
 
+// Rendering alone, as the OCR call renders: the part of its time that the program,
+// given ready page images, does not spend.
+void BM_RenderPagesAt300Dpi(benchmark::State& state) {
+    const ScanSet& set = scan_set();
+    for (auto _ : state) {
+        const double cpu = process_cpu_seconds();
+        const auto start = Clock::now();
+        std::unique_ptr<poppler::document> document(
+            poppler::document::load_from_file(set.scan.string()));
+        poppler::page_renderer renderer;
+        renderer.set_image_format(poppler::image::format_gray8);
+        renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+        renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+        for (int index = 0; index < document->pages(); ++index) {
+            std::unique_ptr<poppler::page> page(document->create_page(index));
+            benchmark::DoNotOptimize(renderer.render_page(page.get(), vyp::OCR_DPI, vyp::OCR_DPI));
+        }
+        report(state, since(start), process_cpu_seconds() - cpu, kPages);
+    }
+}
+
 const std::vector<std::string> TESSERACT_OPTIONS = {
     "stdout", "-l", "ces+eng", "--psm", "6", "-c", "preserve_interword_spaces=1"};
 
@@ -334,6 +355,7 @@ void BM_TesseractProgramAllPagesInOneRun(benchmark::State& state, bool one_omp_t
 VYP_OCR_BENCH(BENCHMARK(BM_ExtractPdfTextOcr));
 VYP_OCR_BENCH(BENCHMARK(BM_ExtractPdfTextOcrOnWorkerThread));
 VYP_OCR_BENCH(BENCHMARK(BM_ExtractPdfTextOcrTwoDocumentsAtOnce));
+VYP_OCR_BENCH(BENCHMARK(BM_RenderPagesAt300Dpi));
 VYP_OCR_BENCH(BENCHMARK_CAPTURE(BM_ExtractPdfTextOcrPeakMemory, one_page, false));
 VYP_OCR_BENCH(BENCHMARK_CAPTURE(BM_ExtractPdfTextOcrPeakMemory, five_pages, true));
 VYP_OCR_BENCH(BENCHMARK_CAPTURE(BM_TesseractProgramPerPage, omp_thread_limit_1, true));
