@@ -89,13 +89,8 @@ int main(int argc, char** argv) {
     cairo_set_font_size(cr, font_size);
     cairo_set_source_rgb(cr, 0, 0, 0);
 
-    bool first_page = true;
     for (const auto& page : pages) {
         int row = 0;
-        if (!first_page) {
-            cairo_show_page(cr);
-        }
-        first_page = false;
         for (const auto& line : page) {
             if (row == lines_per_page) {
                 cairo_show_page(cr);
@@ -107,6 +102,8 @@ int main(int argc, char** argv) {
             }
             ++row;
         }
+        // Ending every page explicitly keeps blank pages, the last one included.
+        cairo_show_page(cr);
     }
     cairo_destroy(cr);
     cairo_surface_finish(surface);
