@@ -46,6 +46,28 @@ QGroupBox* framed_row(const QString& title, QHBoxLayout*& row) {
     return frame;
 }
 
+struct RadioChoice {
+    QString text;
+    QString object_name;
+};
+
+// A labelled frame with two radio buttons side by side, bound to `value`.
+QGroupBox* radio_pair(const QString& title, TextValue& value, const RadioChoice& first,
+                      const RadioChoice& second) {
+    QHBoxLayout* row = nullptr;
+    QGroupBox* frame = framed_row(title, row);
+    auto* first_radio = new QRadioButton(first.text);
+    first_radio->setObjectName(first.object_name);
+    auto* second_radio = new QRadioButton(second.text);
+    second_radio->setObjectName(second.object_name);
+    row->addWidget(first_radio);
+    row->addSpacing(22);
+    row->addWidget(second_radio);
+    row->addStretch();
+    value.bind_radios({first_radio, second_radio});
+    return frame;
+}
+
 // Room around a button's caption, so captions never touch the button's edge.
 void pad(QPushButton* button, const QString& longest_caption) {
     const QString caption = button->text();
@@ -54,17 +76,23 @@ void pad(QPushButton* button, const QString& longest_caption) {
     button->setText(caption);
 }
 
-// The longest caption of the two picker buttons; both get its width so the entries align.
-const QString LONGEST_PICKER_CAPTION = QStringLiteral("Vybrat složku…");
+// Captions of the source picker button; the folder one is the longer, and both picker
+// buttons get its width so that the entries of the two rows align.
+const QString FOLDER_PICKER_CAPTION = QStringLiteral("Vybrat složku…");
+const QString FILE_PICKER_CAPTION = QStringLiteral("Vybrat PDF…");
 
 }  // namespace
+
+QStringList pdf_picker_filters() {
+    return {QStringLiteral("PDF soubory (*.pdf *.PDF)"), QStringLiteral("Všechny soubory (*)")};
+}
 
 App::App(WorkingFolders folders, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent),
       source_mode(qs(SOURCE_FOLDER)),
       source_path(qpath(folders.INPUT_DIR)),
       source_label(qs(SOURCE_FOLDER)),
-      source_button_text(QStringLiteral("Vybrat složku…")),
+      source_button_text(FOLDER_PICKER_CAPTION),
       output_dir(qpath(folders.OUTPUT_DIR)),
       output_format(qs(FORMAT_CSOB)),
       recognition_mode(QString()),
@@ -121,17 +149,9 @@ void App::_build() {
     column->addSpacing(18);
 
     // Row 3: the kind of source.
-    QHBoxLayout* source_modes = nullptr;
-    column->addWidget(framed_row(QStringLiteral("1. Zdroj výpisů"), source_modes));
-    auto* source_folder_radio = new QRadioButton(qs(SOURCE_FOLDER));
-    source_folder_radio->setObjectName(QStringLiteral("source_folder_radio"));
-    auto* source_file_radio = new QRadioButton(qs(SOURCE_FILE));
-    source_file_radio->setObjectName(QStringLiteral("source_file_radio"));
-    source_modes->addWidget(source_folder_radio);
-    source_modes->addSpacing(22);
-    source_modes->addWidget(source_file_radio);
-    source_modes->addStretch();
-    source_mode.bind_radios({source_folder_radio, source_file_radio});
+    column->addWidget(radio_pair(QStringLiteral("1. Zdroj výpisů"), source_mode,
+                                 {qs(SOURCE_FOLDER), QStringLiteral("source_folder_radio")},
+                                 {qs(SOURCE_FILE), QStringLiteral("source_file_radio")}));
     connect(&source_mode, &TextValue::changed, this, &App::_source_mode_changed);
     column->addSpacing(10);
 
@@ -151,7 +171,7 @@ void App::_build() {
     source_row->addWidget(source_caption);
     source_row->addWidget(source_entry, 1);
     source_row->addSpacing(8);
-    pad(source_button, LONGEST_PICKER_CAPTION);
+    pad(source_button, FOLDER_PICKER_CAPTION);
     source_row->addWidget(source_button);
     column->addLayout(source_row);
     column->addSpacing(12);
@@ -161,18 +181,9 @@ void App::_build() {
     column->addSpacing(12);
 
     // Row 6: the way of recognition; deliberately none is chosen at first.
-    QHBoxLayout* recognition_modes = nullptr;
-    column->addWidget(
-        framed_row(QStringLiteral("2. Způsob rozpoznání (povinné)"), recognition_modes));
-    auto* text_radio = new QRadioButton(qs(RECOGNITION_TEXT));
-    text_radio->setObjectName(QStringLiteral("recognition_text_radio"));
-    auto* ocr_radio = new QRadioButton(qs(RECOGNITION_OCR));
-    ocr_radio->setObjectName(QStringLiteral("recognition_ocr_radio"));
-    recognition_modes->addWidget(text_radio);
-    recognition_modes->addSpacing(22);
-    recognition_modes->addWidget(ocr_radio);
-    recognition_modes->addStretch();
-    recognition_mode.bind_radios({text_radio, ocr_radio});
+    column->addWidget(radio_pair(QStringLiteral("2. Způsob rozpoznání (povinné)"), recognition_mode,
+                                 {qs(RECOGNITION_TEXT), QStringLiteral("recognition_text_radio")},
+                                 {qs(RECOGNITION_OCR), QStringLiteral("recognition_ocr_radio")}));
     column->addSpacing(10);
 
     // Row 7: the output format.
@@ -244,6 +255,7 @@ void App::_build() {
     // Row 10: the status line.
     auto* status_line = new QLabel;
     status_line->setObjectName(QStringLiteral("status"));
+    status_line->setTextFormat(Qt::PlainText);  // it shows file names and messages
     status.bind(status_line);
     column->addWidget(status_line);
 }
@@ -256,7 +268,7 @@ void App::_folder_row(QBoxLayout* parent, const QString& caption, TextValue& val
     value.bind(entry);
     auto* button = new QPushButton(QStringLiteral("Vybrat…"));
     connect(button, &QPushButton::clicked, this, action);
-    pad(button, LONGEST_PICKER_CAPTION);
+    pad(button, FOLDER_PICKER_CAPTION);
     entry->setObjectName(value.objectName());
     button->setObjectName(value.objectName() + QStringLiteral("_button"));
     row->addWidget(_caption(caption));
@@ -285,11 +297,11 @@ void App::closeEvent(QCloseEvent* event) {
 void App::_source_mode_changed() {
     if (source_mode.get() == qs(SOURCE_FILE)) {
         source_label.set(qs(SOURCE_FILE));
-        source_button_text.set(QStringLiteral("Vybrat PDF…"));
+        source_button_text.set(FILE_PICKER_CAPTION);
         source_path.set(QString());
     } else {
         source_label.set(qs(SOURCE_FOLDER));
-        source_button_text.set(QStringLiteral("Vybrat složku…"));
+        source_button_text.set(FOLDER_PICKER_CAPTION);
         source_path.set(qpath(folders_.INPUT_DIR));
     }
     status.set(qs(STATUS_MODE_CHANGED));
@@ -302,11 +314,10 @@ std::filesystem::path App::_source_initial_dir() const {
 void App::_choose_source() {
     const bool file_mode = source_mode.get() == qs(SOURCE_FILE);
     const QString folder = qpath(_source_initial_dir());
-    const QString chosen =
-        file_mode ? dialogs_.open_file(this, QStringLiteral("Vyberte jeden PDF výpis"), folder,
-                                       {QStringLiteral("PDF soubory (*.pdf *.PDF)"),
-                                        QStringLiteral("Všechny soubory (*)")})
-                  : dialogs_.choose_folder(this, QString(), folder);
+    const QString chosen = file_mode
+                               ? dialogs_.open_file(this, QStringLiteral("Vyberte jeden PDF výpis"),
+                                                    folder, pdf_picker_filters())
+                               : dialogs_.choose_folder(this, QString(), folder);
     if (chosen.isEmpty()) {
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <cstddef>
@@ -26,6 +27,9 @@ class QRadioButton;
 class QTreeWidget;
 
 namespace vyp {
+
+// The file types of the PDF pickers: PDFs first, then every file.
+QStringList pdf_picker_filters();
 
 // The main window: the source, target, recognition and format choices, the batch run
 // with its results table, and the way into the OCR correction editor.

@@ -7,21 +7,27 @@ namespace vyp {
 
 bool NativeDialogs::message(QWidget* parent, MessageKind kind, const QString& title,
                             const QString& text) {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     switch (kind) {
         case MessageKind::Information:
-            QMessageBox::information(parent, title, text);
-            return true;
+            break;
         case MessageKind::Warning:
-            QMessageBox::warning(parent, title, text);
-            return true;
+            icon = QMessageBox::Warning;
+            break;
         case MessageKind::Error:
-            QMessageBox::critical(parent, title, text);
-            return true;
+            icon = QMessageBox::Critical;
+            break;
         case MessageKind::Question:
-            return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
-                   QMessageBox::Yes;
+            icon = QMessageBox::Question;
+            buttons = QMessageBox::Yes | QMessageBox::No;
+            break;
     }
-    return false;
+    QMessageBox box(icon, title, text, buttons, parent);
+    // Messages carry paths and texts read from files; never take them for markup.
+    box.setTextFormat(Qt::PlainText);
+    const int answer = box.exec();
+    return kind != MessageKind::Question || answer == QMessageBox::Yes;
 }
 
 QString NativeDialogs::open_file(QWidget* parent, const QString& title, const QString& folder,

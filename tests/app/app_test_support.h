@@ -1,15 +1,21 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
 #include <deque>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "app/dialogs.h"
 #include "app/folders.h"
 #include "core/statement.h"
+#include "support/test_support.h"
 
 // Readable failure messages when QCOMPARE compares paths.
 namespace std::filesystem {
@@ -97,6 +103,58 @@ inline WorkingFolders temporary_working_folders(const std::filesystem::path& roo
 
 inline QString qs(const std::filesystem::path& path) {
     return QString::fromStdString(path_to_utf8(path));
+}
+
+// The main window over temporary working folders, answering its dialogs from a script.
+// Tests call open() in init() and close() in cleanup().
+struct MainWindowFixture {
+    std::unique_ptr<TempDir> dir;
+    WorkingFolders folders;
+    FakeDialogs dialogs;
+    std::unique_ptr<App> app;
+
+    void open() {
+        dir = std::make_unique<TempDir>();
+        folders = temporary_working_folders(dir->path());
+        dialogs = FakeDialogs();
+        app = std::make_unique<App>(folders, dialogs);
+        app->show();
+        if (!QTest::qWaitForWindowExposed(app.get())) {
+            qFatal("the main window did not show");
+        }
+    }
+
+    void close() {
+        app.reset();
+        dir.reset();
+    }
+
+    template <typename T>
+    T* find(const char* name) const {
+        T* widget = app->findChild<T*>(QString::fromLatin1(name));
+        if (widget == nullptr) {
+            qFatal("no widget %s", name);
+        }
+        return widget;
+    }
+
+    void click(const char* name) const {
+        QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
+    }
+};
+
+// A ČSOB statement whose printed debit total is one heller off its transactions.
+inline std::filesystem::path write_totals_mismatch_pdf(const std::filesystem::path& pdf) {
+    std::string statement = fixture_text("csob/leden-2024.txt");
+    const std::string printed = "Celkové výdaje:                     45 318,40";
+    const auto at = statement.find(printed);
+    if (at == std::string::npos) {
+        throw std::runtime_error("the fixture has no debit total line any more");
+    }
+    statement.replace(at, printed.size(), "Celkové výdaje:                     45 318,41");
+    make_pdf(statement, pdf);
+    std::filesystem::remove(pdf.parent_path() / (pdf.filename().string() + ".txt"));
+    return pdf;
 }
 
 }  // namespace vyp::test

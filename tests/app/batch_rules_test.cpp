@@ -38,18 +38,6 @@ const QString BAD_FOLDER = QStringLiteral("error|Neplatná složka|Vyberte exist
 const QString NO_PDFS =
     QStringLiteral("information|Žádné PDF|Ve vybrané složce nejsou žádné PDF soubory.");
 
-// A statement whose printed debit total is one heller off its transactions.
-std::filesystem::path totals_mismatch_pdf(const std::filesystem::path& pdf) {
-    std::string statement = test::fixture_text("csob/leden-2024.txt");
-    const std::string printed = "Celkové výdaje:                     45 318,40";
-    const auto at = statement.find(printed);
-    if (at == std::string::npos) {
-        throw std::runtime_error("fixture changed: no debit total line");
-    }
-    statement.replace(at, printed.size(), "Celkové výdaje:                     45 318,41");
-    return test::make_pdf(statement, pdf);
-}
-
 }  // namespace
 
 class BatchRulesTest : public QObject {
@@ -129,7 +117,7 @@ class BatchRulesTest : public QObject {
 
     void worker_reports_one_row_per_file_then_done() {
         test::TempDir dir;
-        const auto mismatch = totals_mismatch_pdf(dir / "soucty.pdf");
+        const auto mismatch = test::write_totals_mismatch_pdf(dir / "soucty.pdf");
         const auto corrupt = dir / "poskozeny.pdf";
         test::write_file(corrupt, "toto není PDF");
         const auto missing = dir / "chybi.pdf";
