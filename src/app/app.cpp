@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/background.h"
+#include "app/ocr_editor.h"
 #include "core/statement.h"
 
 namespace vyp {
@@ -422,8 +423,29 @@ std::optional<std::filesystem::path> App::selected_row_source() const {
 }
 
 void App::_open_ocr_editor() {
-    dialogs_.message(this, MessageKind::Information, QStringLiteral("Oprava OCR"),
-                     QStringLiteral("Editor ručních oprav OCR zatím není k dispozici."));
+    std::optional<std::filesystem::path> source = selected_row_source();
+    if (!source) {
+        const QString chosen = dialogs_.open_file(
+            this, QStringLiteral("Vyberte PDF pro ruční opravu OCR"), qpath(_source_initial_dir()),
+            {QStringLiteral("PDF soubory (*.pdf *.PDF)"), QStringLiteral("Všechny soubory (*)")});
+        if (chosen.isEmpty()) {
+            return;
+        }
+        source = path_from_utf8(chosen.toStdString());
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*source, error)) {
+        dialogs_.message(this, MessageKind::Error, QStringLiteral("Soubor neexistuje"),
+                         QStringLiteral("PDF soubor nelze najít:\n") + qpath(*source));
+        return;
+    }
+    auto* editor = new OcrEditor(
+        this, dialogs_, *source, path_from_utf8(output_dir.utf8()), output_format.utf8(),
+        [this](const std::filesystem::path& written, std::size_t count) {
+            _ocr_file_saved(written, count);
+        },
+        editor_text_source);
+    editor->show();
 }
 
 void App::_ocr_file_saved(const std::filesystem::path& written, std::size_t count) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +71,8 @@ class App : public QWidget {
     QProgressBar* progress = nullptr;
     QTreeWidget* table = nullptr;
     QTimer poll_timer;
+    // Where the OCR editors get their statement text; empty means OCR of the PDF.
+    std::function<std::string(const std::filesystem::path&)> editor_text_source;
 
     // The PDF of the first selected results row (in table order), if a row is selected.
     std::optional<std::filesystem::path> selected_row_source() const;

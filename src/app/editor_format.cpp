@@ -1,0 +1,330 @@
+#include "app/editor_format.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+#include "core/errors.h"
+#include "core/regex.h"
+#include "core/text.h"
+
+namespace vyp::editor {
+namespace {
+
+constexpr std::string_view NO_BREAK_SPACE = "\u00A0";
+
+// The digits of a rounded amount split into the whole part and the two decimals.
+struct Figures {
+    bool negative = false;
+    std::string whole;
+    std::string cents;
+};
+
+Figures figures(const Decimal& amount) {
+    const Decimal rounded = amount.round_half_even(2).with_scale_at_least(2);
+    std::string digits = int128_to_string(rounded.abs().unscaled());
+    if (digits.size() < 3) {
+        digits.insert(0, 3 - digits.size(), '0');
+    }
+    return {rounded.is_negative(), digits.substr(0, digits.size() - 2),
+            digits.substr(digits.size() - 2)};
+}
+
+std::string trimmed(std::string_view text) {
+    return std::string(trim(text));
+}
+
+// A whole text of one or more ASCII digits as a number, within `limit`.
+std::optional<int> small_number(std::string_view digits, int limit) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || value > limit) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string _money(const Decimal& amount) {
+    const Figures f = figures(amount);
+    std::string grouped;
+    for (std::size_t i = 0; i < f.whole.size(); ++i) {
+        if (i > 0 && (f.whole.size() - i) % 3 == 0) {
+            grouped += NO_BREAK_SPACE;
+        }
+        grouped += f.whole[i];
+    }
+    return (f.negative ? "-" : "") + grouped + "," + f.cents + " Kč";
+}
+
+std::string _signed_money(const Decimal& amount) {
+    const bool positive = amount.round_half_even(2).sign() > 0;
+    return (positive ? "+" : "") + _money(amount);
+}
+
+std::string _plain_money(const Decimal& amount) {
+    const Figures f = figures(amount);
+    return (f.negative ? "-" : "") + f.whole + "," + f.cents;
+}
+
+Decimal _parse_decimal(std::string_view text) {
+    std::string cleaned = replace_all(text, NO_BREAK_SPACE, " ");
+    cleaned = replace_all(cleaned, "Kč", "");
+    cleaned = replace_all(cleaned, "CZK", "");
+    cleaned = replace_all(trim(cleaned), " ", "");
+    if (cleaned.find(',') != std::string::npos) {
+        cleaned = replace_all(replace_all(cleaned, ".", ""), ",", ".");
+    }
+    std::optional<Decimal> value = Decimal::parse(cleaned);
+    if (!value) {
+        throw ConversionError("Neplatná částka: " + std::string(text));
+    }
+    return *value;
+}
+
+Date _parse_date(std::string_view text) {
+    static const Regex DAY_MONTH_YEAR("([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})");
+    static const Regex DAY_MONTH_SHORT_YEAR("([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{2})");
+    static const Regex ISO("([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})");
+    const std::string_view value = trim(text);
+    std::optional<Date> date;
+    auto read = [&](int year, std::string_view month, std::string_view day) {
+        const auto m = small_number(month, 99);
+        const auto d = small_number(day, 99);
+        if (m && d) {
+            try {
+                date = make_date(year, *m, *d);
+            } catch (const std::invalid_argument&) {
+                date.reset();
+            }
+        }
+    };
+    if (const auto m = DAY_MONTH_YEAR.fullmatch(value)) {
+        read(*small_number(m->view(3), 9999), m->view(2), m->view(1));
+    } else if (const auto s = DAY_MONTH_SHORT_YEAR.fullmatch(value)) {
+        const int yy = *small_number(s->view(3), 99);
+        read(yy <= 68 ? 2000 + yy : 1900 + yy, s->view(2), s->view(1));
+    } else if (const auto i = ISO.fullmatch(value)) {
+        read(*small_number(i->view(1), 9999), i->view(2), i->view(3));
+    }
+    if (!date) {
+        throw ConversionError("Neplatné datum: " + std::string(text));
+    }
+    return *date;
+}
+
+std::string date_text(const Date& date) {
+    const auto two = [](unsigned value) {
+        return std::string(value < 10 ? "0" : "") + std::to_string(value);
+    };
+    std::string year = std::to_string(static_cast<int>(date.year()));
+    if (year.size() < 4) {
+        year.insert(0, 4 - year.size(), '0');
+    }
+    return two(static_cast<unsigned>(date.day())) + "." + two(static_cast<unsigned>(date.month())) +
+           "." + year;
+}
+
+std::size_t ocr_page_count(std::string_view text) {
+    static const Regex MARKER("--- OCR STRANA [0-9]+/([0-9]+) ---" + std::string(WS) + "*");
+    std::size_t pages = 0;
+    for (const std::string_view line : split_lines(text)) {
+        if (const auto m = MARKER.fullmatch(line)) {
+            std::size_t count = 0;
+            const std::string_view digits = m->view(1);
+            const auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), count);
+            if (error == std::errc() && count > pages) {
+                pages = count;
+            }
+        }
+    }
+    return pages == 0 ? 1 : pages;
+}
+
+std::string header_field_text(const Statement& statement, std::string_view key) {
+    if (key == "account")
+        return statement.account;
+    if (key == "bank_code")
+        return statement.bank_code;
+    if (key == "number")
+        return std::to_string(statement.number);
+    if (key == "currency")
+        return statement.currency;
+    if (key == "period_start")
+        return date_text(statement.period_start);
+    if (key == "period_end")
+        return date_text(statement.period_end);
+    if (key == "owner")
+        return statement.owner;
+    if (key == "opening_balance")
+        return _plain_money(statement.opening_balance);
+    if (key == "closing_balance")
+        return _plain_money(statement.closing_balance);
+    if (key == "debit_total")
+        return _plain_money(statement.debit_total);
+    if (key == "credit_total")
+        return _plain_money(statement.credit_total);
+    throw InternalError("Interní chyba: neznámé pole výpisu " + std::string(key));
+}
+
+void apply_header_field(Statement& statement, std::string_view key, std::string_view text) {
+    static const Regex ACCOUNT("(?:[0-9]{1,6}-)?[0-9]{1,10}");
+    static const Regex WHITE_SPACE(WS);
+    static const Regex NUMBER("[+-]?[0-9]+");
+    if (key == "account") {
+        const std::string account = WHITE_SPACE.replace_all(text, [](const auto&) { return ""; });
+        if (!ACCOUNT.fullmatch(account)) {
+            throw ConversionError("Neplatné číslo účtu: " + std::string(text));
+        }
+        statement.account = account;
+    } else if (key == "bank_code") {
+        std::string digits;
+        for (const char c : text) {
+            if (c >= '0' && c <= '9') {
+                digits += c;
+            }
+        }
+        statement.bank_code = digits;
+    } else if (key == "number") {
+        std::string value = trimmed(text);
+        int number = 0;
+        const char* first = value.data() + (value.starts_with('+') ? 1 : 0);
+        const auto [end, error] = std::from_chars(first, value.data() + value.size(), number);
+        if (!NUMBER.fullmatch(value) || error != std::errc() ||
+            end != value.data() + value.size()) {
+            throw ConversionError("Neplatné číslo výpisu: " + std::string(text));
+        }
+        statement.number = number;
+    } else if (key == "currency") {
+        std::string currency = trimmed(text);
+        for (char& c : currency) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+        }
+        statement.currency = currency;
+    } else if (key == "period_start") {
+        statement.period_start = _parse_date(text);
+    } else if (key == "period_end") {
+        statement.period_end = _parse_date(text);
+    } else if (key == "owner") {
+        statement.owner = trimmed(text);
+    } else if (key == "opening_balance") {
+        statement.opening_balance = _parse_decimal(text);
+    } else if (key == "closing_balance") {
+        statement.closing_balance = _parse_decimal(text);
+    } else if (key == "debit_total") {
+        statement.debit_total = _parse_decimal(text).abs();
+    } else if (key == "credit_total") {
+        statement.credit_total = _parse_decimal(text).abs();
+    } else {
+        throw InternalError("Interní chyba: neznámé pole výpisu " + std::string(key));
+    }
+}
+
+TotalsReport totals_report(const Statement& statement, std::size_t page_count) {
+    const CalculatedTotals totals = statement_calculated_totals(statement);
+    const bool ok = statement_validation_errors(statement).empty();
+    const std::string gap = "    ";
+    std::string text;
+    text += ok ? "VÝPIS SEDÍ – výstup lze vytvořit" : "SOUČTY NESOUHLASÍ – opravte údaje v tabulce";
+    text += "\nÚčet: " + statement.account + "/" + statement.bank_code + gap +
+            "Období: " + date_text(statement.period_start) + "–" + date_text(statement.period_end);
+    text += "\nNačtených stran OCR: " + std::to_string(page_count) + gap +
+            "Transakcí v tabulce: " + std::to_string(statement.transactions.size());
+    text += "\nPříjmy z položek: " + _money(totals.credit) + gap +
+            "Na výpisu: " + _money(statement.credit_total) + gap +
+            "Rozdíl: " + _signed_money(totals.credit - statement.credit_total);
+    text += "\nVýdaje z položek: " + _money(totals.debit) + gap +
+            "Na výpisu: " + _money(statement.debit_total) + gap +
+            "Rozdíl: " + _signed_money(totals.debit - statement.debit_total);
+    text += "\nVýpočet zůstatku: " + _money(statement.opening_balance) + " + " +
+            _money(totals.credit) + " − " + _money(totals.debit) + " = " +
+            _money(totals.closing_balance);
+    text += "\nKonečný zůstatek na výpisu: " + _money(statement.closing_balance) + gap +
+            "Rozdíl: " + _signed_money(totals.closing_balance - statement.closing_balance);
+    return {ok, text};
+}
+
+std::vector<std::string> table_cells(const Transaction& t) {
+    return {date_text(t.date),
+            date_text(t.value_date.value_or(t.date)),
+            t.label,
+            t.counterparty,
+            t.counter_account,
+            t.bank_code,
+            t.variable_symbol,
+            t.constant_symbol,
+            t.specific_symbol,
+            _plain_money(t.amount),
+            _plain_money(t.balance),
+            t.identifier,
+            t.message};
+}
+
+std::string transaction_field_text(const Transaction& t, std::string_view key) {
+    if (key == "date")
+        return date_text(t.date);
+    if (key == "value_date")
+        return date_text(t.value_date.value_or(t.date));
+    if (key == "label")
+        return t.label;
+    if (key == "counterparty")
+        return t.counterparty;
+    if (key == "counter_account")
+        return t.counter_account;
+    if (key == "bank_code")
+        return t.bank_code;
+    if (key == "variable_symbol")
+        return t.variable_symbol;
+    if (key == "constant_symbol")
+        return t.constant_symbol;
+    if (key == "specific_symbol")
+        return t.specific_symbol;
+    if (key == "amount")
+        return _plain_money(t.amount);
+    if (key == "balance")
+        return _plain_money(t.balance);
+    if (key == "identifier")
+        return t.identifier;
+    if (key == "message")
+        return t.message;
+    throw InternalError("Interní chyba: neznámé pole transakce " + std::string(key));
+}
+
+void store_transaction_fields(Transaction& transaction,
+                              const std::array<std::string, TRANSACTION_FIELDS.size()>& texts) {
+    const auto text_of = [&texts](std::string_view key) -> const std::string& {
+        for (std::size_t i = 0; i < TRANSACTION_FIELDS.size(); ++i) {
+            if (TRANSACTION_FIELDS[i].key == key) {
+                return texts[i];
+            }
+        }
+        throw InternalError("Interní chyba: neznámé pole transakce " + std::string(key));
+    };
+    // Read in the dialog's order of checks, so the first bad value is the one reported.
+    Transaction changed = transaction;
+    changed.date = _parse_date(text_of("date"));
+    changed.value_date = _parse_date(text_of("value_date"));
+    changed.amount = _parse_decimal(text_of("amount"));
+    changed.balance = _parse_decimal(text_of("balance"));
+    changed.label = trimmed(text_of("label"));
+    changed.counterparty = trimmed(text_of("counterparty"));
+    changed.counter_account = trimmed(text_of("counter_account"));
+    changed.bank_code = trimmed(text_of("bank_code"));
+    changed.variable_symbol = trimmed(text_of("variable_symbol"));
+    changed.constant_symbol = trimmed(text_of("constant_symbol"));
+    changed.specific_symbol = trimmed(text_of("specific_symbol"));
+    changed.identifier = trimmed(text_of("identifier"));
+    changed.message = trimmed(text_of("message"));
+    transaction = std::move(changed);
+}
+
+Transaction new_transaction(const Statement& statement) {
+    Transaction transaction{statement.period_end, "", "", Decimal(0), statement.closing_balance};
+    return transaction;
+}
+
+}  // namespace vyp::editor

@@ -1,0 +1,347 @@
+// The editor's amount and date texts, header entries and totals report, without a window.
+#include <QtTest>
+#include <string>
+
+#include "app/editor_format.h"
+#include "core/errors.h"
+#include "core/pipeline.h"
+#include "support/test_support.h"
+
+using namespace vyp;
+using namespace vyp::editor;
+
+namespace {
+
+Decimal dec(const char* text) {
+    return *Decimal::parse(text);
+}
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The message of the ConversionError that `action` throws, or "(no error)".
+template <typename Action>
+QString failure_of(Action action) {
+    try {
+        action();
+    } catch (const ConversionError& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QStringLiteral("(no error)");
+}
+
+Statement leden() {
+    return parse_statement_text("leden.pdf", test::fixture_text("csob/leden-2024.txt"), false);
+}
+
+}  // namespace
+
+class EditorFormatTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void money_texts_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("money");
+        QTest::addColumn<QString>("signed_money");
+        QTest::addColumn<QString>("plain");
+        const QString nb = QStringLiteral("\u00A0");
+        QTest::newRow("millions") << "1234567.5"
+                                  << "1" + nb + "234" + nb + "567,50 Kč"
+                                  << "+1" + nb + "234" + nb + "567,50 Kč"
+                                  << "1234567,50";
+        QTest::newRow("negative") << "-1234.5"
+                                  << "-1" + nb + "234,50 Kč"
+                                  << "-1" + nb + "234,50 Kč"
+                                  << "-1234,50";
+        QTest::newRow("zero") << "0"
+                              << "0,00 Kč"
+                              << "0,00 Kč"
+                              << "0,00";
+        QTest::newRow("hundreds") << "999.99"
+                                  << "999,99 Kč"
+                                  << "+999,99 Kč"
+                                  << "999,99";
+        QTest::newRow("cents") << "-0.05"
+                               << "-0,05 Kč"
+                               << "-0,05 Kč"
+                               << "-0,05";
+        QTest::newRow("half to even down") << "0.125"
+                                           << "0,12 Kč"
+                                           << "+0,12 Kč"
+                                           << "0,12";
+        QTest::newRow("half to even up") << "0.135"
+                                         << "0,14 Kč"
+                                         << "+0,14 Kč"
+                                         << "0,14";
+        QTest::newRow("rounds to zero") << "-0.001"
+                                        << "0,00 Kč"
+                                        << "0,00 Kč"
+                                        << "0,00";
+        QTest::newRow("exact thousand") << "1000"
+                                        << "1" + nb + "000,00 Kč"
+                                        << "+1" + nb + "000,00 Kč"
+                                        << "1000,00";
+    }
+    void money_texts() {
+        QFETCH(QString, amount);
+        const Decimal value = dec(amount.toUtf8().constData());
+        QTEST(q(_money(value)), "money");
+        QTEST(q(_signed_money(value)), "signed_money");
+        QTEST(q(_plain_money(value)), "plain");
+    }
+
+    void parse_decimal_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value");  // plain notation, or the failure message
+        QTest::newRow("grouped with currency") << "12 345,00 Kč"
+                                               << "12345.00";
+        QTest::newRow("dots as groups") << "1.234,56"
+                                        << "1234.56";
+        QTest::newRow("dot as point") << "1234.56"
+                                      << "1234.56";
+        QTest::newRow("comma drops every dot") << "1,234.56"
+                                               << "1.23456";
+        QTest::newRow("no-break spaces and CZK")
+            << QStringLiteral("-1\u00A0234,50 CZK") << "-1234.50";
+        QTest::newRow("surrounding space") << "  7,5  "
+                                           << "7.5";
+        QTest::newRow("plain money reads back") << "-1234,50"
+                                                << "-1234.50";
+        QTest::newRow("letters") << "abc"
+                                 << "Neplatná částka: abc";
+        QTest::newRow("empty") << ""
+                               << "Neplatná částka: ";
+        QTest::newRow("two points") << "1.2.3"
+                                    << "Neplatná částka: 1.2.3";
+        QTest::newRow("only currency") << " Kč "
+                                       << "Neplatná částka:  Kč ";
+    }
+    void parse_decimal() {
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        QString got;
+        const QString failure =
+            failure_of([&] { got = q(_parse_decimal(text.toStdString()).to_string()); });
+        QCOMPARE(got.isEmpty() ? failure : got, value);
+    }
+
+    void parse_date_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("date");  // ISO, or the failure message
+        QTest::newRow("short day and month") << "1.2.2024"
+                                             << "2024-02-01";
+        QTest::newRow("two-digit year") << "01.02.24"
+                                        << "2024-02-01";
+        QTest::newRow("iso") << "2024-02-01"
+                             << "2024-02-01";
+        QTest::newRow("iso short parts") << "2024-2-1"
+                                         << "2024-02-01";
+        QTest::newRow("last year of 20yy") << "1.2.68"
+                                           << "2068-02-01";
+        QTest::newRow("first year of 19yy") << "1.2.69"
+                                            << "1969-02-01";
+        QTest::newRow("surrounding space") << " 31.01.2024 "
+                                           << "2024-01-31";
+        QTest::newRow("slashes") << "01/02/2024"
+                                 << "Neplatné datum: 01/02/2024";
+        QTest::newRow("impossible day") << "30.02.2024"
+                                        << "Neplatné datum: 30.02.2024";
+        QTest::newRow("three-digit year") << "1.2.202"
+                                          << "Neplatné datum: 1.2.202";
+        QTest::newRow("empty") << ""
+                               << "Neplatné datum: ";
+    }
+    void parse_date() {
+        QFETCH(QString, text);
+        QFETCH(QString, date);
+        QString got;
+        const QString failure =
+            failure_of([&] { got = q(iso_date(_parse_date(text.toStdString()))); });
+        QCOMPARE(got.isEmpty() ? failure : got, date);
+    }
+
+    void date_text_is_day_month_year() {
+        QCOMPARE(q(date_text(make_date(2024, 2, 1))), QStringLiteral("01.02.2024"));
+    }
+
+    void page_count_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("no markers") << "VÝPIS\nřádek" << 1;
+        QTest::newRow("two pages") << "--- OCR STRANA 1/2 ---\na\n--- OCR STRANA 2/2 ---  \nb" << 2;
+        QTest::newRow("largest count wins")
+            << "--- OCR STRANA 1/3 ---\n--- OCR STRANA 2/2 ---" << 3;
+        QTest::newRow("marker inside a line") << "text --- OCR STRANA 1/5 ---" << 1;
+    }
+    void page_count() {
+        QFETCH(QString, text);
+        QTEST(static_cast<int>(ocr_page_count(text.toStdString())), "pages");
+    }
+
+    void header_entries_show_the_statement() {
+        const Statement statement = leden();
+        QCOMPARE(q(header_field_text(statement, "account")), QStringLiteral("19-2000145399"));
+        QCOMPARE(q(header_field_text(statement, "bank_code")), QStringLiteral("0300"));
+        QCOMPARE(q(header_field_text(statement, "number")), QStringLiteral("1"));
+        QCOMPARE(q(header_field_text(statement, "period_start")), QStringLiteral("01.01.2024"));
+        QCOMPARE(q(header_field_text(statement, "period_end")), QStringLiteral("31.01.2024"));
+        QCOMPARE(q(header_field_text(statement, "opening_balance")), QStringLiteral("125430,50"));
+        QCOMPARE(q(header_field_text(statement, "debit_total")), QStringLiteral("45318,40"));
+    }
+
+    void header_entries_are_taken_over_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");  // the entry's text afterwards, or the failure
+        QTest::newRow("account spaces") << "account"
+                                        << "123 456"
+                                        << "123456";
+        QTest::newRow("account prefix") << "account"
+                                        << " 19-2000145399 "
+                                        << "19-2000145399";
+        QTest::newRow("account two dashes") << "account"
+                                            << "12-34-56"
+                                            << "Neplatné číslo účtu: 12-34-56";
+        QTest::newRow("account long prefix") << "account"
+                                             << "1234567-1"
+                                             << "Neplatné číslo účtu: 1234567-1";
+        QTest::newRow("bank code digits") << "bank_code"
+                                          << "01 00a"
+                                          << "0100";
+        QTest::newRow("bank code empty") << "bank_code"
+                                         << "abc"
+                                         << "";
+        QTest::newRow("number") << "number"
+                                << " 7 "
+                                << "7";
+        QTest::newRow("number signed") << "number"
+                                       << "+3"
+                                       << "3";
+        QTest::newRow("number letters") << "number"
+                                        << "7a"
+                                        << "Neplatné číslo výpisu: 7a";
+        QTest::newRow("number too big") << "number"
+                                        << "99999999999"
+                                        << "Neplatné číslo výpisu: 99999999999";
+        QTest::newRow("currency") << "currency"
+                                  << " czk "
+                                  << "CZK";
+        QTest::newRow("period start") << "period_start"
+                                      << "2.1.24"
+                                      << "02.01.2024";
+        QTest::newRow("period end bad") << "period_end"
+                                        << "31.1."
+                                        << "Neplatné datum: 31.1.";
+        QTest::newRow("owner") << "owner"
+                               << "  NOVÁK  "
+                               << "NOVÁK";
+        QTest::newRow("debit total absolute") << "debit_total"
+                                              << "-1 234,50"
+                                              << "1234,50";
+        QTest::newRow("credit total absolute") << "credit_total"
+                                               << "-5"
+                                               << "5,00";
+        QTest::newRow("closing balance negative") << "closing_balance"
+                                                  << "-10,5"
+                                                  << "-10,50";
+        QTest::newRow("opening balance bad") << "opening_balance"
+                                             << "1O0"
+                                             << "Neplatná částka: 1O0";
+    }
+    void header_entries_are_taken_over() {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        Statement statement = leden();
+        const Statement before = statement;
+        const std::string field = key.toStdString();
+        const QString failure =
+            failure_of([&] { apply_header_field(statement, field, text.toStdString()); });
+        if (failure == QStringLiteral("(no error)")) {
+            QCOMPARE(q(header_field_text(statement, field)), stored);
+        } else {
+            QCOMPARE(failure, stored);
+            QCOMPARE(q(header_field_text(statement, field)), q(header_field_text(before, field)));
+        }
+    }
+
+    void totals_report_agrees() {
+        const Statement statement = leden();
+        const TotalsReport report = totals_report(statement, 2);
+        QVERIFY(report.ok);
+        const QString nb = QStringLiteral("\u00A0");
+        const QStringList lines = q(report.text).split('\n');
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines[0], QStringLiteral("VÝPIS SEDÍ – výstup lze vytvořit"));
+        QCOMPARE(lines[1],
+                 QStringLiteral("Účet: 19-2000145399/0300    Období: 01.01.2024–31.01.2024"));
+        QCOMPARE(lines[2], QStringLiteral("Načtených stran OCR: 2    Transakcí v tabulce: 12"));
+        QCOMPARE(lines[3], "Příjmy z položek: 87" + nb + "200,00 Kč    Na výpisu: 87" + nb +
+                               "200,00 Kč    Rozdíl: 0,00 Kč");
+        QCOMPARE(lines[4], "Výdaje z položek: 45" + nb + "318,40 Kč    Na výpisu: 45" + nb +
+                               "318,40 Kč    Rozdíl: 0,00 Kč");
+        QCOMPARE(lines[5], "Výpočet zůstatku: 125" + nb + "430,50 Kč + 87" + nb + "200,00 Kč − 45" +
+                               nb + "318,40 Kč = 167" + nb + "312,10 Kč");
+        QCOMPARE(lines[6], "Konečný zůstatek na výpisu: 167" + nb + "312,10 Kč    Rozdíl: 0,00 Kč");
+    }
+
+    void totals_report_shows_the_differences() {
+        Statement statement = leden();
+        statement.transactions[0].amount = dec("12000.01");  // one heller more credit
+        const TotalsReport report = totals_report(statement, 1);
+        QVERIFY(!report.ok);
+        const QStringList lines = q(report.text).split('\n');
+        QCOMPARE(lines[0], QStringLiteral("SOUČTY NESOUHLASÍ – opravte údaje v tabulce"));
+        QVERIFY2(lines[3].endsWith(QStringLiteral("Rozdíl: +0,01 Kč")), qPrintable(lines[3]));
+        QVERIFY2(lines[6].endsWith(QStringLiteral("Rozdíl: +0,01 Kč")), qPrintable(lines[6]));
+    }
+
+    void table_cells_follow_the_columns() {
+        Transaction t{make_date(2024, 1, 3), "Odchozí úhrada", "5013", dec("-4318.4"),
+                      dec("133112.1")};
+        t.counterparty = "ELEKTRO";
+        const auto cells = table_cells(t);
+        QCOMPARE(cells.size(), TABLE_COLUMNS.size());
+        QCOMPARE(q(cells[0]), QStringLiteral("03.01.2024"));
+        QCOMPARE(q(cells[1]), QStringLiteral("03.01.2024"));  // no value date: the booking date
+        QCOMPARE(q(cells[3]), QStringLiteral("ELEKTRO"));
+        QCOMPARE(q(cells[9]), QStringLiteral("-4318,40"));
+        QCOMPARE(q(cells[10]), QStringLiteral("133112,10"));
+        QCOMPARE(q(cells[11]), QStringLiteral("5013"));
+    }
+
+    void transaction_fields_are_stored() {
+        Transaction t = new_transaction(leden());
+        QCOMPARE(q(transaction_field_text(t, "date")), QStringLiteral("31.01.2024"));
+        QCOMPARE(q(transaction_field_text(t, "value_date")), QStringLiteral("31.01.2024"));
+        QCOMPARE(q(transaction_field_text(t, "amount")), QStringLiteral("0,00"));
+        QCOMPARE(q(transaction_field_text(t, "balance")), QStringLiteral("167312,10"));
+        QVERIFY(!t.value_date.has_value());
+
+        std::array<std::string, TRANSACTION_FIELDS.size()> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            texts[i] = transaction_field_text(t, TRANSACTION_FIELDS[i].key);
+        }
+        texts[0] = "1.2.2024";     // date
+        texts[2] = "  Vklad  ";    // label
+        texts[9] = "1 234,56 Kč";  // amount
+        store_transaction_fields(t, texts);
+        QCOMPARE(t.date, make_date(2024, 2, 1));
+        QCOMPARE(t.value_date, std::optional(make_date(2024, 1, 31)));
+        QCOMPARE(q(t.label), QStringLiteral("Vklad"));
+        QCOMPARE(t.amount.to_string(), std::string("1234.56"));
+
+        // A bad value stores nothing, not even the readable values before it.
+        const Transaction before = t;
+        texts[0] = "2.2.2024";
+        texts[10] = "x";  // balance
+        QCOMPARE(failure_of([&] { store_transaction_fields(t, texts); }),
+                 QStringLiteral("Neplatná částka: x"));
+        QCOMPARE(t.date, before.date);
+    }
+};
+
+QTEST_MAIN(EditorFormatTest)
+#include "editor_format_test.moc"

@@ -1,0 +1,141 @@
+// A scanned statement with one amount misread, corrected in the editor through the main
+// window's button, the transaction dialog and the save button, with real OCR.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+#include "app/app.h"
+#include "app/background.h"
+#include "app/ocr_editor.h"
+#include "app/transaction_dialog.h"
+#include "app_test_support.h"
+#include "support/test_support.h"
+
+using namespace vyp;
+using test::qs;
+
+namespace {
+
+constexpr int OCR_TIMEOUT_MS = 300000;
+
+}  // namespace
+
+class OcrEditorScanTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<test::TempDir> dir_;
+    test::FakeDialogs dialogs_;
+    std::unique_ptr<App> app_;
+
+  private slots:
+    void init() {
+        dir_ = std::make_unique<test::TempDir>();
+        dialogs_ = test::FakeDialogs();
+        app_ = std::make_unique<App>(test::temporary_working_folders(dir_->path()), dialogs_);
+        app_->show();
+    }
+
+    void cleanup() {
+        app_.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!background_threads_running(), OCR_TIMEOUT_MS);
+    }
+
+    void a_missing_pdf_opens_no_editor() {
+        const std::filesystem::path missing = dir_->path() / "chybí.pdf";
+        dialogs_.picker_answers = {qs(missing)};
+        QTest::mouseClick(app_->edit_button, Qt::LeftButton);
+        QCOMPARE(dialogs_.calls.size(), std::size_t{2});
+        QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("open_file"));
+        QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Vyberte PDF pro ruční opravu OCR"));
+        QCOMPARE(dialogs_.calls[0].folder, qs(app_->folders().INPUT_DIR));
+        QCOMPARE(dialogs_.calls[0].filters,
+                 QStringList({QStringLiteral("PDF soubory (*.pdf *.PDF)"),
+                              QStringLiteral("Všechny soubory (*)")}));
+        QCOMPARE(dialogs_.calls[1].kind, QStringLiteral("error"));
+        QCOMPARE(dialogs_.calls[1].title, QStringLiteral("Soubor neexistuje"));
+        QCOMPARE(dialogs_.calls[1].text, "PDF soubor nelze najít:\n" + qs(missing));
+        QVERIFY(app_->findChild<OcrEditor*>() == nullptr);
+
+        // Cancelling the picker ends silently.
+        dialogs_.calls.clear();
+        QTest::mouseClick(app_->edit_button, Qt::LeftButton);
+        QCOMPARE(dialogs_.calls.size(), std::size_t{1});
+        QVERIFY(app_->findChild<OcrEditor*>() == nullptr);
+    }
+
+    void the_selected_row_opens_its_pdf() {
+        const std::filesystem::path pdf = dir_->path() / "vybraný.pdf";
+        test::write_file(pdf, "%PDF");
+        app_->editor_text_source = [](const std::filesystem::path&) {
+            return test::fixture_text("csob/leden-2024.txt");
+        };
+        app_->output_format.set(QString::fromUtf8(FORMAT_KB.data(), FORMAT_KB.size()));
+        auto* item =
+            new QTreeWidgetItem({QStringLiteral("vybraný.pdf"), QStringLiteral("CHYBA: x")});
+        app_->table->addTopLevelItem(item);
+        app_->row_sources[0] = pdf;
+        item->setSelected(true);
+        QTest::mouseClick(app_->edit_button, Qt::LeftButton);
+        QVERIFY(dialogs_.calls.empty());
+        auto* editor = app_->findChild<OcrEditor*>();
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->source, pdf);
+        QCOMPARE(editor->target_dir, app_->folders().OUTPUT_DIR);
+        QCOMPARE(editor->output_format, std::string(FORMAT_KB));
+        QTRY_VERIFY(editor->reload_button->isEnabled());
+        QCOMPARE(editor->status_style, QStringLiteral("ok"));
+    }
+
+    void a_misread_amount_is_corrected_and_saved() {
+        const std::filesystem::path scan = test::fixture_pdf("csob/oprava.scan.pdf");
+        dialogs_.picker_answers = {qs(scan)};
+        QTest::mouseClick(app_->edit_button, Qt::LeftButton);
+        auto* editor = app_->findChild<OcrEditor*>();
+        QVERIFY(editor != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), OCR_TIMEOUT_MS);
+        QVERIFY2(editor->statement, qPrintable(editor->status_view->toPlainText()));
+        QCOMPARE(editor->page_count, std::size_t{1});
+        QCOMPARE(editor->status_style, QStringLiteral("error"));
+        QVERIFY(!editor->save_button->isEnabled());
+        QCOMPARE(editor->table->topLevelItemCount(), 4);
+
+        // The debit that OCR got wrong, found by its printed amount.
+        int row = -1;
+        for (int i = 0; i < editor->table->topLevelItemCount(); ++i) {
+            if (editor->table->topLevelItem(i)->text(9) == QStringLiteral("-3408,20")) {
+                row = i;
+            }
+        }
+        QVERIFY2(row >= 0, qPrintable(editor->status_view->toPlainText()));
+        QTreeWidget* table = editor->table;
+        const QPoint centre = table->visualItemRect(table->topLevelItem(row)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseClick(editor->edit_button, Qt::LeftButton);
+        auto* dialog = editor->findChild<TransactionDialog*>();
+        QVERIFY(dialog != nullptr);
+        QLineEdit* amount = dialog->entry("amount");
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("-3 480,20"));
+        QTest::mouseClick(dialog->save_button, Qt::LeftButton);
+        QTRY_VERIFY(editor->findChild<TransactionDialog*>() == nullptr);
+        QCOMPARE(editor->status_style, QStringLiteral("ok"));
+        QVERIFY(editor->save_button->isEnabled());
+
+        QTest::mouseClick(editor->save_button, Qt::LeftButton);
+        const std::filesystem::path written =
+            app_->folders().OUTPUT_DIR / "19-2000145399_20240430_004_CSOB.GPC";
+        QVERIFY(std::filesystem::exists(written));
+        QCOMPARE(app_->status.get(),
+                 QStringLiteral("Ručně opravený výpis uložen: 19-2000145399_20240430_004_CSOB.GPC "
+                                "(4 položek)."));
+        QVERIFY(editor->isVisible());
+        QVERIFY(test::read_file(written).find("000000348020") != std::string::npos);
+    }
+};
+
+QTEST_MAIN(OcrEditorScanTest)
+#include "ocr_editor_scan_test.moc"

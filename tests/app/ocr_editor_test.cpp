@@ -1,0 +1,535 @@
+// The OCR correction editor over a fixture text: loading, the header entries, the totals
+// status, transaction editing, saving and closing.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "app/app.h"
+#include "app/background.h"
+#include "app/ocr_editor.h"
+#include "app/transaction_dialog.h"
+#include "app_test_support.h"
+#include "core/errors.h"
+#include "output/files.h"
+#include "support/test_support.h"
+
+using namespace vyp;
+using test::qs;
+
+namespace {
+
+constexpr int LOAD_TIMEOUT_MS = 20000;
+const QString OUTPUT_NAME = QStringLiteral("19-2000145399_20240131_001_CSOB.GPC");
+
+std::vector<int> selected_rows(const QTreeWidget* table) {
+    std::vector<int> rows;
+    for (QTreeWidgetItem* item : table->selectedItems()) {
+        rows.push_back(table->indexOfTopLevelItem(item));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+}  // namespace
+
+class OcrEditorTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<test::TempDir> dir_;
+    test::FakeDialogs dialogs_;
+    std::unique_ptr<App> app_;
+    std::filesystem::path pdf_;
+    std::filesystem::path out_;
+
+    // An editor over the main window whose statement text is `text`.
+    OcrEditor* open_editor(const std::string& text) {
+        auto* editor = new OcrEditor(
+            app_.get(), dialogs_, pdf_, out_, std::string(FORMAT_CSOB),
+            [this](const std::filesystem::path& written, std::size_t count) {
+                app_->_ocr_file_saved(written, count);
+            },
+            [text](const std::filesystem::path&) { return text; });
+        editor->show();
+        return editor;
+    }
+
+    OcrEditor* open_loaded_editor() {
+        OcrEditor* editor = open_editor(test::fixture_text("csob/leden-2024.txt"));
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS); }();
+        return editor;
+    }
+
+    static QString status_text(const OcrEditor* editor) {
+        return editor->status_view->toPlainText();
+    }
+
+    static QLineEdit* header_entry(const OcrEditor* editor, const char* key) {
+        return editor->findChild<QLineEdit*>(QStringLiteral("header_") + QLatin1String(key));
+    }
+
+    static void select_rows(OcrEditor* editor, std::initializer_list<int> rows) {
+        editor->table->clearSelection();
+        for (int row : rows) {
+            editor->table->topLevelItem(row)->setSelected(true);
+        }
+    }
+
+    static TransactionDialog* dialog_of(const OcrEditor* editor) {
+        return editor->findChild<TransactionDialog*>();
+    }
+
+    static QPoint row_centre(const QTreeWidget* table, int row) {
+        return table->visualItemRect(table->topLevelItem(row)).center();
+    }
+
+  private slots:
+    void init() {
+        dir_ = std::make_unique<test::TempDir>();
+        dialogs_ = test::FakeDialogs();
+        app_ = std::make_unique<App>(test::temporary_working_folders(dir_->path()), dialogs_);
+        app_->show();
+        pdf_ = dir_->path() / "leden.pdf";
+        test::write_file(pdf_, "not read: the text comes from the test");
+        out_ = app_->folders().OUTPUT_DIR;
+    }
+
+    void cleanup() {
+        app_.reset();
+        QTRY_VERIFY(!background_threads_running());
+    }
+
+    void a_load_that_agrees_enables_the_output_at_once() {
+        OcrEditor* editor = open_editor(test::fixture_text("csob/leden-2024.txt"));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Ruční oprava OCR – leden.pdf"));
+        QCOMPARE(editor->size(), QSize(1420, 850));
+        QCOMPARE(editor->minimumSize(), QSize(980, 650));
+        QVERIFY(editor->isWindow());
+        QCOMPARE(editor->parentWidget(), app_.get());
+        QCOMPARE(editor->findChild<QLabel*>(QStringLiteral("paths"))->text(),
+                 "Soubor: " + qs(pdf_) + "\nVýstup: ČSOB GPC → " + qs(out_));
+        // Loading: only "Zavřít" works.
+        QCOMPARE(status_text(editor), QStringLiteral("Načítám a rozpoznávám PDF pomocí OCR…"));
+        QCOMPARE(editor->status_style, QStringLiteral("info"));
+        for (QPushButton* b : {editor->reload_button, editor->edit_button, editor->add_button,
+                               editor->delete_button, editor->check_button, editor->save_button}) {
+            QVERIFY(!b->isEnabled());
+        }
+        QVERIFY(editor->close_button->isEnabled());
+        QVERIFY(!editor->statement);
+
+        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS);
+        QVERIFY(editor->statement);
+        QCOMPARE(editor->page_count, std::size_t{1});
+        for (QPushButton* b : {editor->edit_button, editor->add_button, editor->delete_button,
+                               editor->check_button, editor->save_button}) {
+            QVERIFY(b->isEnabled());
+        }
+        QCOMPARE(editor->status_style, QStringLiteral("ok"));
+        QVERIFY(
+            status_text(editor).startsWith(QStringLiteral("VÝPIS SEDÍ – výstup lze vytvořit\n")));
+        QCOMPARE(editor->status_view->font().pointSize(), 11);
+        QVERIFY(editor->status_view->font().bold());
+        QCOMPARE(header_entry(editor, "account")->text(), QStringLiteral("19-2000145399"));
+        QCOMPARE(header_entry(editor, "owner")->text(), QStringLiteral("NOVÁK TRADING s.r.o."));
+        QCOMPARE(header_entry(editor, "closing_balance")->text(), QStringLiteral("167312,10"));
+        QCOMPARE(editor->table->topLevelItemCount(), 12);
+        QCOMPARE(editor->table->topLevelItem(1)->text(9), QStringLiteral("-4318,40"));
+        QCOMPARE(editor->table->topLevelItem(10)->data(0, Qt::UserRole).toString(),
+                 QStringLiteral("10"));
+        QVERIFY(selected_rows(editor->table).empty());
+        QVERIFY(!editor->poll_timer.isActive());
+        QVERIFY(dialogs_.calls.empty());
+
+        // A picture of the loaded editor, for a person to look at.
+        const QString picture = QCoreApplication::applicationDirPath() + "/ocr-editor.png";
+        QVERIFY(editor->grab().save(picture));
+        qInfo("editor picture: %s", qPrintable(picture));
+    }
+
+    void a_load_that_fails_leaves_only_reload_and_close() {
+        OcrEditor* editor = open_editor("Nic, co by připomínalo výpis.\n");
+        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS);
+        QCOMPARE(editor->status_style, QStringLiteral("error"));
+        QVERIFY2(status_text(editor).startsWith(QStringLiteral(
+                     "OCR nelze převést do strukturovaných údajů:\nV PDF chybí údaj: ")),
+                 qPrintable(status_text(editor)));
+        for (QPushButton* b : {editor->edit_button, editor->add_button, editor->delete_button,
+                               editor->check_button, editor->save_button}) {
+            QVERIFY(!b->isEnabled());
+        }
+        QVERIFY(!editor->statement);
+        QCOMPARE(editor->table->topLevelItemCount(), 0);
+        QVERIFY(!editor->_check_statement());
+
+        // Without a statement the reload asks nothing.
+        QTest::mouseClick(editor->reload_button, Qt::LeftButton);
+        QVERIFY(dialogs_.calls.empty());
+        QCOMPARE(editor->status_style, QStringLiteral("info"));
+        QVERIFY(!editor->reload_button->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS);
+        QCOMPARE(editor->status_style, QStringLiteral("error"));
+    }
+
+    void any_failure_of_a_load_is_reported() {
+        auto* editor = new OcrEditor(app_.get(), dialogs_, pdf_, out_, std::string(FORMAT_CSOB), {},
+                                     [](const std::filesystem::path&) -> std::string {
+                                         throw std::runtime_error("out of pages");
+                                     });
+        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS);
+        QCOMPARE(status_text(editor), QStringLiteral("OCR nelze převést do strukturovaných "
+                                                     "údajů:\nNeočekávaná chyba: out of pages"));
+    }
+
+    void page_markers_count_the_pages() {
+        OcrEditor* editor =
+            open_editor("--- OCR STRANA 1/2 ---\n" + test::fixture_text("csob/leden-2024.txt") +
+                        "\n--- OCR STRANA 2/2 ---\n");
+        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS);
+        QCOMPARE(editor->page_count, std::size_t{2});
+        QVERIFY(status_text(editor).contains(QStringLiteral("Načtených stran OCR: 2    ")));
+    }
+
+    void a_header_entry_breaks_and_restores_the_totals() {
+        OcrEditor* editor = open_loaded_editor();
+        QLineEdit* closing = header_entry(editor, "closing_balance");
+        closing->setText(QStringLiteral("167 312,11"));
+        // Typing decides nothing until the next check.
+        QVERIFY(editor->save_button->isEnabled());
+        QCOMPARE(editor->status_style, QStringLiteral("ok"));
+
+        QTest::mouseClick(editor->save_button, Qt::LeftButton);
+        QCOMPARE(dialogs_.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("warning"));
+        QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Výpis nesedí"));
+        QCOMPARE(dialogs_.calls[0].text,
+                 QStringLiteral("Výstup lze vytvořit až poté, co budou součty v pořádku."));
+        QCOMPARE(dialogs_.calls[0].parent, editor);
+        QVERIFY(!std::filesystem::exists(out_ / OUTPUT_NAME.toStdString()));
+        QVERIFY(!editor->save_button->isEnabled());
+        QCOMPARE(editor->status_style, QStringLiteral("error"));
+        const QStringList lines = status_text(editor).split('\n');
+        QCOMPARE(lines[0], QStringLiteral("SOUČTY NESOUHLASÍ – opravte údaje v tabulce"));
+        // toPlainText() gives the no-break spaces of the figures as plain spaces.
+        QCOMPARE(lines[6], QStringLiteral("Konečný zůstatek na výpisu: 167 312,11 Kč    "
+                                          "Rozdíl: -0,01 Kč"));
+        QCOMPARE(editor->statement->closing_balance.to_string(), std::string("167312.11"));
+
+        closing->setText(QStringLiteral("167312,10"));
+        QTest::mouseClick(editor->check_button, Qt::LeftButton);
+        QCOMPARE(editor->status_style, QStringLiteral("ok"));
+        QVERIFY(editor->save_button->isEnabled());
+    }
+
+    void invalid_entries_are_reported_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("account") << "account"
+                                 << "12-34-56"
+                                 << "Neplatné číslo účtu: 12-34-56";
+        QTest::newRow("account prefix") << "account"
+                                        << "1234567-1"
+                                        << "Neplatné číslo účtu: 1234567-1";
+        QTest::newRow("number") << "number"
+                                << "první"
+                                << "Neplatné číslo výpisu: první";
+        QTest::newRow("date") << "period_end"
+                              << "01/02/2024"
+                              << "Neplatné datum: 01/02/2024";
+        QTest::newRow("amount") << "debit_total"
+                                << "abc"
+                                << "Neplatná částka: abc";
+        QTest::newRow("empty amount") << "credit_total"
+                                      << ""
+                                      << "Neplatná částka: ";
+    }
+    void invalid_entries_are_reported() {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        OcrEditor* editor = open_loaded_editor();
+        header_entry(editor, key.toLatin1().constData())->setText(text);
+        QVERIFY(!editor->_check_statement());
+        QCOMPARE(status_text(editor), "Údaje výpisu nejsou platné:\n" + message);
+        QCOMPARE(editor->status_style, QStringLiteral("error"));
+        QVERIFY(!editor->save_button->isEnabled());
+    }
+
+    void entries_before_a_failing_one_are_taken_over() {
+        OcrEditor* editor = open_loaded_editor();
+        header_entry(editor, "account")->setText(QStringLiteral("123 456"));
+        header_entry(editor, "bank_code")->setText(QStringLiteral("01 00a"));
+        header_entry(editor, "number")->setText(QStringLiteral("x"));
+        header_entry(editor, "currency")->setText(QStringLiteral(" eur "));
+        QTest::mouseClick(editor->check_button, Qt::LeftButton);
+        QCOMPARE(editor->statement->account, std::string("123456"));
+        QCOMPARE(editor->statement->bank_code, std::string("0100"));
+        QCOMPARE(editor->statement->number, 1);
+        QCOMPARE(editor->statement->currency, std::string("CZK"));  // after the failing one
+        // The entries keep what was typed.
+        QCOMPARE(header_entry(editor, "account")->text(), QStringLiteral("123 456"));
+    }
+
+    void reloading_a_loaded_statement_asks_first() {
+        OcrEditor* editor = open_loaded_editor();
+        header_entry(editor, "owner")->setText(QStringLiteral("Upraveno"));
+        editor->_check_statement();
+        QTest::mouseClick(editor->reload_button, Qt::LeftButton);  // no answer means no
+        QCOMPARE(dialogs_.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("question"));
+        QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Načíst OCR znovu"));
+        QCOMPARE(dialogs_.calls[0].text, QStringLiteral("Aktuální ruční úpravy tabulky budou "
+                                                        "nahrazeny novým OCR. Pokračovat?"));
+        QCOMPARE(editor->statement->owner, std::string("Upraveno"));
+        QVERIFY(editor->reload_button->isEnabled());
+
+        dialogs_.question_answers = {true};
+        QTest::mouseClick(editor->reload_button, Qt::LeftButton);
+        QVERIFY(!editor->statement);
+        QCOMPARE(editor->table->topLevelItemCount(), 0);
+        // The entries keep their texts until the new statement arrives.
+        QCOMPARE(header_entry(editor, "owner")->text(), QStringLiteral("Upraveno"));
+        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS);
+        QCOMPARE(header_entry(editor, "owner")->text(), QStringLiteral("NOVÁK TRADING s.r.o."));
+    }
+
+    void editing_needs_a_selected_row() {
+        OcrEditor* editor = open_loaded_editor();
+        for (QPushButton* button : {editor->edit_button, editor->delete_button}) {
+            dialogs_.calls.clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(dialogs_.calls.size(), std::size_t{1});
+            QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("information"));
+            QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Vyberte transakci"));
+            QCOMPARE(dialogs_.calls[0].text, QStringLiteral("Nejprve vyberte řádek v tabulce."));
+        }
+        // A double click below the last row selects nothing.
+        dialogs_.calls.clear();
+        QTest::mouseDClick(editor->table->viewport(), Qt::LeftButton, {},
+                           QPoint(10, editor->table->viewport()->height() - 3));
+        QCOMPARE(dialogs_.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Vyberte transakci"));
+        QVERIFY(dialog_of(editor) == nullptr);
+        QCOMPARE(editor->statement->transactions.size(), std::size_t{12});
+    }
+
+    void editing_a_transaction() {
+        OcrEditor* editor = open_loaded_editor();
+        select_rows(editor, {3, 1});  // several rows: the first one counts
+        QTest::mouseClick(editor->edit_button, Qt::LeftButton);
+        TransactionDialog* dialog = dialog_of(editor);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Úprava transakce 2"));
+        QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->entry("date")->text(), QStringLiteral("03.01.2024"));
+        QCOMPARE(dialog->entry("value_date")->text(), QStringLiteral("03.01.2024"));
+        QCOMPARE(dialog->entry("amount")->text(), QStringLiteral("-4318,40"));
+        QCOMPARE(dialog->entry("counter_account")->text(), QStringLiteral("19-123457"));
+
+        // A bad amount keeps the dialog open and changes nothing.
+        dialog->entry("date")->setText(QStringLiteral("4.1.2024"));
+        dialog->entry("amount")->setText(QStringLiteral("-4 318,4O"));
+        QTest::mouseClick(dialog->save_button, Qt::LeftButton);
+        QCOMPARE(dialogs_.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("error"));
+        QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Neplatná hodnota"));
+        QCOMPARE(dialogs_.calls[0].text, QStringLiteral("Neplatná částka: -4 318,4O"));
+        QCOMPARE(dialogs_.calls[0].parent, dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(editor->statement->transactions[1].date, make_date(2024, 1, 3));
+        QCOMPARE(editor->status_style, QStringLiteral("ok"));
+
+        // A readable amount: stored, row selected, totals checked again.
+        dialog->entry("amount")->setText(QStringLiteral("-4 318,41 Kč"));
+        QTest::mouseClick(dialog->save_button, Qt::LeftButton);
+        QTRY_VERIFY(dialog_of(editor) == nullptr);
+        const Transaction& t = editor->statement->transactions[1];
+        QCOMPARE(t.amount.to_string(), std::string("-4318.41"));
+        QCOMPARE(t.date, make_date(2024, 1, 4));
+        // The value date was absent; the dialog offered the old booking date.
+        QCOMPARE(t.value_date, std::optional(make_date(2024, 1, 3)));
+        QCOMPARE(editor->table->topLevelItem(1)->text(9), QStringLiteral("-4318,41"));
+        QCOMPARE(selected_rows(editor->table), std::vector<int>{1});
+        QCOMPARE(editor->status_style, QStringLiteral("error"));
+        QVERIFY(!editor->save_button->isEnabled());
+
+        // A double click on a row edits it; Enter in an entry saves.
+        const QPoint centre = row_centre(editor->table, 1);
+        QTest::mouseClick(editor->table->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(editor->table->viewport(), Qt::LeftButton, {}, centre);
+        dialog = dialog_of(editor);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Úprava transakce 2"));
+        dialog->entry("amount")->setText(QStringLiteral("-4318,40"));
+        dialog->entry("message")->setFocus();
+        QTest::keyClick(dialog->entry("message"), Qt::Key_Return);
+        QTRY_VERIFY(dialog_of(editor) == nullptr);
+        QCOMPARE(editor->status_style, QStringLiteral("ok"));
+        QVERIFY(editor->save_button->isEnabled());
+
+        // Escape closes without saving.
+        QTest::mouseClick(editor->edit_button, Qt::LeftButton);
+        dialog = dialog_of(editor);
+        QVERIFY(dialog != nullptr);
+        dialog->entry("label")->setText(QStringLiteral("Jinak"));
+        QTest::keyClick(dialog->entry("label"), Qt::Key_Escape);
+        QTRY_VERIFY(dialog_of(editor) == nullptr);
+        QCOMPARE(editor->statement->transactions[1].label, std::string("Odchozí úhrada"));
+    }
+
+    void adding_a_transaction() {
+        OcrEditor* editor = open_loaded_editor();
+        QTest::mouseClick(editor->add_button, Qt::LeftButton);
+        TransactionDialog* dialog = dialog_of(editor);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Nová transakce"));
+        QCOMPARE(dialog->entry("date")->text(), QStringLiteral("31.01.2024"));
+        QCOMPARE(dialog->entry("value_date")->text(), QStringLiteral("31.01.2024"));
+        QCOMPARE(dialog->entry("amount")->text(), QStringLiteral("0,00"));
+        QCOMPARE(dialog->entry("balance")->text(), QStringLiteral("167312,10"));
+        for (const char* key :
+             {"label", "counterparty", "counter_account", "bank_code", "variable_symbol",
+              "constant_symbol", "specific_symbol", "identifier", "message"}) {
+            QVERIFY2(dialog->entry(key)->text().isEmpty(), key);
+        }
+        // Cancelling adds nothing.
+        QTest::mouseClick(dialog->cancel_button, Qt::LeftButton);
+        QTRY_VERIFY(dialog_of(editor) == nullptr);
+        QCOMPARE(editor->statement->transactions.size(), std::size_t{12});
+
+        QTest::mouseClick(editor->add_button, Qt::LeftButton);
+        dialog = dialog_of(editor);
+        dialog->entry("amount")->setText(QStringLiteral("1 234,56 Kč"));
+        dialog->entry("label")->setText(QStringLiteral("  Vklad  "));
+        QTest::mouseClick(dialog->save_button, Qt::LeftButton);
+        QTRY_VERIFY(dialog_of(editor) == nullptr);
+        QCOMPARE(editor->statement->transactions.size(), std::size_t{13});
+        const Transaction& added = editor->statement->transactions.back();
+        QCOMPARE(added.amount.to_string(), std::string("1234.56"));
+        QCOMPARE(added.label, std::string("Vklad"));
+        QCOMPARE(editor->table->topLevelItem(12)->text(9), QStringLiteral("1234,56"));
+        QCOMPARE(selected_rows(editor->table), std::vector<int>{12});
+        QCOMPARE(editor->status_style, QStringLiteral("error"));
+        QVERIFY(status_text(editor).contains(QStringLiteral("Transakcí v tabulce: 13")));
+    }
+
+    void deleting_transactions() {
+        OcrEditor* editor = open_loaded_editor();
+        // Answering no keeps the row.
+        select_rows(editor, {2});
+        QTest::mouseClick(editor->delete_button, Qt::LeftButton);
+        QCOMPARE(dialogs_.calls.back().kind, QStringLiteral("question"));
+        QCOMPARE(dialogs_.calls.back().title, QStringLiteral("Odstranit transakci"));
+        QCOMPARE(dialogs_.calls.back().text,
+                 QStringLiteral("Opravdu odstranit transakci 05.01.2024 v částce -15000,00?"));
+        QCOMPARE(editor->statement->transactions.size(), std::size_t{12});
+
+        // A middle row: the row that moved into its place is selected.
+        dialogs_.question_answers = {true};
+        select_rows(editor, {4, 2});
+        QTest::mouseClick(editor->delete_button, Qt::LeftButton);
+        QCOMPARE(editor->statement->transactions.size(), std::size_t{11});
+        QCOMPARE(editor->statement->transactions[2].identifier, std::string("5015"));
+        QCOMPARE(selected_rows(editor->table), std::vector<int>{2});
+        QCOMPARE(editor->status_style, QStringLiteral("error"));
+
+        // The last row: the new last row is selected.
+        dialogs_.question_answers = {true};
+        select_rows(editor, {10});
+        QTest::mouseClick(editor->delete_button, Qt::LeftButton);
+        QCOMPARE(selected_rows(editor->table), std::vector<int>{9});
+
+        // Down to none: nothing selected, zero sums.
+        while (!editor->statement->transactions.empty()) {
+            dialogs_.question_answers = {true};
+            select_rows(editor, {0});
+            QTest::mouseClick(editor->delete_button, Qt::LeftButton);
+        }
+        QCOMPARE(editor->table->topLevelItemCount(), 0);
+        QVERIFY(selected_rows(editor->table).empty());
+        QVERIFY(status_text(editor).contains(QStringLiteral("Příjmy z položek: 0,00 Kč    ")));
+        QVERIFY(status_text(editor).contains(QStringLiteral("Transakcí v tabulce: 0")));
+    }
+
+    void saving_writes_the_file_and_keeps_the_editor_open() {
+        OcrEditor* editor = open_loaded_editor();
+        QTest::mouseClick(editor->save_button, Qt::LeftButton);
+        const std::filesystem::path written = out_ / OUTPUT_NAME.toStdString();
+        QVERIFY(std::filesystem::exists(written));
+        QCOMPARE(app_->status.get(),
+                 QStringLiteral("Ručně opravený výpis uložen: %1 (12 položek).").arg(OUTPUT_NAME));
+        QCOMPARE(dialogs_.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("information"));
+        QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Výstup vytvořen"));
+        QCOMPARE(dialogs_.calls[0].text, "Soubor byl uložen:\n" + qs(written));
+        QVERIFY(editor->isVisible());
+        const std::string first = test::read_file(written);
+
+        // The written bytes are the statement's; a second save overwrites the same file.
+        Statement expected = *editor->statement;
+        QTest::mouseClick(editor->save_button, Qt::LeftButton);
+        QCOMPARE(test::read_file(written), first);
+        QCOMPARE(test::read_file(write_statement(expected, dir_->path())), first);
+    }
+
+    void a_failed_save_keeps_the_edits() {
+        OcrEditor* editor = open_loaded_editor();
+        header_entry(editor, "currency")->setText(QStringLiteral("eur"));
+        header_entry(editor, "owner")->setText(QStringLiteral("Nový majitel"));
+        const QString status_before = app_->status.get();
+        QTest::mouseClick(editor->save_button, Qt::LeftButton);
+        QCOMPARE(dialogs_.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("error"));
+        QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Výstup se nepodařilo uložit"));
+        QVERIFY(!dialogs_.calls[0].text.isEmpty());
+        QVERIFY(std::filesystem::is_empty(out_));
+        QCOMPARE(app_->status.get(), status_before);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->statement->owner, std::string("Nový majitel"));
+        QCOMPARE(header_entry(editor, "currency")->text(), QStringLiteral("eur"));
+    }
+
+    void closing_during_a_load_shows_nothing_later() {
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        auto* editor =
+            new OcrEditor(app_.get(), dialogs_, pdf_, out_, std::string(FORMAT_CSOB), {},
+                          [release](const std::filesystem::path&) -> std::string {
+                              while (!release->load()) {
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                              }
+                              throw ConversionError("V PDF chybí údaj: účet");
+                          });
+        editor->show();
+        QPointer<OcrEditor> watched(editor);
+        QTest::qWait(250);  // a poll or two found nothing yet
+        QTest::mouseClick(editor->close_button, Qt::LeftButton);
+        QVERIFY(editor->closed);
+        QTRY_VERIFY(watched.isNull());
+        release->store(true);
+        QTRY_VERIFY(!background_threads_running());
+        QTest::qWait(250);
+        QVERIFY(dialogs_.calls.empty());
+        QVERIFY(app_->isVisible());
+    }
+
+    void closing_by_the_window_manager() {
+        OcrEditor* editor = open_loaded_editor();
+        QPointer<OcrEditor> watched(editor);
+        QVERIFY(editor->close());
+        QVERIFY(editor->closed);
+        QTRY_VERIFY(watched.isNull());
+    }
+};
+
+QTEST_MAIN(OcrEditorTest)
+#include "ocr_editor_test.moc"
