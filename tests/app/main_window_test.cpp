@@ -267,10 +267,11 @@ class MainWindowTest : public QObject {
     }
 
     void editor_button_and_double_click() {
+        // Without a selected row the editor asks for a PDF; cancelling opens nothing.
         w_.click("edit_button");
         QCOMPARE(w_.dialogs.calls.size(), std::size_t{1});
-        QCOMPARE(w_.dialogs.calls[0].kind, QStringLiteral("information"));
-        QCOMPARE(w_.dialogs.calls[0].title, QStringLiteral("Oprava OCR"));
+        QCOMPARE(w_.dialogs.calls[0].kind, QStringLiteral("open_file"));
+        QCOMPARE(w_.dialogs.calls[0].title, QStringLiteral("Vyberte PDF pro ruční opravu OCR"));
         QTest::mouseDClick(w_.app->table->viewport(), Qt::LeftButton);
         QCOMPARE(w_.dialogs.calls.size(), std::size_t{2});
         QTest::mouseDClick(w_.app->table->viewport(), Qt::RightButton);
