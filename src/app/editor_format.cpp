@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/regex.h"
@@ -144,28 +145,25 @@ std::size_t ocr_page_count(std::string_view text) {
 }
 
 std::string header_field_text(const Statement& statement, std::string_view key) {
-    if (key == "account")
-        return statement.account;
-    if (key == "bank_code")
-        return statement.bank_code;
-    if (key == "number")
-        return std::to_string(statement.number);
-    if (key == "currency")
-        return statement.currency;
-    if (key == "period_start")
-        return date_text(statement.period_start);
-    if (key == "period_end")
-        return date_text(statement.period_end);
-    if (key == "owner")
-        return statement.owner;
-    if (key == "opening_balance")
-        return _plain_money(statement.opening_balance);
-    if (key == "closing_balance")
-        return _plain_money(statement.closing_balance);
-    if (key == "debit_total")
-        return _plain_money(statement.debit_total);
-    if (key == "credit_total")
-        return _plain_money(statement.credit_total);
+    using Show = std::string (*)(const Statement&);
+    static constexpr std::pair<std::string_view, Show> SHOWN[] = {
+        {"account", [](const Statement& s) { return s.account; }},
+        {"bank_code", [](const Statement& s) { return s.bank_code; }},
+        {"number", [](const Statement& s) { return std::to_string(s.number); }},
+        {"currency", [](const Statement& s) { return s.currency; }},
+        {"period_start", [](const Statement& s) { return date_text(s.period_start); }},
+        {"period_end", [](const Statement& s) { return date_text(s.period_end); }},
+        {"owner", [](const Statement& s) { return s.owner; }},
+        {"opening_balance", [](const Statement& s) { return _plain_money(s.opening_balance); }},
+        {"closing_balance", [](const Statement& s) { return _plain_money(s.closing_balance); }},
+        {"debit_total", [](const Statement& s) { return _plain_money(s.debit_total); }},
+        {"credit_total", [](const Statement& s) { return _plain_money(s.credit_total); }},
+    };
+    for (const auto& [shown_key, show] : SHOWN) {
+        if (shown_key == key) {
+            return show(statement);
+        }
+    }
     throw InternalError("Interní chyba: neznámé pole výpisu " + std::string(key));
 }
 
@@ -264,33 +262,29 @@ std::vector<std::string> table_cells(const Transaction& t) {
             t.message};
 }
 
-std::string transaction_field_text(const Transaction& t, std::string_view key) {
-    if (key == "date")
-        return date_text(t.date);
-    if (key == "value_date")
-        return date_text(t.value_date.value_or(t.date));
-    if (key == "label")
-        return t.label;
-    if (key == "counterparty")
-        return t.counterparty;
-    if (key == "counter_account")
-        return t.counter_account;
-    if (key == "bank_code")
-        return t.bank_code;
-    if (key == "variable_symbol")
-        return t.variable_symbol;
-    if (key == "constant_symbol")
-        return t.constant_symbol;
-    if (key == "specific_symbol")
-        return t.specific_symbol;
-    if (key == "amount")
-        return _plain_money(t.amount);
-    if (key == "balance")
-        return _plain_money(t.balance);
-    if (key == "identifier")
-        return t.identifier;
-    if (key == "message")
-        return t.message;
+std::string transaction_field_text(const Transaction& transaction, std::string_view key) {
+    using Show = std::string (*)(const Transaction&);
+    static constexpr std::pair<std::string_view, Show> SHOWN[] = {
+        {"date", [](const Transaction& t) { return date_text(t.date); }},
+        {"value_date",
+         [](const Transaction& t) { return date_text(t.value_date.value_or(t.date)); }},
+        {"label", [](const Transaction& t) { return t.label; }},
+        {"counterparty", [](const Transaction& t) { return t.counterparty; }},
+        {"counter_account", [](const Transaction& t) { return t.counter_account; }},
+        {"bank_code", [](const Transaction& t) { return t.bank_code; }},
+        {"variable_symbol", [](const Transaction& t) { return t.variable_symbol; }},
+        {"constant_symbol", [](const Transaction& t) { return t.constant_symbol; }},
+        {"specific_symbol", [](const Transaction& t) { return t.specific_symbol; }},
+        {"amount", [](const Transaction& t) { return _plain_money(t.amount); }},
+        {"balance", [](const Transaction& t) { return _plain_money(t.balance); }},
+        {"identifier", [](const Transaction& t) { return t.identifier; }},
+        {"message", [](const Transaction& t) { return t.message; }},
+    };
+    for (const auto& [shown_key, show] : SHOWN) {
+        if (shown_key == key) {
+            return show(transaction);
+        }
+    }
     throw InternalError("Interní chyba: neznámé pole transakce " + std::string(key));
 }
 

@@ -1,6 +1,7 @@
 #include "app/ocr_editor.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -12,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -499,12 +499,6 @@ void OcrEditor::_open_transaction_dialog(const Transaction& transaction,
                               [this](const Transaction& changed, std::optional<std::size_t> at) {
                                   _transaction_saved(changed, at);
                               });
-    transaction_dialog = dialog;
-    connect(dialog, &QObject::destroyed, this, [this, dialog] {
-        if (transaction_dialog == dialog) {
-            transaction_dialog = nullptr;
-        }
-    });
     dialog->show();
 }
 

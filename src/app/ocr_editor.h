@@ -22,8 +22,6 @@ class QTreeWidget;
 
 namespace vyp {
 
-class TransactionDialog;
-
 // The result of one OCR load, handed from the worker to the window.
 struct LoadOk {
     Statement statement;
@@ -79,8 +77,6 @@ class OcrEditor : public QWidget {
     QPushButton* save_button = nullptr;
     QPushButton* close_button = nullptr;
     QTimer poll_timer;
-    // The open transaction dialog, if any.
-    TransactionDialog* transaction_dialog = nullptr;
 
     void _confirm_reload();
     void _start_ocr_load();

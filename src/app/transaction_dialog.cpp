@@ -2,7 +2,6 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -73,7 +72,6 @@ TransactionDialog::TransactionDialog(QWidget* editor, Dialogs& dialogs, Transact
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
 
     // Resizable in width only.
-    column->setSizeConstraint(QLayout::SetDefaultConstraint);
     setFixedHeight(sizeHint().height());
     setMinimumWidth(sizeHint().width());
 }

@@ -402,6 +402,14 @@ class OcrEditorTest : public QObject {
               "constant_symbol", "specific_symbol", "identifier", "message"}) {
             QVERIFY2(dialog->entry(key)->text().isEmpty(), key);
         }
+        // A picture of the dialog, for a person to look at.
+        const QString picture = QCoreApplication::applicationDirPath() + "/transaction-dialog.png";
+        QVERIFY(dialog->grab().save(picture));
+        qInfo("dialog picture: %s", qPrintable(picture));
+        // Resizable in width only.
+        QCOMPARE(dialog->minimumHeight(), dialog->maximumHeight());
+        QVERIFY(dialog->maximumWidth() > dialog->minimumWidth());
+
         // Cancelling adds nothing.
         QTest::mouseClick(dialog->cancel_button, Qt::LeftButton);
         QTRY_VERIFY(dialog_of(editor) == nullptr);
