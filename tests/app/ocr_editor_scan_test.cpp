@@ -102,6 +102,9 @@ class OcrEditorScanTest : public QObject {
         QCOMPARE(editor->status_style, QStringLiteral("error"));
         QVERIFY(!editor->save_button->isEnabled());
         QCOMPARE(editor->table->topLevelItemCount(), 4);
+        const QString picture = QCoreApplication::applicationDirPath() + "/ocr-editor-scan.png";
+        QVERIFY(editor->grab().save(picture));
+        qInfo("editor picture: %s", qPrintable(picture));
 
         // The debit that OCR got wrong, found by its printed amount.
         int row = -1;
