@@ -6,11 +6,19 @@
 namespace vyp {
 
 Date make_date(int year, int month, int day) {
+    const auto impossible = [&] {
+        return std::invalid_argument("Neplatné datum: " + std::to_string(day) + ". " +
+                                     std::to_string(month) + ". " + std::to_string(year));
+    };
+    // The calendar knows a year 0 and negative years, a statement does not; checked before
+    // std::chrono::year, which holds no defined value beyond ±32767.
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
+        throw impossible();
+    }
     const Date date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
                     std::chrono::day{static_cast<unsigned>(day)}};
-    if (month < 1 || month > 12 || day < 1 || day > 31 || !date.ok()) {
-        throw std::invalid_argument("Neplatné datum: " + std::to_string(day) + ". " +
-                                    std::to_string(month) + ". " + std::to_string(year));
+    if (!date.ok()) {
+        throw impossible();
     }
     return date;
 }

@@ -14,8 +14,8 @@ namespace vyp {
 
 using Date = std::chrono::year_month_day;
 
-// Builds a calendar date; a day, month and year that form no real date throw
-// std::invalid_argument (deliberately not a ConversionError).
+// Builds a calendar date; a day, month and year that form no real date, or a year
+// outside 1 to 9999, throw std::invalid_argument (deliberately not a ConversionError).
 Date make_date(int year, int month, int day);
 // "YYYY-MM-DD".
 std::string iso_date(const Date& date);

@@ -1,5 +1,7 @@
 #include "core/tokens.h"
 
+#include <charconv>
+
 #include "core/errors.h"
 
 namespace vyp {
@@ -22,6 +24,32 @@ const Regex& ACCOUNT_RE() {
 const Regex& FULL_DATE_RE() {
     static const Regex pattern(full_date_pattern());
     return pattern;
+}
+
+int to_int(std::string_view digits) {
+    int value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
+Date date_from_groups(const Regex::Match& m, int first_group) {
+    return make_date(to_int(m.view(first_group + 2)), to_int(m.view(first_group + 1)),
+                     to_int(m.view(first_group)));
+}
+
+std::string without_white_space(std::string_view text) {
+    std::string out;
+    for (std::string_view word : split_words(text)) {
+        out.append(word);
+    }
+    return out;
+}
+
+AccountToken split_account_token(std::string_view token) {
+    // OCR and the text layer may print "123 / 0300"; the parts carry no white space.
+    const std::string compact = without_white_space(token);
+    const std::size_t slash = compact.rfind('/');
+    return {compact.substr(0, slash), compact.substr(slash + 1)};
 }
 
 Decimal _money(std::string_view value) {

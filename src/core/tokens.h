@@ -7,6 +7,7 @@
 
 #include "core/decimal.h"
 #include "core/regex.h"
+#include "core/statement.h"
 #include "core/text.h"
 
 namespace vyp {
@@ -29,6 +30,24 @@ std::string account_pattern();
 std::string full_date_pattern();
 const Regex& ACCOUNT_RE();
 const Regex& FULL_DATE_RE();
+
+// The small readers every layout needs for the tokens above.
+// A run of digits as an int; 0 when it holds none or overflows (the patterns bound the
+// digit count, so a layout never meets either).
+int to_int(std::string_view digits);
+// A date from three capture groups of `m`: day at `first_group`, then month and year.
+// std::invalid_argument (from make_date) when they form no real date.
+Date date_from_groups(const Regex::Match& m, int first_group);
+// The text with all white space removed: recognition and layout split tokens at random.
+std::string without_white_space(std::string_view text);
+
+// An account token "prefix-number/bank" (as ACCOUNT_RE finds it) without its white space,
+// split at its last "/".
+struct AccountToken {
+    std::string account;
+    std::string bank_code;
+};
+AccountToken split_account_token(std::string_view token);
 
 // Reads one printed amount exactly; "Neplatná částka: {value}" otherwise.
 Decimal _money(std::string_view value);

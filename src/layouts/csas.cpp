@@ -1,7 +1,6 @@
 // Česká spořitelna statements, as a rule read from a scan: rows that begin with a
 // d. m. yyyy booking date and end with the amount, detail lines under each row, and a
 // section of service fees at the end of the movements.
-#include <charconv>
 #include <optional>
 
 #include "core/errors.h"
@@ -49,25 +48,6 @@ const std::vector<std::string_view> NON_DETAIL_MARKERS = {
     "--- OCR STRANA",
 };
 
-int to_int(std::string_view digits) {
-    int value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return value;
-}
-
-Date date_from_groups(const Regex::Match& m, int first_group) {
-    return make_date(to_int(m.view(first_group + 2)), to_int(m.view(first_group + 1)),
-                     to_int(m.view(first_group)));
-}
-
-std::string without_white_space(std::string_view text) {
-    std::string out;
-    for (std::string_view word : split_words(text)) {
-        out.append(word);
-    }
-    return out;
-}
-
 std::string_view strip_zeros(std::string_view digits) {
     const std::size_t first = digits.find_first_not_of('0');
     return first == std::string_view::npos ? std::string_view() : digits.substr(first);
@@ -93,18 +73,6 @@ std::string clean_detail(std::string_view line) {
         }
     }
     return std::string(rest);
-}
-
-// The account token of a start-line body, split into account and bank code at its last "/".
-struct CounterAccount {
-    std::string account;
-    std::string bank_code;
-};
-
-CounterAccount split_account_token(std::string_view token) {
-    const std::string compact = without_white_space(token);
-    const std::size_t slash = compact.rfind('/');
-    return {compact.substr(0, slash), compact.substr(slash + 1)};
 }
 
 // The service-fee section: its header (a date and "Ceny za služby") and the lines up
@@ -166,7 +134,7 @@ Transaction csas_transaction(std::string_view text, const TransactionBlock& bloc
     const std::string_view body = m.view(4);
     // A start line always holds a token: the block scheme only takes such lines.
     const Regex::Match token = *ACCOUNT_RE().search(body);
-    const CounterAccount counter = split_account_token(token.view());
+    const AccountToken counter = split_account_token(token.view());
 
     std::string label = collapse_white_space(body.substr(0, token.start()));
     std::vector<std::string> symbols;

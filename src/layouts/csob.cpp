@@ -1,6 +1,5 @@
 // ČSOB statements: the fallback layout for every text that no other layout claims.
 #include <array>
-#include <charconv>
 
 #include "core/errors.h"
 #include "core/tokens.h"
@@ -51,17 +50,6 @@ constexpr std::array<std::string_view, 5> KNOWN_LABELS = {
     "Vklad hotovosti na účet",
     "Za vedení účtu, výpisy a transakce",
 };
-
-int to_int(std::string_view digits) {
-    int value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return value;
-}
-
-Date date_from_groups(const Regex::Match& m, int first_group) {
-    return make_date(to_int(m.view(first_group + 2)), to_int(m.view(first_group + 1)),
-                     to_int(m.view(first_group)));
-}
 
 struct CounterAccount {
     std::string account;

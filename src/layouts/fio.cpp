@@ -1,7 +1,6 @@
 // Fio banka statements from the text layer: rows that begin with a d.m.yyyy booking
 // date and end with the amount, under each row a value-date line, a line with the
 // operation number and the symbols, and free text.
-#include <charconv>
 #include <map>
 
 #include "core/errors.h"
@@ -28,25 +27,6 @@ const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
 
 // "Bezhotovostní vklad" in code points: a date line names the depositor after it.
 constexpr std::size_t DEPOSIT_PREFIX_LENGTH = 19;
-
-int to_int(std::string_view digits) {
-    int value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return value;
-}
-
-Date date_from_groups(const Regex::Match& m, int first_group) {
-    return make_date(to_int(m.view(first_group + 2)), to_int(m.view(first_group + 1)),
-                     to_int(m.view(first_group)));
-}
-
-std::string without_white_space(std::string_view text) {
-    std::string out;
-    for (std::string_view word : split_words(text)) {
-        out.append(word);
-    }
-    return out;
-}
 
 std::string_view skip_code_points(std::string_view text, std::size_t count) {
     std::size_t pos = 0;
@@ -106,10 +86,9 @@ Transaction fio_transaction(const TransactionBlock& block, std::size_t position)
     std::string counter_account;
     std::string bank_code;
     if (auto token = ACCOUNT_RE().search(body)) {
-        const std::string compact = without_white_space(token->view());
-        const std::size_t slash = compact.rfind('/');
-        counter_account = compact.substr(0, slash);
-        bank_code = compact.substr(slash + 1);
+        auto [account, bank] = split_account_token(token->view());
+        counter_account = std::move(account);
+        bank_code = std::move(bank);
         label = collapse_white_space(body.substr(0, token->start()) + body.substr(token->end()));
     }
     const bool has_counter_account = !counter_account.empty();

@@ -2,7 +2,6 @@
 // the amount in "Kč", then a value-date line with the identifier, the transaction type
 // and the payment symbols. The totals are not printed; the transaction count is.
 #include <array>
-#include <charconv>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,26 +36,6 @@ const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
     "Celkový počet transakcí", "Transakce",
 };
 
-int to_int(std::string_view digits) {
-    int value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return value;
-}
-
-// A calendar date from printed digits; year 0 is no calendar year either.
-Date printed_date(std::string_view year, std::string_view month, std::string_view day) {
-    const int y = to_int(year);
-    if (y < 1) {
-        throw std::invalid_argument("Neplatné datum: " + std::string(day) + ". " +
-                                    std::string(month) + ". " + std::string(year));
-    }
-    return make_date(y, to_int(month), to_int(day));
-}
-
-Date date_from_groups(const Regex::Match& m, int first_group) {
-    return printed_date(m.view(first_group + 2), m.view(first_group + 1), m.view(first_group));
-}
-
 // A payment symbol as the value-date line prints it: a lone "-" or 1 to 10 digits.
 bool is_symbol(std::string_view word) {
     static const Regex symbol("(?:-|[0-9]{1,10})");
@@ -87,13 +66,9 @@ StartLine read_start_line_body(std::string_view printed_body) {
     const std::string body = collapse_white_space(printed_body);
     StartLine result;
     if (auto token = ACCOUNT_RE().search(body)) {
-        std::string account;
-        for (std::string_view part : split_words(token->view())) {
-            account.append(part);
-        }
-        const std::size_t slash = account.rfind('/');
-        result.counter_account = account.substr(0, slash);
-        result.bank_code = account.substr(slash + 1);
+        auto [account, bank_code] = split_account_token(token->view());
+        result.counter_account = std::move(account);
+        result.bank_code = std::move(bank_code);
         result.counterparty = collapse_white_space(std::string(body.substr(0, token->start())) +
                                                    " " + std::string(body.substr(token->end())));
         return result;
@@ -184,11 +159,7 @@ const Regex& KB_TX_RE() {
 
 Date _kb_date(std::string_view text) {
     static const Regex date("([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})");
-    std::string compact;
-    for (std::string_view part : split_words(text)) {
-        compact.append(part);
-    }
-    const auto m = date.fullmatch(compact);
+    const auto m = date.fullmatch(without_white_space(text));
     if (!m) {
         throw std::invalid_argument("Neplatné datum: " + std::string(text));
     }

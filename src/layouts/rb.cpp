@@ -2,9 +2,7 @@
 // OCR: start lines are searched anywhere in a line (a table border or row number may
 // stand in front of the date) and detail lines are read through independent tests.
 #include <cctype>
-#include <charconv>
 #include <map>
-#include <stdexcept>
 
 #include "core/errors.h"
 #include "core/tokens.h"
@@ -44,27 +42,6 @@ const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
     "Pořadové č. výpisu:",
 };
 // clang-format on
-
-int to_int(std::string_view digits) {
-    int value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return value;
-}
-
-// A date from printed numbers. The calendar knows a year 0, a statement does not.
-Date rb_date(int year, int month, int day) {
-    if (year < 1) {
-        throw std::invalid_argument("Neplatné datum: " + std::to_string(day) + ". " +
-                                    std::to_string(month) + ". " + std::to_string(year));
-    }
-    return make_date(year, month, day);
-}
-
-// Day, month and year in three consecutive groups starting at `first_group`.
-Date date_from_groups(const Regex::Match& m, int first_group) {
-    return rb_date(to_int(m.view(first_group + 2)), to_int(m.view(first_group + 1)),
-                   to_int(m.view(first_group)));
-}
 
 // Whether two texts are equal when case is ignored (Unicode case folding).
 bool same_ignoring_case(std::string_view a, std::string_view b) {
@@ -165,13 +142,9 @@ bool read_rb_detail(RbBlock& block, std::string_view raw) {
     }
     if (!block.counter_taken) {
         if (auto token = ACCOUNT_RE().search(line)) {
-            std::string account;
-            for (std::string_view piece : split_words(token->view())) {
-                account.append(piece);
-            }
-            const std::size_t slash = account.rfind('/');
-            block.counter_account = account.substr(0, slash);
-            block.bank_code = account.substr(slash + 1);
+            auto [account, bank_code] = split_account_token(token->view());
+            block.counter_account = std::move(account);
+            block.bank_code = std::move(bank_code);
             block.counter_taken = true;
         }
     }

@@ -2,7 +2,6 @@
 // from the IBAN, a header of two columns side by side, and labelled detail lines
 // ("Plátce:", "Příjemce:", "Ref1:", "VS:", "KS:", "SS:", "Popis:") under each start line.
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -38,26 +37,6 @@ const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
     "--- OCR STRANA",
 };
 
-int to_int(std::string_view digits) {
-    int value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return value;
-}
-
-// A calendar date from printed digits; year 0 is no calendar year either.
-Date printed_date(std::string_view year, std::string_view month, std::string_view day) {
-    const int y = to_int(year);
-    if (y < 1) {
-        throw std::invalid_argument("Neplatné datum: " + std::string(day) + ". " +
-                                    std::string(month) + ". " + std::string(year));
-    }
-    return make_date(y, to_int(month), to_int(day));
-}
-
-Date date_from_groups(const Regex::Match& m, int first_group) {
-    return printed_date(m.view(first_group + 2), m.view(first_group + 1), m.view(first_group));
-}
-
 // A d.m.yyyy date as a start line prints it.
 Date strict_date(std::string_view text) {
     static const Regex date(DATE_PARTS);
@@ -66,14 +45,6 @@ Date strict_date(std::string_view text) {
         throw std::invalid_argument("Neplatné datum: " + std::string(text));
     }
     return date_from_groups(*m, 1);
-}
-
-std::string without_white_space(std::string_view text) {
-    std::string out;
-    for (std::string_view part : split_words(text)) {
-        out.append(part);
-    }
-    return out;
 }
 
 // The balance lines print a date and an amount too, but open no transaction.
@@ -106,10 +77,9 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
         }
         if (counter_account.empty()) {
             if (auto token = ACCOUNT_RE().search(line)) {
-                const std::string account = without_white_space(token->view());
-                const std::size_t slash = account.rfind('/');
-                counter_account = account.substr(0, slash);
-                counter_bank_code = account.substr(slash + 1);
+                auto [account, bank_code] = split_account_token(token->view());
+                counter_account = std::move(account);
+                counter_bank_code = std::move(bank_code);
                 active_message = false;
                 continue;
             }

@@ -36,7 +36,11 @@ TEST(Model, ImpossibleDatesAreAPlainValueError) {
                            {2024, 1, 0},
                            {2023, 2, 29},
                            {2024, 0, 10},
-                           {2024, -1, 10}}) {
+                           {2024, -1, 10},
+                           {0, 1, 1},
+                           {-1, 1, 1},
+                           {10000, 1, 1},
+                           {100000, 1, 1}}) {
         SCOPED_TRACE(std::to_string(d) + "." + std::to_string(m) + "." + std::to_string(y));
         try {
             make_date(y, m, d);
@@ -47,6 +51,8 @@ TEST(Model, ImpossibleDatesAreAPlainValueError) {
         }
     }
     EXPECT_EQ(iso_date(make_date(2024, 2, 29)), "2024-02-29");
+    EXPECT_EQ(iso_date(make_date(1, 1, 1)), "0001-01-01");
+    EXPECT_EQ(iso_date(make_date(9999, 12, 31)), "9999-12-31");
 }
 
 TEST(Model, FormatAndModeTexts) {

@@ -2,13 +2,12 @@
 // through the whole road from PDF to Statement.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/pipeline.h"
 #include "layouts/csas_detail.h"
+#include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
 #include "support/test_support.h"
 
@@ -221,12 +220,8 @@ TEST(CsasOwnAccount, MissingAccountIsReported) {
     for (const char* text : {"Číslo účtu (IBAN): CZ12 0800 0000\n",
                              "Číslo účtu/kód banky: 123457/08001\n", "Účet: 123457/0800\n"}) {
         SCOPED_TRACE(text);
-        try {
-            _find_csas_own_account(text);
-            ADD_FAILURE() << "no error";
-        } catch (const ConversionError& e) {
-            EXPECT_STREQ(e.what(), "V PDF chybí údaj: číslo účtu");
-        }
+        EXPECT_EQ(test::conversion_message([&] { _find_csas_own_account(text); }),
+                  "V PDF chybí údaj: číslo účtu");
     }
 }
 
@@ -289,34 +284,21 @@ TEST(CsasHeader, FirstMissingFieldIsNamed) {
         SCOPED_TRACE(c.replacement);
         std::string text = HEADER;
         text.replace(text.find(c.label), c.label.size(), c.replacement);
-        try {
-            _parse_csas_statement_text("vypis.pdf", text + row);
-            ADD_FAILURE() << "no error";
-        } catch (const ConversionError& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::conversion_message(_parse_csas_statement_text, text + row), c.message);
     }
 }
 
 TEST(CsasHeader, ImpossibleDatesAreNoConversionErrors) {
     std::string bad_period = HEADER;
     bad_period.replace(bad_period.find("31. 3."), 6, "31. 4.");
-    const std::vector<std::string> texts = {
-        bad_period + "2. 3. 2025 Příchozí úhrada 123457/0800 5,00\n",
-        HEADER + "31. 4. 2025 Příchozí úhrada 123457/0800 5,00\n",
-        HEADER +
-            "2. 3. 2025 Příchozí úhrada 123457/0800 5,00\n"
-            "0. 3. 2025 Ceny za služby\nVedení účtu -5,00\n",
-    };
-    for (const std::string& text : texts) {
-        try {
-            _parse_csas_statement_text("vypis.pdf", text);
-            ADD_FAILURE() << "no error";
-        } catch (const ConversionError& e) {
-            ADD_FAILURE() << "conversion error " << e.what();
-        } catch (const std::invalid_argument&) {
-        }
-    }
+    test::expect_impossible_dates(_parse_csas_statement_text,
+                                  {
+                                      bad_period + "2. 3. 2025 Příchozí úhrada 123457/0800 5,00\n",
+                                      HEADER + "31. 4. 2025 Příchozí úhrada 123457/0800 5,00\n",
+                                      HEADER + "2. 3. 0000 Příchozí úhrada 123457/0800 5,00\n",
+                                      HEADER + "2. 3. 2025 Příchozí úhrada 123457/0800 5,00\n"
+                                               "0. 3. 2025 Ceny za služby\nVedení účtu -5,00\n",
+                                  });
 }
 
 TEST(CsasFees, FeesFollowTheMovementsAsTheirOwnTransactions) {
@@ -394,12 +376,8 @@ TEST(CsasFees, OnlyFeesOrNothing) {
 
     for (const std::string& rows : {std::string(), std::string("31. 3. 2025 Ceny za služby\n"),
                                     std::string("2. 3. 2025 Platba kartou 1 250,00\n")}) {
-        try {
-            parse(rows);
-            ADD_FAILURE() << "no error";
-        } catch (const ConversionError& e) {
-            EXPECT_STREQ(e.what(), "Ve výpisu nebyly rozpoznány žádné transakce.");
-        }
+        EXPECT_EQ(test::conversion_message([&] { parse(rows); }),
+                  "Ve výpisu nebyly rozpoznány žádné transakce.");
     }
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
 #include "core/pipeline.h"
 #include "layouts/csob_detail.h"
+#include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
 #include "support/test_support.h"
 
@@ -23,15 +23,6 @@ const char* kHeader =
 
 Statement parse(const std::string& body, const std::string& header = kHeader) {
     return _parse_csob_statement_text("v.pdf", header + body);
-}
-
-std::string conversion_message(const std::string& text) {
-    try {
-        _parse_csob_statement_text("v.pdf", text);
-    } catch (const ConversionError& error) {
-        return error.what();
-    }
-    return "<no ConversionError>";
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -94,25 +85,17 @@ TEST(CsobHeader, FirstMissingFieldIsNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(conversion_message(c.text), c.message);
+        EXPECT_EQ(test::conversion_message(_parse_csob_statement_text, c.text), c.message);
     }
 }
 
 TEST(CsobHeader, ImpossibleDatesAreValueErrors) {
     const std::string body = "05.01. Platba 1 -100,00 900,00\n";
-    for (const std::string& text :
-         {replaced(std::string(kHeader) + body, "31. 1. 2024", "31. 11. 2024"),
-          std::string(kHeader) + "31.11. Platba 1 -100,00 900,00\n"}) {
-        EXPECT_THROW(
-            {
-                try {
-                    _parse_csob_statement_text("v.pdf", text);
-                } catch (const ConversionError&) {
-                    FAIL() << "a ConversionError";
-                }
-            },
-            std::invalid_argument);
-    }
+    test::expect_impossible_dates(
+        _parse_csob_statement_text,
+        {replaced(std::string(kHeader) + body, "31. 1. 2024", "31. 11. 2024"),
+         replaced(std::string(kHeader) + body, "1. 1. 2024 -", "1. 1. 0000 -"),
+         std::string(kHeader) + "31.11. Platba 1 -100,00 900,00\n"});
 }
 
 TEST(CsobStartLine, ShortestLabelForWhichTheRestParses) {

@@ -2,13 +2,12 @@
 // whole road from PDF to Statement.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/pipeline.h"
 #include "layouts/fio_detail.h"
+#include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
 #include "support/test_support.h"
 
@@ -257,41 +256,25 @@ TEST(FioHeader, FirstMissingFieldIsNamed) {
         SCOPED_TRACE(c.replacement);
         std::string text = HEADER;
         text.replace(text.find(c.label), c.label.size(), c.replacement);
-        try {
-            _parse_fio_statement_text("vypis.pdf", text + row);
-            ADD_FAILURE() << "no error";
-        } catch (const ConversionError& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::conversion_message(_parse_fio_statement_text, text + row), c.message);
     }
 }
 
 TEST(FioHeader, NoRowsIsReported) {
-    try {
-        parse("1. 3. 2025 Platba 5,00\n");
-        ADD_FAILURE() << "no error";
-    } catch (const ConversionError& e) {
-        EXPECT_STREQ(e.what(), "Ve výpisu Fio banka nebyly rozpoznány žádné transakce.");
-    }
+    EXPECT_EQ(test::conversion_message([] { parse("1. 3. 2025 Platba 5,00\n"); }),
+              "Ve výpisu Fio banka nebyly rozpoznány žádné transakce.");
 }
 
 TEST(FioHeader, ImpossibleDatesAreNoConversionErrors) {
     std::string bad_period = HEADER;
     bad_period.replace(bad_period.find("31.3."), 5, "31.4.");
-    const std::vector<std::string> texts = {
-        bad_period + "2.3.2025 Platba 5,00\n",
-        HEADER + "31.4.2025 Platba 5,00\n",
-        HEADER + "2.3.2025 Platba 5,00\n0.3.2025 Firma\n",
-    };
-    for (const std::string& text : texts) {
-        try {
-            _parse_fio_statement_text("vypis.pdf", text);
-            ADD_FAILURE() << "no error";
-        } catch (const ConversionError& e) {
-            ADD_FAILURE() << "conversion error " << e.what();
-        } catch (const std::invalid_argument&) {
-        }
-    }
+    test::expect_impossible_dates(_parse_fio_statement_text,
+                                  {
+                                      bad_period + "2.3.2025 Platba 5,00\n",
+                                      HEADER + "31.4.2025 Platba 5,00\n",
+                                      HEADER + "2.3.0000 Platba 5,00\n",
+                                      HEADER + "2.3.2025 Platba 5,00\n0.3.2025 Firma\n",
+                                  });
 }
 
 TEST(FioFixtures, MarchStatementOfThreePages) {

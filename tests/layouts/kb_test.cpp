@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/pipeline.h"
 #include "layouts/kb_detail.h"
 #include "layouts/layout_checks.h"
@@ -315,12 +313,7 @@ TEST(KbLayout, Failures) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            _parse_kb_statement_text("x.pdf", c.text);
-            ADD_FAILURE() << "no error";
-        } catch (const ConversionError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::conversion_message(_parse_kb_statement_text, c.text), c.message);
     }
     // A matching count, also with leading zeros, passes.
     EXPECT_EQ(_parse_kb_statement_text("x.pdf", period + account + owner + balances +
@@ -334,22 +327,15 @@ TEST(KbLayout, ImpossibleDatesAreValueErrors) {
         "Číslo účtu 123/0100 IBAN CZ6501000000000000000123\n"
         "Jan Novák\nTrvalý pobyt: Praha\nČeská koruna 1,00 Kč 1,00 Kč\n";
     const std::string period = "Výpis z účtu 1. 4. 2025 - 30. 4. 2025\n";
-    for (const std::string& text : {
-             "Výpis z účtu 1. 4. 2025 - 31. 4. 2025\n" + head + "2. 4. 2025 A 1,00 Kč\n",
-             period + head + "31. 4. 2025 A 1,00 Kč\n",
-             period + head + "2. 4. 2025 A 1,00 Kč\n0. 4. 2025 ID Odchozí úhrada\n",
-             period + head + "2. 13. 2025 A 1,00 Kč\n",
-             period + head + "2. 4. 0000 A 1,00 Kč\n",
-         }) {
-        SCOPED_TRACE(text);
-        try {
-            _parse_kb_statement_text("x.pdf", text);
-            ADD_FAILURE() << "no error";
-        } catch (const ConversionError&) {
-            ADD_FAILURE() << "a conversion error instead of the plain value error";
-        } catch (const std::invalid_argument&) {
-        }
-    }
+    test::expect_impossible_dates(
+        _parse_kb_statement_text,
+        {
+            "Výpis z účtu 1. 4. 2025 - 31. 4. 2025\n" + head + "2. 4. 2025 A 1,00 Kč\n",
+            period + head + "31. 4. 2025 A 1,00 Kč\n",
+            period + head + "2. 4. 2025 A 1,00 Kč\n0. 4. 2025 ID Odchozí úhrada\n",
+            period + head + "2. 13. 2025 A 1,00 Kč\n",
+            period + head + "2. 4. 0000 A 1,00 Kč\n",
+        });
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/pipeline.h"
+#include "layouts/layouts.h"
 #include "output/files.h"
 #include "support/test_support.h"
 
@@ -29,6 +34,39 @@ inline std::string describe_header(const Statement& s) {
            s.bank_code + "|" + s.owner + "|" + s.currency + "|" + s.opening_balance.to_string() +
            ".." + s.closing_balance.to_string() + "|-" + s.debit_total.to_string() + " +" +
            s.credit_total.to_string() + "|" + s.iban_prefix;
+}
+
+using LayoutParser = Statement (*)(const std::filesystem::path&, std::string_view);
+
+// The message of the ConversionError that `action` throws; "(no ConversionError)" when
+// it throws none.
+inline std::string conversion_message(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ConversionError& error) {
+        return error.what();
+    }
+    return "(no ConversionError)";
+}
+
+inline std::string conversion_message(LayoutParser parse, const std::string& text) {
+    return conversion_message([&] { parse("vypis.pdf", text); });
+}
+
+// Each text holds a date no calendar knows: the parser throws the plain
+// std::invalid_argument the callers report as a date error, never a ConversionError.
+inline void expect_impossible_dates(LayoutParser parse, const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        try {
+            parse("vypis.pdf", text);
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError& error) {
+            ADD_FAILURE() << "a conversion error instead of the plain value error: "
+                          << error.what();
+        } catch (const std::invalid_argument&) {
+        }
+    }
 }
 
 // A fixture statement PDF read the whole way (text layer, detection, parser, totals

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/pipeline.h"
 #include "core/text.h"
 #include "layouts/layout_checks.h"
@@ -45,15 +43,6 @@ Transaction single_transaction(const std::vector<std::string>& details) {
     const Statement statement = parse_rb(RB_HEADER + START_LINE + "\n" + lines_text(details));
     EXPECT_EQ(statement.transactions.size(), 1u);
     return statement.transactions.at(0);
-}
-
-std::string message_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ConversionError& error) {
-        return error.what();
-    }
-    return "(no ConversionError)";
 }
 
 std::string value_date_of(const Transaction& t) {
@@ -136,7 +125,7 @@ TEST(RbLayout, CzkStatementConvertsIntoEveryFormat) {
 
 TEST(RbLayout, EuroStatementIsReadButNotWritten) {
     const test::TempDir dir;
-    EXPECT_EQ(message_of([&] {
+    EXPECT_EQ(test::conversion_message([&] {
                   convert_file(test::fixture_pdf(DECEMBER_2024_EUR.pdf), dir / "out", FORMAT_RB,
                                OCR_NEVER);
               }),
@@ -226,11 +215,13 @@ TEST(RbLayout, MissingHeaderFieldsInOrder) {
         SCOPED_TRACE(c.by);
         const std::string text = replace_all(RB_HEADER + START_LINE, c.replaced, c.by);
         ASSERT_NE(text, RB_HEADER + START_LINE);
-        EXPECT_EQ(message_of([&] { parse_rb(text); }), std::string("V PDF chybí údaj: ") + c.name);
+        EXPECT_EQ(test::conversion_message([&] { parse_rb(text); }),
+                  std::string("V PDF chybí údaj: ") + c.name);
     }
     // The first missing field is named, whatever else is missing too.
-    EXPECT_EQ(message_of([] { parse_rb("Výdaje celkem: 1,00\n"); }), "V PDF chybí údaj: období");
-    EXPECT_EQ(message_of([] { parse_rb(RB_HEADER + "Platba 100,00 CZK\n"); }),
+    EXPECT_EQ(test::conversion_message([] { parse_rb("Výdaje celkem: 1,00\n"); }),
+              "V PDF chybí údaj: období");
+    EXPECT_EQ(test::conversion_message([] { parse_rb(RB_HEADER + "Platba 100,00 CZK\n"); }),
               "Ve výpisu nebyly rozpoznány žádné transakce.");
 }
 
@@ -265,7 +256,7 @@ TEST(RbLayout, StartLines) {
         const std::string text = RB_HEADER + c.line + "\n";
         EXPECT_EQ(RB_TX_RE().search(c.line).has_value(), c.label != nullptr);
         if (c.label == nullptr) {
-            EXPECT_EQ(message_of([&] { parse_rb(text); }),
+            EXPECT_EQ(test::conversion_message([&] { parse_rb(text); }),
                       "Ve výpisu nebyly rozpoznány žádné transakce.");
             continue;
         }
@@ -432,25 +423,18 @@ TEST(RbLayout, BlocksAfterAnEndMarkerAndDefaultIdentifiers) {
 }
 
 TEST(RbLayout, ImpossibleDatesAreValueErrors) {
-    const std::vector<std::string> texts = {
-        RB_HEADER + START_LINE + "\n31.4.2025\n",
-        RB_HEADER + START_LINE + "\n1.3.0000 text\n",
-        RB_HEADER + "31. 4. 2025 Platba 5,00 CZK\n",
-        RB_HEADER + "0. 4. 2025 Platba 5,00 CZK\n",
-        replace_all(RB_HEADER + START_LINE, "1. 3. 2025 - 31. 3. 2025",
-                    "1. 3. 2025 - 31. 13. 2025"),
-        replace_all(RB_HEADER + START_LINE, "1. 3. 2025 - 31. 3. 2025", "1. 3. 0000 - 31. 3. 2025"),
-    };
-    for (const std::string& text : texts) {
-        SCOPED_TRACE(text);
-        try {
-            parse_rb(text);
-            ADD_FAILURE() << "no failure";
-        } catch (const ConversionError& error) {
-            ADD_FAILURE() << "ConversionError: " << error.what();
-        } catch (const std::invalid_argument&) {
-        }
-    }
+    test::expect_impossible_dates(
+        _parse_rb_statement_text,
+        {
+            RB_HEADER + START_LINE + "\n31.4.2025\n",
+            RB_HEADER + START_LINE + "\n1.3.0000 text\n",
+            RB_HEADER + "31. 4. 2025 Platba 5,00 CZK\n",
+            RB_HEADER + "0. 4. 2025 Platba 5,00 CZK\n",
+            replace_all(RB_HEADER + START_LINE, "1. 3. 2025 - 31. 3. 2025",
+                        "1. 3. 2025 - 31. 13. 2025"),
+            replace_all(RB_HEADER + START_LINE, "1. 3. 2025 - 31. 3. 2025",
+                        "1. 3. 0000 - 31. 3. 2025"),
+        });
 }
 
 }  // namespace

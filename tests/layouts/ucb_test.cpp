@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/pipeline.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
@@ -294,31 +292,18 @@ TEST(UcbLayout, Failures) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            _parse_unicredit_statement_text("x.pdf", c.text);
-            ADD_FAILURE() << "no error";
-        } catch (const ConversionError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::conversion_message(_parse_unicredit_statement_text, c.text), c.message);
     }
 }
 
 TEST(UcbLayout, ImpossibleDatesAreValueErrors) {
-    for (const std::string& text : std::vector<std::string>{
-             "Období výpisu 1.3.2025 - 32.3.2025\n",
-             UCB_HEADER + "30.2.2025 Platba 1,00\n",
-             UCB_HEADER + "1.3.2025 31.4.2025 Platba 1,00\n",
-             UCB_HEADER + "1.3.0000 Platba 1,00\n",
-         }) {
-        SCOPED_TRACE(text);
-        try {
-            _parse_unicredit_statement_text("x.pdf", text);
-            ADD_FAILURE() << "no error";
-        } catch (const ConversionError&) {
-            ADD_FAILURE() << "a conversion error instead of the plain value error";
-        } catch (const std::invalid_argument&) {
-        }
-    }
+    test::expect_impossible_dates(_parse_unicredit_statement_text,
+                                  {
+                                      "Období výpisu 1.3.2025 - 32.3.2025\n",
+                                      UCB_HEADER + "30.2.2025 Platba 1,00\n",
+                                      UCB_HEADER + "1.3.2025 31.4.2025 Platba 1,00\n",
+                                      UCB_HEADER + "1.3.0000 Platba 1,00\n",
+                                  });
 }
 
 }  // namespace
