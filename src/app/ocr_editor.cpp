@@ -444,14 +444,21 @@ std::optional<std::size_t> OcrEditor::selected_position() const {
     return first;
 }
 
-void OcrEditor::_edit_selected_transaction() {
-    if (!statement) {
-        return;
-    }
+std::optional<std::size_t> OcrEditor::selected_position_or_ask() {
     const std::optional<std::size_t> position = selected_position();
     if (!position) {
         dialogs_.message(this, MessageKind::Information, QStringLiteral("Vyberte transakci"),
                          QStringLiteral("Nejprve vyberte řádek v tabulce."));
+    }
+    return position;
+}
+
+void OcrEditor::_edit_selected_transaction() {
+    if (!statement) {
+        return;
+    }
+    const std::optional<std::size_t> position = selected_position_or_ask();
+    if (!position) {
         return;
     }
     _open_transaction_dialog(statement->transactions.at(*position), position);
@@ -468,10 +475,8 @@ void OcrEditor::_delete_selected_transaction() {
     if (!statement) {
         return;
     }
-    const std::optional<std::size_t> position = selected_position();
+    const std::optional<std::size_t> position = selected_position_or_ask();
     if (!position) {
-        dialogs_.message(this, MessageKind::Information, QStringLiteral("Vyberte transakci"),
-                         QStringLiteral("Nejprve vyberte řádek v tabulce."));
         return;
     }
     auto& transactions = statement->transactions;

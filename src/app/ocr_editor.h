@@ -93,6 +93,8 @@ class OcrEditor : public QWidget {
 
     // Position of the first selected table row (in table order), if a row is selected.
     std::optional<std::size_t> selected_position() const;
+    // The selected position, or none after telling the user to select a row first.
+    std::optional<std::size_t> selected_position_or_ask();
     void _edit_selected_transaction();
     void _add_transaction();
     void _delete_selected_transaction();
