@@ -24,15 +24,7 @@ const std::string SCAN_PDF = "csob/brezen-2024.scan.pdf";
 const std::string NO_TEXT_LAYER = "PDF neobsahuje textovou vrstvu (sken vyžaduje OCR).";
 const std::string NOTHING_RECOGNISED = "OCR v PDF nerozpoznalo žádný text.";
 
-template <typename Fn>
-std::string conversion_error_of(Fn&& fn) {
-    try {
-        fn();
-    } catch (const ConversionError& error) {
-        return error.what();
-    }
-    return "(no ConversionError)";
-}
+using test::conversion_message;
 
 // Everything a statement holds except where it came from, one field per line.
 std::string describe(const Statement& s) {
@@ -188,7 +180,7 @@ TEST(OcrBundle, MissingLanguageDataIsNamedBeforeAnythingElse) {
         const TempDir dir;
         const fs::path bundle = make_bundle(dir, c.files);
         // The PDF is not even looked at.
-        EXPECT_EQ(conversion_error_of([&] { _extract_pdf_text_ocr(dir / "chybí.pdf", bundle); }),
+        EXPECT_EQ(conversion_message([&] { _extract_pdf_text_ocr(dir / "chybí.pdf", bundle); }),
                   std::string("V zabaleném OCR chybí jazyková data: ") + c.missing);
         EXPECT_EQ(environment("TESSDATA_PREFIX"), before);
     }
@@ -205,14 +197,14 @@ TEST(OcrBundle, LanguageDataFolderOfTheBundleFeedsTheEngine) {
 
     // Real data: the engine starts from the bundle, which TESSDATA_PREFIX now names.
     const fs::path bundle = make_bundle(dir, {"ces.traineddata", "eng.traineddata"}, system_data);
-    EXPECT_EQ(conversion_error_of([&] { _extract_pdf_text_ocr(blank, bundle); }),
+    EXPECT_EQ(conversion_message([&] { _extract_pdf_text_ocr(blank, bundle); }),
               NOTHING_RECOGNISED);
     EXPECT_EQ(environment("TESSDATA_PREFIX"), (bundle / "Tesseract-OCR" / "tessdata").string());
 
     // Files that are present but unreadable reach the engine, which cannot start.
     const TempDir broken_dir;
     const fs::path broken = make_bundle(broken_dir, {"ces.traineddata", "eng.traineddata"});
-    EXPECT_EQ(conversion_error_of([&] { _extract_pdf_text_ocr(blank, broken); }),
+    EXPECT_EQ(conversion_message([&] { _extract_pdf_text_ocr(blank, broken); }),
               "OCR program Tesseract není nainstalován nebo není v PATH. Spusťte prosím znovu "
               "instalační skript programu.");
 
@@ -220,7 +212,7 @@ TEST(OcrBundle, LanguageDataFolderOfTheBundleFeedsTheEngine) {
     const TempDir half_dir;
     const fs::path half = make_bundle(half_dir, {"eng.traineddata"}, system_data);
     test::write_file(half / "Tesseract-OCR" / "tessdata" / "ces.traineddata", "");
-    EXPECT_EQ(conversion_error_of([&] { _extract_pdf_text_ocr(blank, half); }),
+    EXPECT_EQ(conversion_message([&] { _extract_pdf_text_ocr(blank, half); }),
               "OCR programu Tesseract chybí jazyková data: ces.traineddata. Spusťte prosím "
               "znovu instalační skript programu.");
 }
@@ -231,9 +223,9 @@ TEST(OcrBundle, WithoutLanguageDataFolderTheSystemDataServe) {
     const TempDir dir;
     fs::create_directories(dir / "Tesseract-OCR");  // an engine folder without "tessdata"
     const fs::path blank = test::make_scan_pdf("", dir / "prázdný.pdf");
-    EXPECT_EQ(conversion_error_of([&] { _extract_pdf_text_ocr(blank, dir.path()); }),
+    EXPECT_EQ(conversion_message([&] { _extract_pdf_text_ocr(blank, dir.path()); }),
               NOTHING_RECOGNISED);
-    EXPECT_EQ(conversion_error_of([&] { _extract_pdf_text_ocr(blank, std::nullopt); }),
+    EXPECT_EQ(conversion_message([&] { _extract_pdf_text_ocr(blank, std::nullopt); }),
               NOTHING_RECOGNISED);
     EXPECT_EQ(environment("TESSDATA_PREFIX"), std::nullopt);
 }
@@ -258,7 +250,7 @@ TEST(OcrExtract, FilesThatCannotBeReadFailWithTheReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pdf.string());
-        EXPECT_EQ(conversion_error_of([&] { extract_pdf_text_ocr(c.pdf); }), c.message);
+        EXPECT_EQ(conversion_message([&] { extract_pdf_text_ocr(c.pdf); }), c.message);
     }
 }
 
@@ -294,10 +286,10 @@ TEST(OcrPipeline, ScannedStatementReadsLikeItsText) {
     std::string automatic_error;
     const fs::path scan = test::fixture_pdf(SCAN_PDF);
     std::thread first([&] {
-        always_error = conversion_error_of([&] { always = parse_statement(scan, OCR_ALWAYS); });
+        always_error = conversion_message([&] { always = parse_statement(scan, OCR_ALWAYS); });
     });
     std::thread second([&] {
-        automatic_error = conversion_error_of([&] { automatic = parse_statement(scan, OCR_AUTO); });
+        automatic_error = conversion_message([&] { automatic = parse_statement(scan, OCR_AUTO); });
     });
     first.join();
     second.join();
@@ -313,13 +305,13 @@ TEST(OcrPipeline, ScannedStatementReadsLikeItsText) {
 }
 
 TEST(OcrPipeline, ScanWithoutOcrOrWithoutAnyTextFails) {
-    EXPECT_EQ(conversion_error_of([] { parse_statement(test::fixture_pdf(SCAN_PDF), OCR_NEVER); }),
+    EXPECT_EQ(conversion_message([] { parse_statement(test::fixture_pdf(SCAN_PDF), OCR_NEVER); }),
               NO_TEXT_LAYER);
 
     const TempDir dir;
     const fs::path blank = test::make_scan_pdf("", dir / "prázdný.pdf");
-    EXPECT_EQ(conversion_error_of([&] { parse_statement(blank, OCR_ALWAYS); }), NOTHING_RECOGNISED);
-    EXPECT_EQ(conversion_error_of([&] { parse_statement(blank, OCR_AUTO); }),
+    EXPECT_EQ(conversion_message([&] { parse_statement(blank, OCR_ALWAYS); }), NOTHING_RECOGNISED);
+    EXPECT_EQ(conversion_message([&] { parse_statement(blank, OCR_AUTO); }),
               "Textová vrstva: " + NO_TEXT_LAYER + " OCR: " + NOTHING_RECOGNISED);
 }
 

@@ -16,12 +16,7 @@ const char* kPdfWithoutPages =
     "%%EOF\n";
 
 std::string conversion_message(const std::filesystem::path& pdf) {
-    try {
-        extract_pdf_text(pdf);
-    } catch (const ConversionError& error) {
-        return error.what();
-    }
-    return "<no ConversionError>";
+    return test::conversion_message([&] { extract_pdf_text(pdf); });
 }
 
 TEST(PdfText, JoinsPagesWithOneLineFeedAndKeepsLayout) {

@@ -35,14 +35,7 @@ Statement statement_with(const char* opening, const char* debit_total, const cha
     return s;
 }
 
-std::string conversion_message(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ConversionError& error) {
-        return error.what();
-    }
-    return "<no ConversionError>";
-}
+using test::conversion_message;
 
 TEST(Totals, SumsDebitsCreditsAndClosingBalance) {
     const Statement s =

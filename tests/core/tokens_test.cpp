@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
+#include "support/test_support.h"
 
 namespace vyp {
 namespace {
 
-std::string what_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ConversionError& error) {
-        return error.what();
-    }
-    return "<no ConversionError>";
-}
+using test::conversion_message;
 
 TEST(Money, ReadsPrintedAmountsExactly) {
     const struct {
@@ -40,7 +34,8 @@ TEST(Money, ReadsPrintedAmountsExactly) {
 TEST(Money, RejectsWhatIsNoNumber) {
     for (const char* printed : {"12,3,4", "", "abc", "1,2a", "--1,00", ",50", "1e5"}) {
         SCOPED_TRACE(printed);
-        EXPECT_EQ(what_of([&] { _money(printed); }), std::string("Neplatná částka: ") + printed);
+        EXPECT_EQ(conversion_message([&] { _money(printed); }),
+                  std::string("Neplatná částka: ") + printed);
     }
 }
 
@@ -122,8 +117,10 @@ TEST(Find, SearchesLineWiseAndNamesTheMissingField) {
     const std::string text = "Účet: 1/0100\n  Měna: CZK\nx";
     EXPECT_EQ(_find(text, currency, "měna").str(1), "CZK");
     // CR is no line end for the anchors.
-    EXPECT_EQ(what_of([&] { _find("Měna: CZK\r\n", currency, "měna"); }), "V PDF chybí údaj: měna");
-    EXPECT_EQ(what_of([&] { _find("měna: CZK", currency, "měna"); }), "V PDF chybí údaj: měna");
+    EXPECT_EQ(conversion_message([&] { _find("Měna: CZK\r\n", currency, "měna"); }),
+              "V PDF chybí údaj: měna");
+    EXPECT_EQ(conversion_message([&] { _find("měna: CZK", currency, "měna"); }),
+              "V PDF chybí údaj: měna");
 }
 
 TEST(Find, RefusesAPatternThatIsNotLineWise) {

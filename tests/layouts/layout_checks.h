@@ -38,17 +38,6 @@ inline std::string describe_header(const Statement& s) {
 
 using LayoutParser = Statement (*)(const std::filesystem::path&, std::string_view);
 
-// The message of the ConversionError that `action` throws; "(no ConversionError)" when
-// it throws none.
-inline std::string conversion_message(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ConversionError& error) {
-        return error.what();
-    }
-    return "(no ConversionError)";
-}
-
 inline std::string conversion_message(LayoutParser parse, const std::string& text) {
     return conversion_message([&] { parse("vypis.pdf", text); });
 }

@@ -81,12 +81,7 @@ std::vector<std::string> subfields_of(const std::string& field) {
 }
 
 std::string conversion_error_of(const Statement& statement) {
-    try {
-        statement_to_gemini(statement);
-    } catch (const ConversionError& error) {
-        return error.what();
-    }
-    return "(no error)";
+    return test::conversion_message([&] { statement_to_gemini(statement); });
 }
 
 TEST(Gemini, WorkedExampleLineByLine) {

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "output/gpc_detail.h"
+#include "support/test_support.h"
 
 namespace vyp {
 namespace {
@@ -41,12 +42,7 @@ TEST(GpcAmount, WholeHundredthsWithoutSign) {
 
 TEST(GpcAmount, TooLargeNamesTheAmountAsPassed) {
     const auto message = [](const char* value, std::size_t length) {
-        try {
-            _amount(dec(value), length);
-        } catch (const ConversionError& error) {
-            return std::string(error.what());
-        }
-        return std::string("no error");
+        return test::conversion_message([&] { _amount(dec(value), length); });
     };
     EXPECT_EQ(message("10000000000.00", 12), "Částka 10000000000.00 je pro GPC příliš vysoká.");
     EXPECT_EQ(message("-1000000000000.00", 14),

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "output/gemini.h"
 #include "output/gpc.h"
+#include "support/test_support.h"
 
 namespace vyp {
 namespace {
@@ -53,12 +54,7 @@ std::string columns(const std::string& record, std::size_t first, std::size_t la
 }
 
 std::string conversion_error(const Statement& statement, std::string_view format) {
-    try {
-        statement_to_gpc(statement, format);
-    } catch (const ConversionError& error) {
-        return error.what();
-    }
-    return "no error";
+    return test::conversion_message([&] { statement_to_gpc(statement, format); });
 }
 
 TEST(GpcWriter, EmptyStatementIsTheHeaderAlone) {

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "core/errors.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +116,15 @@ CommandResult run_cli(const std::vector<std::string>& args) {
     std::vector<std::string> argv{VYP_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_command(argv);
+}
+
+std::string conversion_message(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ConversionError& error) {
+        return error.what();
+    }
+    return "(no ConversionError)";
 }
 
 std::filesystem::path make_pdf(const std::string& text, const std::filesystem::path& pdf) {

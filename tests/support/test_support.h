@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// The message of the ConversionError that `action` throws; "(no ConversionError)" when
+// it throws none.
+std::string conversion_message(const std::function<void()>& action);
 
 // Makes a PDF from a statement text with the project's fixture tool.
 std::filesystem::path make_pdf(const std::string& text, const std::filesystem::path& pdf);
