@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vyp {
@@ -64,6 +65,22 @@ class Regex {
     // All non-overlapping matches, left to right.
     std::vector<Match> find_all(std::string_view subject) const;
     bool contains(std::string_view subject) const { return search(subject).has_value(); }
+
+    // A match points into its subject, so matching a temporary string would leave it
+    // dangling at the end of the statement: such calls do not compile. Keep the string
+    // in a variable first.
+    template <typename S>
+        requires std::is_same_v<S, std::string>
+    std::optional<Match> search(S&& subject, std::size_t from = 0) const = delete;
+    template <typename S>
+        requires std::is_same_v<S, std::string>
+    std::optional<Match> match(S&& subject) const = delete;
+    template <typename S>
+        requires std::is_same_v<S, std::string>
+    std::optional<Match> fullmatch(S&& subject) const = delete;
+    template <typename S>
+        requires std::is_same_v<S, std::string>
+    std::vector<Match> find_all(S&& subject) const = delete;
 
     // Replaces every non-overlapping match by what `replacement` returns for it.
     template <typename Fn>

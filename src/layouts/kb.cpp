@@ -159,7 +159,8 @@ const Regex& KB_TX_RE() {
 
 Date _kb_date(std::string_view text) {
     static const Regex date("([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})");
-    const auto m = date.fullmatch(without_white_space(text));
+    const std::string compact = without_white_space(text);
+    const auto m = date.fullmatch(compact);
     if (!m) {
         throw std::invalid_argument("Neplatné datum: " + std::string(text));
     }

@@ -128,6 +128,21 @@ TEST(Find, RefusesAPatternThatIsNotLineWise) {
     EXPECT_THROW(_find("x", plain, "x"), InternalError);
 }
 
+// A match points into its subject: matching a temporary string must not compile,
+// while strings that outlive the call, views and literals still do.
+template <typename Subject>
+constexpr bool can_keep_match_of = requires(const Regex& r, Subject s) {
+    r.search(std::forward<Subject>(s));
+    r.match(std::forward<Subject>(s));
+    r.fullmatch(std::forward<Subject>(s));
+    r.find_all(std::forward<Subject>(s));
+};
+static_assert(!can_keep_match_of<std::string&&>);
+static_assert(can_keep_match_of<std::string&>);
+static_assert(can_keep_match_of<const std::string&>);
+static_assert(can_keep_match_of<std::string_view>);
+static_assert(can_keep_match_of<const char*>);
+
 TEST(Lines, SplitAtEveryLineBoundary) {
     const std::string text = "a\nb\rc\r\nd\ve\ff\x1cg\x1dh\x1ei\u0085j\u2028k\u2029l\x1fm\n";
     const std::vector<std::string_view> expected = {"a", "b", "c", "d", "e", "f",
