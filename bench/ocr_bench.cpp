@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "core/ocr.h"
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 
 namespace {
 

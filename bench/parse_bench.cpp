@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "app/background.h"
@@ -52,21 +53,42 @@ struct RadioChoice {
     QString object_name;
 };
 
-// A labelled frame with two radio buttons side by side, bound to `value`.
-QGroupBox* radio_pair(const QString& title, TextValue& value, const RadioChoice& first,
-                      const RadioChoice& second) {
+// A labelled frame with two radio buttons side by side, none of them on.
+QGroupBox* radio_pair(const QString& title, const RadioChoice& first, const RadioChoice& second,
+                      QRadioButton*& first_radio, QRadioButton*& second_radio) {
     QHBoxLayout* row = nullptr;
     QGroupBox* frame = framed_row(title, row);
-    auto* first_radio = new QRadioButton(first.text);
+    first_radio = new QRadioButton(first.text);
     first_radio->setObjectName(first.object_name);
-    auto* second_radio = new QRadioButton(second.text);
+    second_radio = new QRadioButton(second.text);
     second_radio->setObjectName(second.object_name);
     row->addWidget(first_radio);
     row->addSpacing(22);
     row->addWidget(second_radio);
     row->addStretch();
-    value.bind_radios({first_radio, second_radio});
     return frame;
+}
+
+// Turns `chosen` on and every other button of the group off; no button at all when
+// `chosen` is null (auto-exclusive buttons cannot all be off, so that is lifted briefly).
+template <typename Key>
+void check_only(const std::map<Key, QRadioButton*>& buttons, QRadioButton* chosen) {
+    for (const auto& [key, button] : buttons) {
+        const bool exclusive = button->autoExclusive();
+        button->setAutoExclusive(false);
+        button->setChecked(button == chosen);
+        button->setAutoExclusive(exclusive);
+    }
+}
+
+template <typename Key>
+std::optional<Key> checked_key(const std::map<Key, QRadioButton*>& buttons) {
+    for (const auto& [key, button] : buttons) {
+        if (button->isChecked()) {
+            return key;
+        }
+    }
+    return std::nullopt;
 }
 
 // Room around a button's caption, so captions never touch the button's edge.
@@ -90,30 +112,26 @@ QStringList pdf_picker_filters() {
 
 App::App(WorkingFolders folders, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent),
-      source_mode(qs(SOURCE_FOLDER)),
-      source_path(qpath(folders.INPUT_DIR)),
-      source_label(qs(SOURCE_FOLDER)),
-      source_button_text(FOLDER_PICKER_CAPTION),
-      output_dir(qpath(folders.OUTPUT_DIR)),
-      output_format(qs(FORMAT_CSOB)),
-      recognition_mode(QString()),
-      status(qs(STATUS_INITIAL)),
       folders_(std::move(folders)),
-      dialogs_(dialogs) {
-    // Tests and the editor find the values and their widgets by these names.
-    for (auto [value, name] : {std::pair{&source_mode, "source_mode"},
-                               {&source_path, "source_path"},
-                               {&source_label, "source_label"},
-                               {&source_button_text, "source_button_text"},
-                               {&output_dir, "output_dir"},
-                               {&output_format, "output_format"},
-                               {&recognition_mode, "recognition_mode"},
-                               {&status, "status"}}) {
+      dialogs_(dialogs),
+      source_path_(qpath(folders_.INPUT_DIR)),
+      source_label_(qs(SOURCE_FOLDER)),
+      source_button_text_(FOLDER_PICKER_CAPTION),
+      output_dir_(qpath(folders_.OUTPUT_DIR)),
+      status_(qs(STATUS_INITIAL)) {
+    // The entries take these names too, so tests find the widgets by them.
+    for (auto [value, name] : {std::pair{&source_path_, "source_path"},
+                               {&source_label_, "source_label"},
+                               {&source_button_text_, "source_button_text"},
+                               {&output_dir_, "output_dir"},
+                               {&status_, "status"}}) {
         value->setObjectName(QString::fromLatin1(name));
     }
-    poll_timer.setSingleShot(true);
-    poll_timer.setInterval(POLL_INTERVAL_MS);
-    connect(&poll_timer, &QTimer::timeout, this, &App::_poll);
+    poll_timer_.setParent(this);  // found by its name, like the widgets
+    poll_timer_.setObjectName(QStringLiteral("poll_timer"));
+    poll_timer_.setSingleShot(true);
+    poll_timer_.setInterval(POLL_INTERVAL_MS);
+    connect(&poll_timer_, &QTimer::timeout, this, &App::_poll);
     _build();
 }
 
@@ -150,10 +168,16 @@ void App::_build() {
     column->addSpacing(18);
 
     // Row 3: the kind of source.
-    column->addWidget(radio_pair(QStringLiteral("1. Zdroj výpisů"), source_mode,
+    column->addWidget(radio_pair(QStringLiteral("1. Zdroj výpisů"),
                                  {qs(SOURCE_FOLDER), QStringLiteral("source_folder_radio")},
-                                 {qs(SOURCE_FILE), QStringLiteral("source_file_radio")}));
-    connect(&source_mode, &TextValue::changed, this, &App::_source_mode_changed);
+                                 {qs(SOURCE_FILE), QStringLiteral("source_file_radio")},
+                                 source_radios_[SourceMode::Folder],
+                                 source_radios_[SourceMode::File]));
+    check_only(source_radios_, source_radios_.at(SourceMode::Folder));
+    // The file button toggles at every real change of the mode, never on a click of the
+    // button that is already on.
+    connect(source_radios_.at(SourceMode::File), &QRadioButton::toggled, this,
+            &App::_source_mode_changed);
     column->addSpacing(10);
 
     // Row 4: the source path.
@@ -161,13 +185,13 @@ void App::_build() {
     source_row->setSpacing(0);
     QLabel* source_caption = _caption(QString());
     source_caption->setObjectName(QStringLiteral("source_label"));
-    source_label.bind(source_caption);
+    source_label_.bind(source_caption);
     auto* source_entry = new QLineEdit;
     source_entry->setObjectName(QStringLiteral("source_path"));
-    source_path.bind(source_entry);
+    source_path_.bind(source_entry);
     auto* source_button = new QPushButton;
     source_button->setObjectName(QStringLiteral("source_button"));
-    source_button_text.bind_caption(source_button);
+    source_button_text_.bind_caption(source_button);
     connect(source_button, &QPushButton::clicked, this, &App::_choose_source);
     source_row->addWidget(source_caption);
     source_row->addWidget(source_entry, 1);
@@ -178,86 +202,90 @@ void App::_build() {
     column->addSpacing(12);
 
     // Row 5: the target folder.
-    _folder_row(column, QStringLiteral("Cílová složka"), output_dir, &App::_choose_output);
+    _folder_row(column, QStringLiteral("Cílová složka"), output_dir_, &App::_choose_output);
     column->addSpacing(12);
 
     // Row 6: the way of recognition; deliberately none is chosen at first.
-    column->addWidget(radio_pair(QStringLiteral("2. Způsob rozpoznání (povinné)"), recognition_mode,
+    column->addWidget(radio_pair(QStringLiteral("2. Způsob rozpoznání (povinné)"),
                                  {qs(RECOGNITION_TEXT), QStringLiteral("recognition_text_radio")},
-                                 {qs(RECOGNITION_OCR), QStringLiteral("recognition_ocr_radio")}));
+                                 {qs(RECOGNITION_OCR), QStringLiteral("recognition_ocr_radio")},
+                                 recognition_radios_[Recognition::TextLayer],
+                                 recognition_radios_[Recognition::Ocr]));
+    check_only(recognition_radios_, nullptr);
     column->addSpacing(10);
 
     // Row 7: the output format.
     QHBoxLayout* output_row = nullptr;
     column->addWidget(framed_row(QStringLiteral("3. Výstup"), output_row));
-    auto* format_combo = new QComboBox;
-    format_combo->setObjectName(QStringLiteral("output_format"));
-    format_combo->setEditable(false);
-    for (std::string_view format : OUTPUT_FORMATS) {
-        format_combo->addItem(qs(format));
+    format_combo_ = new QComboBox;
+    format_combo_->setObjectName(QStringLiteral("output_format"));
+    format_combo_->setEditable(false);
+    // Entry i is OUTPUT_FORMATS[i].
+    for (OutputFormat format : OUTPUT_FORMATS) {
+        format_combo_->addItem(qs(format_name(format)));
     }
-    format_combo->setMinimumContentsLength(27);
-    format_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    output_format.bind(format_combo);
+    format_combo_->setMinimumContentsLength(27);
+    format_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    set_output_format(FORMAT_CSOB);
     output_row->addWidget(_caption(QStringLiteral("Výstupní formát")));
-    output_row->addWidget(format_combo);
+    output_row->addWidget(format_combo_);
     output_row->addStretch();
     column->addSpacing(12 + 6);
 
     // Row 8: actions and progress.
     auto* actions = new QHBoxLayout;
     actions->setSpacing(0);
-    run_button = new QPushButton(QStringLiteral("Převést vybraný zdroj"));
-    run_button->setObjectName(QStringLiteral("run_button"));
-    run_button->setDefault(true);
-    connect(run_button, &QPushButton::clicked, this, &App::_start);
-    edit_button = new QPushButton(QStringLiteral("Opravit OCR údaje…"));
-    edit_button->setObjectName(QStringLiteral("edit_button"));
-    connect(edit_button, &QPushButton::clicked, this, &App::_open_ocr_editor);
-    progress = new QProgressBar;
-    progress->setObjectName(QStringLiteral("progress"));
-    progress->setRange(0, 1);
-    progress->setValue(0);
-    progress->setTextVisible(false);
-    pad(run_button, run_button->text());
-    pad(edit_button, edit_button->text());
-    actions->addWidget(run_button);
+    run_button_ = new QPushButton(QStringLiteral("Převést vybraný zdroj"));
+    run_button_->setObjectName(QStringLiteral("run_button"));
+    run_button_->setDefault(true);
+    connect(run_button_, &QPushButton::clicked, this, &App::_start);
+    edit_button_ = new QPushButton(QStringLiteral("Opravit OCR údaje…"));
+    edit_button_->setObjectName(QStringLiteral("edit_button"));
+    connect(edit_button_, &QPushButton::clicked, this, &App::_open_ocr_editor);
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    pad(run_button_, run_button_->text());
+    pad(edit_button_, edit_button_->text());
+    actions->addWidget(run_button_);
     actions->addSpacing(10);
-    actions->addWidget(edit_button);
+    actions->addWidget(edit_button_);
     actions->addSpacing(14);
-    actions->addWidget(progress, 1);
+    actions->addWidget(progress_, 1);
     column->addLayout(actions);
     column->addSpacing(12);
 
     // Row 9: the results table, one row per file of the last run.
-    table = new QTreeWidget;
-    table->setObjectName(QStringLiteral("table"));
-    table->setRootIsDecorated(false);
-    table->setItemsExpandable(false);
-    table->setUniformRowHeights(true);
-    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table->setColumnCount(3);
-    table->setHeaderLabels(
+    table_ = new QTreeWidget;
+    table_->setObjectName(QStringLiteral("table"));
+    table_->setRootIsDecorated(false);
+    table_->setItemsExpandable(false);
+    table_->setUniformRowHeights(true);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setColumnCount(3);
+    table_->setHeaderLabels(
         {QStringLiteral("PDF soubor"), QStringLiteral("Výsledek"), QStringLiteral("Položek")});
-    table->headerItem()->setTextAlignment(TRANSACTIONS_COLUMN, Qt::AlignCenter);
-    QHeaderView* header = table->header();
+    table_->headerItem()->setTextAlignment(TRANSACTIONS_COLUMN, Qt::AlignCenter);
+    QHeaderView* header = table_->header();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
-    table->setColumnWidth(FILE_COLUMN, 290);
-    table->setColumnWidth(RESULT_COLUMN, 360);
-    table->setColumnWidth(TRANSACTIONS_COLUMN, 70);
+    table_->setColumnWidth(FILE_COLUMN, 290);
+    table_->setColumnWidth(RESULT_COLUMN, 360);
+    table_->setColumnWidth(TRANSACTIONS_COLUMN, 70);
     // The result column takes the width the window grows by; the others keep theirs.
     header->setSectionResizeMode(RESULT_COLUMN, QHeaderView::Stretch);
     header->setSectionResizeMode(TRANSACTIONS_COLUMN, QHeaderView::Fixed);
-    table->viewport()->installEventFilter(this);
-    column->addWidget(table, 1);
+    table_->viewport()->installEventFilter(this);
+    column->addWidget(table_, 1);
     column->addSpacing(10);
 
     // Row 10: the status line.
     auto* status_line = new QLabel;
     status_line->setObjectName(QStringLiteral("status"));
     status_line->setTextFormat(Qt::PlainText);  // it shows file names and messages
-    status.bind(status_line);
+    status_.bind(status_line);
     column->addWidget(status_line);
 }
 
@@ -280,7 +308,7 @@ void App::_folder_row(QBoxLayout* parent, const QString& caption, TextValue& val
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == table->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+    if (watched == table_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         _open_ocr_editor();
         return true;
@@ -295,25 +323,51 @@ void App::closeEvent(QCloseEvent* event) {
     }
 }
 
+SourceMode App::source_mode() const {
+    return checked_key(source_radios_).value_or(SourceMode::Folder);
+}
+
+void App::set_source_mode(SourceMode mode) {
+    source_radios_.at(mode)->setChecked(true);
+}
+
+std::optional<Recognition> App::recognition() const {
+    return checked_key(recognition_radios_);
+}
+
+void App::set_recognition(std::optional<Recognition> recognition) {
+    check_only(recognition_radios_, recognition ? recognition_radios_.at(*recognition) : nullptr);
+}
+
+OutputFormat App::output_format() const {
+    const int index = format_combo_->currentIndex();
+    return index >= 0 ? OUTPUT_FORMATS.at(static_cast<std::size_t>(index)) : FORMAT_CSOB;
+}
+
+void App::set_output_format(OutputFormat format) {
+    const auto found = std::find(OUTPUT_FORMATS.begin(), OUTPUT_FORMATS.end(), format);
+    format_combo_->setCurrentIndex(static_cast<int>(found - OUTPUT_FORMATS.begin()));
+}
+
 void App::_source_mode_changed() {
-    if (source_mode.get() == qs(SOURCE_FILE)) {
-        source_label.set(qs(SOURCE_FILE));
-        source_button_text.set(FILE_PICKER_CAPTION);
-        source_path.set(QString());
+    if (source_mode() == SourceMode::File) {
+        source_label_.set(qs(SOURCE_FILE));
+        source_button_text_.set(FILE_PICKER_CAPTION);
+        source_path_.set(QString());
     } else {
-        source_label.set(qs(SOURCE_FOLDER));
-        source_button_text.set(FOLDER_PICKER_CAPTION);
-        source_path.set(qpath(folders_.INPUT_DIR));
+        source_label_.set(qs(SOURCE_FOLDER));
+        source_button_text_.set(FOLDER_PICKER_CAPTION);
+        source_path_.set(qpath(folders_.INPUT_DIR));
     }
-    status.set(qs(STATUS_MODE_CHANGED));
+    status_.set(qs(STATUS_MODE_CHANGED));
 }
 
 std::filesystem::path App::_source_initial_dir() const {
-    return source_initial_dir(source_path.utf8(), folders_);
+    return source_initial_dir(source_path_.utf8(), folders_);
 }
 
 void App::_choose_source() {
-    const bool file_mode = source_mode.get() == qs(SOURCE_FILE);
+    const bool file_mode = source_mode() == SourceMode::File;
     const QString folder = qpath(_source_initial_dir());
     const QString chosen = file_mode
                                ? dialogs_.open_file(this, QStringLiteral("Vyberte jeden PDF výpis"),
@@ -322,21 +376,21 @@ void App::_choose_source() {
     if (chosen.isEmpty()) {
         return;
     }
-    source_path.set(chosen);
-    status.set(qs(status_source_chosen(source_mode.utf8())));
+    source_path_.set(chosen);
+    status_.set(qs(status_source_chosen(source_mode())));
 }
 
 void App::_choose_output() {
     const QString folder =
-        output_dir.get().isEmpty() ? qpath(folders_.OUTPUT_DIR) : output_dir.get();
+        output_dir_.get().isEmpty() ? qpath(folders_.OUTPUT_DIR) : output_dir_.get();
     const QString chosen = dialogs_.choose_folder(this, QString(), folder);
     if (!chosen.isEmpty()) {
-        output_dir.set(chosen);
+        output_dir_.set(chosen);
     }
 }
 
 void App::_start() {
-    auto plan = plan_start(recognition_mode.utf8(), source_mode.utf8(), source_path.utf8());
+    auto plan = plan_start(recognition(), source_mode(), source_path_.utf8());
     if (const auto* refusal = std::get_if<StartRefusal>(&plan)) {
         dialogs_.message(this, refusal->kind, qs(refusal->title), qs(refusal->text));
         return;
@@ -347,79 +401,81 @@ void App::_start() {
 
 void App::_start_files(const std::vector<std::filesystem::path>& files,
                        const std::string& ocr_mode) {
-    const std::filesystem::path target_dir = path_from_utf8(output_dir.utf8());
-    table->clear();
-    row_sources.clear();
-    progress->setRange(0, static_cast<int>(files.size()));
-    progress->setValue(0);
-    run_button->setEnabled(false);
-    edit_button->setEnabled(false);
-    status.set(qs(status_converting(0, files.size())));
+    const std::filesystem::path target_dir = path_from_utf8(output_dir_.utf8());
+    table_->clear();
+    rows_.clear();
+    progress_->setRange(0, static_cast<int>(files.size()));
+    progress_->setValue(0);
+    run_button_->setEnabled(false);
+    edit_button_->setEnabled(false);
+    status_.set(qs(status_converting(0, files.size())));
 
     // The worker gets copies of everything it needs and only the queue to report into;
     // it never sees the window, which may be gone before it ends.
     start_background_thread(
-        [queue = events, files, target_dir, format = output_format.utf8(), ocr_mode] {
+        [queue = events_, files, target_dir, format = output_format(), ocr_mode] {
             run_batch(files, target_dir, format, ocr_mode,
                       [&queue](BatchEvent event) { queue->put(std::move(event)); });
         });
-    poll_timer.start();
+    poll_timer_.start();
 }
 
 void App::_poll() {
-    while (std::optional<BatchEvent> event = events->try_take()) {
+    while (std::optional<BatchEvent> event = events_->try_take()) {
         if (const auto* row = std::get_if<RowEvent>(&*event)) {
             _add_row(*row);
             continue;
         }
-        const auto& done = std::get<DoneEvent>(*event);
-        run_button->setEnabled(true);
-        edit_button->setEnabled(true);
-        status.set(qs(status_done(done.converted, done.total)));
-        if (done.converted != done.total) {
+        const auto* done = std::get_if<DoneEvent>(&*event);
+        if (done == nullptr) {
+            continue;  // a file's start: its row tells the user more
+        }
+        run_button_->setEnabled(true);
+        edit_button_->setEnabled(true);
+        status_.set(qs(status_done(done->converted, done->total)));
+        if (done->converted != done->total) {
             dialogs_.message(this, MessageKind::Warning, qs(SUMMARY_TITLE),
-                             qs(summary_text(done.converted, done.total)));
+                             qs(summary_text(done->converted, done->total)));
         }
         return;
     }
-    poll_timer.start();
+    poll_timer_.start();
 }
 
 void App::_add_row(const RowEvent& row) {
-    auto* item = new QTreeWidgetItem(
-        {qpath(row.source.filename()), qs(row.result), qs(count_text(row.transactions))});
+    const QString result = qs(result_text(row));
+    auto* item = new QTreeWidgetItem({qpath(row.source.filename()), result, qs(count_text(row))});
     item->setTextAlignment(TRANSACTIONS_COLUMN, Qt::AlignCenter);
-    if (is_error_result(row.result)) {
-        item->setToolTip(RESULT_COLUMN, qs(row.result));
+    if (row.failed()) {
+        item->setToolTip(RESULT_COLUMN, result);
     }
-    table->addTopLevelItem(item);
-    const int index = table->indexOfTopLevelItem(item);
-    row_sources[index] = row.source;
-    if (is_error_result(row.result)) {
-        table->setCurrentItem(item, 0,
-                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        table->scrollToItem(item);
+    table_->addTopLevelItem(item);
+    rows_.push_back({row.source, row.failed()});
+    if (row.failed()) {
+        table_->setCurrentItem(item, 0,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        table_->scrollToItem(item);
     }
-    progress->setValue(static_cast<int>(row.index));
-    status.set(qs(status_converting(row.index, row.total)));
+    progress_->setValue(static_cast<int>(row.index));
+    status_.set(qs(status_converting(row.index, row.total)));
+}
+
+std::optional<std::filesystem::path> App::row_source(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
+        return std::nullopt;
+    }
+    return rows_[static_cast<std::size_t>(row)].source;
 }
 
 std::optional<std::filesystem::path> App::selected_row_source() const {
     std::optional<int> first;
-    for (QTreeWidgetItem* item : table->selectedItems()) {
-        const int index = table->indexOfTopLevelItem(item);
+    for (QTreeWidgetItem* item : table_->selectedItems()) {
+        const int index = table_->indexOfTopLevelItem(item);
         if (!first || index < *first) {
             first = index;
         }
     }
-    if (!first) {
-        return std::nullopt;
-    }
-    const auto found = row_sources.find(*first);
-    if (found == row_sources.end()) {
-        return std::nullopt;
-    }
-    return found->second;
+    return first ? row_source(*first) : std::nullopt;
 }
 
 void App::_open_ocr_editor() {
@@ -440,16 +496,16 @@ void App::_open_ocr_editor() {
         return;
     }
     auto* editor = new OcrEditor(
-        this, dialogs_, *source, path_from_utf8(output_dir.utf8()), output_format.utf8(),
+        this, dialogs_, *source, path_from_utf8(output_dir_.utf8()), output_format(),
         [this](const std::filesystem::path& written, std::size_t count) {
             _ocr_file_saved(written, count);
         },
-        editor_text_source);
+        editor_text_source_);
     editor->show();
 }
 
 void App::_ocr_file_saved(const std::filesystem::path& written, std::size_t count) {
-    status.set(qs(status_ocr_file_saved(written, count)));
+    status_.set(qs(status_ocr_file_saved(written, count)));
 }
 
 }  // namespace vyp

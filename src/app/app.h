@@ -17,6 +17,7 @@
 #include "app/dialogs.h"
 #include "app/folders.h"
 #include "app/text_value.h"
+#include "output/formats.h"
 
 class QBoxLayout;
 class QComboBox;
@@ -38,11 +39,9 @@ class App : public QWidget {
     Q_OBJECT
 
   public:
-    static constexpr std::string_view SOURCE_FOLDER = vyp::SOURCE_FOLDER;
-    static constexpr std::string_view SOURCE_FILE = vyp::SOURCE_FILE;
-    static constexpr std::string_view RECOGNITION_TEXT = vyp::RECOGNITION_TEXT;
-    static constexpr std::string_view RECOGNITION_OCR = vyp::RECOGNITION_OCR;
     static constexpr int POLL_INTERVAL_MS = 80;
+    // Where the OCR editors get their statement text; empty means OCR of the PDF.
+    using EditorTextSource = std::function<std::string(const std::filesystem::path&)>;
 
     // Builds the whole window; `dialogs` must outlive it.
     App(WorkingFolders folders, Dialogs& dialogs, QWidget* parent = nullptr);
@@ -51,29 +50,31 @@ class App : public QWidget {
     const WorkingFolders& folders() const { return folders_; }
     Dialogs& dialogs() const { return dialogs_; }
 
-    // The choices, bound to their widgets.
-    TextValue source_mode;
-    TextValue source_path;
-    TextValue source_label;
-    TextValue source_button_text;
-    TextValue output_dir;
-    TextValue output_format;
-    TextValue recognition_mode;
-    TextValue status;
+    // The choices, as the window's widgets show them.
+    SourceMode source_mode() const;
+    void set_source_mode(SourceMode mode);
+    std::optional<Recognition> recognition() const;
+    void set_recognition(std::optional<Recognition> recognition);
+    OutputFormat output_format() const;
+    void set_output_format(OutputFormat format);
+    QString source_path() const { return source_path_.get(); }
+    void set_source_path(const QString& path) { source_path_.set(path); }
+    QString output_dir() const { return output_dir_.get(); }
+    void set_output_dir(const QString& path) { output_dir_.set(path); }
+    QString status() const { return status_.get(); }
+    void set_status(const QString& text) { status_.set(text); }
 
+    // Whether the results of a run are still being awaited.
+    bool is_polling() const { return poll_timer_.isActive(); }
     // From the batch worker to the window; the worker holds its own reference.
-    std::shared_ptr<BatchEvents> events = std::make_shared<BatchEvents>();
-    // Results-table row (0-based) to the PDF that the row reports on.
-    std::map<int, std::filesystem::path> row_sources;
+    const std::shared_ptr<BatchEvents>& batch_events() const { return events_; }
+    void set_editor_text_source(EditorTextSource source) {
+        editor_text_source_ = std::move(source);
+    }
 
-    QPushButton* run_button = nullptr;
-    QPushButton* edit_button = nullptr;
-    QProgressBar* progress = nullptr;
-    QTreeWidget* table = nullptr;
-    QTimer poll_timer;
-    // Where the OCR editors get their statement text; empty means OCR of the PDF.
-    std::function<std::string(const std::filesystem::path&)> editor_text_source;
-
+    // The PDF that a results-table row (0-based, table order) reports on.
+    std::optional<std::filesystem::path> row_source(int row) const;
+    std::size_t row_count() const { return rows_.size(); }
     // The PDF of the first selected results row (in table order), if a row is selected.
     std::optional<std::filesystem::path> selected_row_source() const;
 
@@ -84,6 +85,7 @@ class App : public QWidget {
     void _start();
     void _start_files(const std::vector<std::filesystem::path>& files, const std::string& ocr_mode);
     void _poll();
+    void _add_row(const RowEvent& row);
     void _open_ocr_editor();
     void _ocr_file_saved(const std::filesystem::path& written, std::size_t count);
 
@@ -96,14 +98,38 @@ class App : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // What a results-table row stands for, whatever its texts say.
+    struct ResultRow {
+        std::filesystem::path source;
+        bool failed = false;
+    };
+
     void _build();
     void _folder_row(QBoxLayout* parent, const QString& caption, TextValue& value,
                      void (App::*action)());
-    void _add_row(const RowEvent& row);
     QLabel* _caption(const QString& text);
 
     WorkingFolders folders_;
     Dialogs& dialogs_;
+
+    TextValue source_path_;
+    TextValue source_label_;
+    TextValue source_button_text_;
+    TextValue output_dir_;
+    TextValue status_;
+    std::map<SourceMode, QRadioButton*> source_radios_;
+    std::map<Recognition, QRadioButton*> recognition_radios_;
+    QComboBox* format_combo_ = nullptr;
+
+    std::shared_ptr<BatchEvents> events_ = std::make_shared<BatchEvents>();
+    std::vector<ResultRow> rows_;  // one per results-table row, in table order
+    EditorTextSource editor_text_source_;
+
+    QPushButton* run_button_ = nullptr;
+    QPushButton* edit_button_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QTreeWidget* table_ = nullptr;
+    QTimer poll_timer_;
 };
 
 }  // namespace vyp

@@ -3,78 +3,39 @@
 #include <system_error>
 
 #include "app/folders.h"
-#include "core/errors.h"
+#include "batch/convert.h"
 #include "core/statement.h"
-#include "output/files.h"
 
 namespace vyp {
+
+std::string_view source_mode_text(SourceMode mode) {
+    return mode == SourceMode::File ? SOURCE_FILE : SOURCE_FOLDER;
+}
+
+std::string_view recognition_text(Recognition recognition) {
+    return recognition == Recognition::Ocr ? RECOGNITION_OCR : RECOGNITION_TEXT;
+}
 
 std::string count_text(const std::optional<std::size_t>& transactions) {
     return transactions ? std::to_string(*transactions) : std::string(FAILED_COUNT);
 }
 
-bool is_error_result(std::string_view result) {
-    return result.starts_with("CHYBA:");
+std::string count_text(const RowEvent& row) {
+    return count_text(row.converted ? std::optional(row.converted->transaction_count)
+                                    : std::nullopt);
 }
 
-std::string failure_message(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::invalid_argument& error) {
-        // ConversionError and the impossible-date error of the layouts.
-        return error.what();
-    } catch (const std::system_error& error) {
-        // File errors, std::filesystem::filesystem_error included.
-        return error.what();
-    } catch (const InternalError& error) {
-        return error.what();
-    } catch (const std::exception& error) {
-        return std::string("Neočekávaná chyba: ") + error.what();
-    } catch (...) {
-        return "Neočekávaná chyba.";
-    }
-}
-
-void run_batch(const std::vector<std::filesystem::path>& files,
-               const std::filesystem::path& target_dir, const std::string& output_format,
-               const std::string& ocr_mode, const std::function<void(BatchEvent)>& emit) {
-    std::size_t converted = 0;
-    const std::size_t total = files.size();
-    for (std::size_t i = 0; i < total; ++i) {
-        RowEvent row{files[i], {}, std::nullopt, i + 1, total};
-        try {
-            const ConversionResult result =
-                convert_file(files[i], target_dir, output_format, ocr_mode);
-            row.result = path_to_utf8(result.written.filename());
-            if (result.used_ocr) {
-                row.result += " (OCR)";
-            }
-            row.transactions = result.transaction_count;
-        } catch (...) {
-            // Whatever fails stays this file's row; the run goes on with the next file.
-            row.result = std::string(ERROR_PREFIX) + failure_message(std::current_exception());
-            row.transactions = std::nullopt;
-        }
-        const bool ok = row.transactions.has_value();
-        emit(std::move(row));
-        if (ok) {
-            ++converted;
-        }
-    }
-    emit(DoneEvent{converted, total});
-}
-
-std::variant<StartRefusal, StartPlan> plan_start(std::string_view recognition_mode,
-                                                 std::string_view source_mode,
+std::variant<StartRefusal, StartPlan> plan_start(std::optional<Recognition> recognition,
+                                                 SourceMode source_mode,
                                                  std::string_view source_path) {
-    if (recognition_mode != RECOGNITION_TEXT && recognition_mode != RECOGNITION_OCR) {
+    if (!recognition) {
         return StartRefusal{MessageKind::Warning, "Vyberte způsob rozpoznání",
                             "Před převodem zvolte, zda se má použít textová vrstva PDF, nebo OCR."};
     }
     const std::filesystem::path source = path_from_utf8(source_path);
     std::error_code error;
     StartPlan plan;
-    if (source_mode == SOURCE_FILE) {
+    if (source_mode == SourceMode::File) {
         if (!std::filesystem::is_regular_file(source, error) || !has_pdf_extension(source)) {
             return StartRefusal{MessageKind::Error, "Neplatný PDF soubor",
                                 "Vyberte existující PDF soubor."};
@@ -96,12 +57,12 @@ std::variant<StartRefusal, StartPlan> plan_start(std::string_view recognition_mo
                                 "Ve vybrané složce nejsou žádné PDF soubory."};
         }
     }
-    plan.ocr_mode = recognition_mode == RECOGNITION_OCR ? OCR_ALWAYS : OCR_NEVER;
+    plan.ocr_mode = *recognition == Recognition::Ocr ? OCR_ALWAYS : OCR_NEVER;
     return plan;
 }
 
-std::string status_source_chosen(std::string_view source_mode) {
-    const std::string kind = source_mode == SOURCE_FILE ? "soubor" : "složka";
+std::string status_source_chosen(SourceMode source_mode) {
+    const std::string kind = source_mode == SourceMode::File ? "soubor" : "složka";
     return "Vybrán " + kind + ". Zvolte způsob rozpoznání a spusťte převod.";
 }
 

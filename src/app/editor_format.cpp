@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/regex.h"
 #include "core/text.h"
+#include "core/totals.h"
 
 namespace vyp::editor {
 namespace {
@@ -144,82 +145,107 @@ std::size_t ocr_page_count(std::string_view text) {
     return pages == 0 ? 1 : pages;
 }
 
-std::string header_field_text(const Statement& statement, std::string_view key) {
-    using Show = std::string (*)(const Statement&);
-    static constexpr std::pair<std::string_view, Show> SHOWN[] = {
-        {"account", [](const Statement& s) { return s.account; }},
-        {"bank_code", [](const Statement& s) { return s.bank_code; }},
-        {"number", [](const Statement& s) { return std::to_string(s.number); }},
-        {"currency", [](const Statement& s) { return s.currency; }},
-        {"period_start", [](const Statement& s) { return date_text(s.period_start); }},
-        {"period_end", [](const Statement& s) { return date_text(s.period_end); }},
-        {"owner", [](const Statement& s) { return s.owner; }},
-        {"opening_balance", [](const Statement& s) { return _plain_money(s.opening_balance); }},
-        {"closing_balance", [](const Statement& s) { return _plain_money(s.closing_balance); }},
-        {"debit_total", [](const Statement& s) { return _plain_money(s.debit_total); }},
-        {"credit_total", [](const Statement& s) { return _plain_money(s.credit_total); }},
-    };
-    for (const auto& [shown_key, show] : SHOWN) {
-        if (shown_key == key) {
-            return show(statement);
+namespace {
+
+void read_account(Statement& statement, std::string_view text) {
+    static const Regex ACCOUNT("(?:[0-9]{1,6}-)?[0-9]{1,10}");
+    static const Regex WHITE_SPACE(WS);
+    const std::string account = WHITE_SPACE.replace_all(text, [](const auto&) { return ""; });
+    if (!ACCOUNT.fullmatch(account)) {
+        throw ConversionError("Neplatné číslo účtu: " + std::string(text));
+    }
+    statement.account = account;
+}
+
+void read_bank_code(Statement& statement, std::string_view text) {
+    std::string digits;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
         }
     }
-    throw InternalError("Interní chyba: neznámé pole výpisu " + std::string(key));
+    statement.bank_code = digits;
+}
+
+void read_number(Statement& statement, std::string_view text) {
+    static const Regex NUMBER("[+-]?[0-9]+");
+    std::string value = trimmed(text);
+    int number = 0;
+    const char* first = value.data() + (value.starts_with('+') ? 1 : 0);
+    const auto [end, error] = std::from_chars(first, value.data() + value.size(), number);
+    if (!NUMBER.fullmatch(value) || error != std::errc() || end != value.data() + value.size()) {
+        throw ConversionError("Neplatné číslo výpisu: " + std::string(text));
+    }
+    statement.number = number;
+}
+
+void read_currency(Statement& statement, std::string_view text) {
+    std::string currency = trimmed(text);
+    for (char& c : currency) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    statement.currency = currency;
+}
+
+// The row of `key`, or the internal error naming the kind of field ("výpisu", "transakce").
+template <typename Row, std::size_t N>
+const Row& row_of(const std::array<Row, N>& table, std::string_view key, std::string_view kind) {
+    for (const Row& row : table) {
+        if (row.key == key) {
+            return row;
+        }
+    }
+    throw InternalError("Interní chyba: neznámé pole " + std::string(kind) + " " +
+                        std::string(key));
+}
+
+// A row without its show or read function would fail only when the entry is used.
+template <typename Row, std::size_t N>
+constexpr bool every_row_complete(const std::array<Row, N>& table) {
+    for (const Row& row : table) {
+        if (row.show == nullptr || row.read == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+constexpr std::array<HeaderField, 11> HEADER_FIELDS = {{
+    {"account", "Účet", 14, [](const Statement& s) { return s.account; }, read_account},
+    {"bank_code", "Kód banky", 14, [](const Statement& s) { return s.bank_code; }, read_bank_code},
+    {"number", "Číslo výpisu", 14, [](const Statement& s) { return std::to_string(s.number); },
+     read_number},
+    {"currency", "Měna", 14, [](const Statement& s) { return s.currency; }, read_currency},
+    {"period_start", "Od", 14, [](const Statement& s) { return date_text(s.period_start); },
+     [](Statement& s, std::string_view text) { s.period_start = _parse_date(text); }},
+    {"period_end", "Do", 14, [](const Statement& s) { return date_text(s.period_end); },
+     [](Statement& s, std::string_view text) { s.period_end = _parse_date(text); }},
+    {"owner", "Majitel", 24, [](const Statement& s) { return s.owner; },
+     [](Statement& s, std::string_view text) { s.owner = trimmed(text); }},
+    {"opening_balance", "Počáteční zůstatek", 14,
+     [](const Statement& s) { return _plain_money(s.opening_balance); },
+     [](Statement& s, std::string_view text) { s.opening_balance = _parse_decimal(text); }},
+    {"closing_balance", "Konečný zůstatek", 14,
+     [](const Statement& s) { return _plain_money(s.closing_balance); },
+     [](Statement& s, std::string_view text) { s.closing_balance = _parse_decimal(text); }},
+    // The totals are stored without a sign, whichever way they were typed.
+    {"debit_total", "Výdaje", 14, [](const Statement& s) { return _plain_money(s.debit_total); },
+     [](Statement& s, std::string_view text) { s.debit_total = _parse_decimal(text).abs(); }},
+    {"credit_total", "Příjmy", 14, [](const Statement& s) { return _plain_money(s.credit_total); },
+     [](Statement& s, std::string_view text) { s.credit_total = _parse_decimal(text).abs(); }},
+}};
+static_assert(every_row_complete(HEADER_FIELDS));
+
+std::string header_field_text(const Statement& statement, std::string_view key) {
+    return row_of(HEADER_FIELDS, key, "výpisu").show(statement);
 }
 
 void apply_header_field(Statement& statement, std::string_view key, std::string_view text) {
-    static const Regex ACCOUNT("(?:[0-9]{1,6}-)?[0-9]{1,10}");
-    static const Regex WHITE_SPACE(WS);
-    static const Regex NUMBER("[+-]?[0-9]+");
-    if (key == "account") {
-        const std::string account = WHITE_SPACE.replace_all(text, [](const auto&) { return ""; });
-        if (!ACCOUNT.fullmatch(account)) {
-            throw ConversionError("Neplatné číslo účtu: " + std::string(text));
-        }
-        statement.account = account;
-    } else if (key == "bank_code") {
-        std::string digits;
-        for (const char c : text) {
-            if (c >= '0' && c <= '9') {
-                digits += c;
-            }
-        }
-        statement.bank_code = digits;
-    } else if (key == "number") {
-        std::string value = trimmed(text);
-        int number = 0;
-        const char* first = value.data() + (value.starts_with('+') ? 1 : 0);
-        const auto [end, error] = std::from_chars(first, value.data() + value.size(), number);
-        if (!NUMBER.fullmatch(value) || error != std::errc() ||
-            end != value.data() + value.size()) {
-            throw ConversionError("Neplatné číslo výpisu: " + std::string(text));
-        }
-        statement.number = number;
-    } else if (key == "currency") {
-        std::string currency = trimmed(text);
-        for (char& c : currency) {
-            if (c >= 'a' && c <= 'z') {
-                c = static_cast<char>(c - 'a' + 'A');
-            }
-        }
-        statement.currency = currency;
-    } else if (key == "period_start") {
-        statement.period_start = _parse_date(text);
-    } else if (key == "period_end") {
-        statement.period_end = _parse_date(text);
-    } else if (key == "owner") {
-        statement.owner = trimmed(text);
-    } else if (key == "opening_balance") {
-        statement.opening_balance = _parse_decimal(text);
-    } else if (key == "closing_balance") {
-        statement.closing_balance = _parse_decimal(text);
-    } else if (key == "debit_total") {
-        statement.debit_total = _parse_decimal(text).abs();
-    } else if (key == "credit_total") {
-        statement.credit_total = _parse_decimal(text).abs();
-    } else {
-        throw InternalError("Interní chyba: neznámé pole výpisu " + std::string(key));
-    }
+    row_of(HEADER_FIELDS, key, "výpisu").read(statement, text);
 }
 
 TotalsReport totals_report(const Statement& statement, std::size_t page_count) {
@@ -246,73 +272,68 @@ TotalsReport totals_report(const Statement& statement, std::size_t page_count) {
     return {ok, text};
 }
 
-std::vector<std::string> table_cells(const Transaction& t) {
-    return {date_text(t.date),
-            date_text(t.value_date.value_or(t.date)),
-            t.label,
-            t.counterparty,
-            t.counter_account,
-            t.bank_code,
-            t.variable_symbol,
-            t.constant_symbol,
-            t.specific_symbol,
-            _plain_money(t.amount),
-            _plain_money(t.balance),
-            t.identifier,
-            t.message};
+constexpr std::array<TransactionField, 13> TRANSACTION_FIELDS = {{
+    {"date", "Datum", "Datum", 85, false, [](const Transaction& t) { return date_text(t.date); },
+     [](Transaction& t, std::string_view text) { t.date = _parse_date(text); }},
+    // Without a value date the entry offers the booking date, and saving stores it.
+    {"value_date", "Valuta", "Valuta", 85, false,
+     [](const Transaction& t) { return date_text(t.value_date.value_or(t.date)); },
+     [](Transaction& t, std::string_view text) { t.value_date = _parse_date(text); }},
+    {"label", "Typ transakce", "Typ transakce", 175, false,
+     [](const Transaction& t) { return t.label; },
+     [](Transaction& t, std::string_view text) { t.label = trimmed(text); }},
+    {"counterparty", "Protistrana", "Protistrana", 165, false,
+     [](const Transaction& t) { return t.counterparty; },
+     [](Transaction& t, std::string_view text) { t.counterparty = trimmed(text); }},
+    {"counter_account", "Protiúčet", "Protiúčet", 125, false,
+     [](const Transaction& t) { return t.counter_account; },
+     [](Transaction& t, std::string_view text) { t.counter_account = trimmed(text); }},
+    {"bank_code", "Kód banky", "Banka", 60, false, [](const Transaction& t) { return t.bank_code; },
+     [](Transaction& t, std::string_view text) { t.bank_code = trimmed(text); }},
+    {"variable_symbol", "VS", "VS", 90, false,
+     [](const Transaction& t) { return t.variable_symbol; },
+     [](Transaction& t, std::string_view text) { t.variable_symbol = trimmed(text); }},
+    {"constant_symbol", "KS", "KS", 65, false,
+     [](const Transaction& t) { return t.constant_symbol; },
+     [](Transaction& t, std::string_view text) { t.constant_symbol = trimmed(text); }},
+    {"specific_symbol", "SS", "SS", 90, false,
+     [](const Transaction& t) { return t.specific_symbol; },
+     [](Transaction& t, std::string_view text) { t.specific_symbol = trimmed(text); }},
+    {"amount", "Částka", "Částka", 105, true,
+     [](const Transaction& t) { return _plain_money(t.amount); },
+     [](Transaction& t, std::string_view text) { t.amount = _parse_decimal(text); }},
+    {"balance", "Zůstatek", "Zůstatek", 105, true,
+     [](const Transaction& t) { return _plain_money(t.balance); },
+     [](Transaction& t, std::string_view text) { t.balance = _parse_decimal(text); }},
+    {"identifier", "Identifikace", "Identifikace", 90, false,
+     [](const Transaction& t) { return t.identifier; },
+     [](Transaction& t, std::string_view text) { t.identifier = trimmed(text); }},
+    {"message", "Zpráva", "Zpráva", 270, false, [](const Transaction& t) { return t.message; },
+     [](Transaction& t, std::string_view text) { t.message = trimmed(text); }},
+}};
+static_assert(every_row_complete(TRANSACTION_FIELDS));
+
+std::vector<std::string> table_cells(const Transaction& transaction) {
+    std::vector<std::string> cells;
+    cells.reserve(TRANSACTION_FIELDS.size());
+    for (const TransactionField& field : TRANSACTION_FIELDS) {
+        cells.push_back(field.show(transaction));
+    }
+    return cells;
 }
 
 std::string transaction_field_text(const Transaction& transaction, std::string_view key) {
-    using Show = std::string (*)(const Transaction&);
-    static constexpr std::pair<std::string_view, Show> SHOWN[] = {
-        {"date", [](const Transaction& t) { return date_text(t.date); }},
-        {"value_date",
-         [](const Transaction& t) { return date_text(t.value_date.value_or(t.date)); }},
-        {"label", [](const Transaction& t) { return t.label; }},
-        {"counterparty", [](const Transaction& t) { return t.counterparty; }},
-        {"counter_account", [](const Transaction& t) { return t.counter_account; }},
-        {"bank_code", [](const Transaction& t) { return t.bank_code; }},
-        {"variable_symbol", [](const Transaction& t) { return t.variable_symbol; }},
-        {"constant_symbol", [](const Transaction& t) { return t.constant_symbol; }},
-        {"specific_symbol", [](const Transaction& t) { return t.specific_symbol; }},
-        {"amount", [](const Transaction& t) { return _plain_money(t.amount); }},
-        {"balance", [](const Transaction& t) { return _plain_money(t.balance); }},
-        {"identifier", [](const Transaction& t) { return t.identifier; }},
-        {"message", [](const Transaction& t) { return t.message; }},
-    };
-    for (const auto& [shown_key, show] : SHOWN) {
-        if (shown_key == key) {
-            return show(transaction);
-        }
-    }
-    throw InternalError("Interní chyba: neznámé pole transakce " + std::string(key));
+    return row_of(TRANSACTION_FIELDS, key, "transakce").show(transaction);
 }
 
 void store_transaction_fields(Transaction& transaction,
                               const std::array<std::string, TRANSACTION_FIELDS.size()>& texts) {
-    const auto text_of = [&texts](std::string_view key) -> const std::string& {
-        for (std::size_t i = 0; i < TRANSACTION_FIELDS.size(); ++i) {
-            if (TRANSACTION_FIELDS[i].key == key) {
-                return texts[i];
-            }
-        }
-        throw InternalError("Interní chyba: neznámé pole transakce " + std::string(key));
-    };
-    // Read in the dialog's order of checks, so the first bad value is the one reported.
+    // Read into a copy from the top down: the first unreadable value is the one reported,
+    // and a failure stores nothing.
     Transaction changed = transaction;
-    changed.date = _parse_date(text_of("date"));
-    changed.value_date = _parse_date(text_of("value_date"));
-    changed.amount = _parse_decimal(text_of("amount"));
-    changed.balance = _parse_decimal(text_of("balance"));
-    changed.label = trimmed(text_of("label"));
-    changed.counterparty = trimmed(text_of("counterparty"));
-    changed.counter_account = trimmed(text_of("counter_account"));
-    changed.bank_code = trimmed(text_of("bank_code"));
-    changed.variable_symbol = trimmed(text_of("variable_symbol"));
-    changed.constant_symbol = trimmed(text_of("constant_symbol"));
-    changed.specific_symbol = trimmed(text_of("specific_symbol"));
-    changed.identifier = trimmed(text_of("identifier"));
-    changed.message = trimmed(text_of("message"));
+    for (std::size_t i = 0; i < TRANSACTION_FIELDS.size(); ++i) {
+        TRANSACTION_FIELDS[i].read(changed, texts[i]);
+    }
     transaction = std::move(changed);
 }
 

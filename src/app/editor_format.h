@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/decimal.h"
-#include "core/pipeline.h"
 #include "core/statement.h"
+#include "core/totals.h"
 
 // What the OCR correction editor shows and reads back, free of any widget: the amount and
 // date texts, the header entries and the totals report.
@@ -33,25 +33,19 @@ std::string date_text(const Date& date);
 // lines, or 1 when the text has none.
 std::size_t ocr_page_count(std::string_view text);
 
-// The eleven header entries of the editor, in grid order.
+// One entry of the editor's header: how it shows the statement's field and how it reads a
+// typed text back into the statement.
 struct HeaderField {
     std::string_view key;
     std::string_view label;
     int width_chars;
+    std::string (*show)(const Statement&);
+    // Throws ConversionError with the Czech message when the text cannot be read, leaving
+    // the field unchanged.
+    void (*read)(Statement&, std::string_view text);
 };
-inline constexpr std::array<HeaderField, 11> HEADER_FIELDS = {{
-    {"account", "Účet", 14},
-    {"bank_code", "Kód banky", 14},
-    {"number", "Číslo výpisu", 14},
-    {"currency", "Měna", 14},
-    {"period_start", "Od", 14},
-    {"period_end", "Do", 14},
-    {"owner", "Majitel", 24},
-    {"opening_balance", "Počáteční zůstatek", 14},
-    {"closing_balance", "Konečný zůstatek", 14},
-    {"debit_total", "Výdaje", 14},
-    {"credit_total", "Příjmy", 14},
-}};
+// The eleven header entries of the editor, in grid order.
+extern const std::array<HeaderField, 11> HEADER_FIELDS;
 
 // The text a header entry shows for the statement.
 std::string header_field_text(const Statement& statement, std::string_view key);
@@ -66,56 +60,29 @@ struct TotalsReport {
 };
 TotalsReport totals_report(const Statement& statement, std::size_t page_count);
 
-// The columns of the transaction table.
-struct TableColumn {
-    std::string_view key;
-    std::string_view heading;
-    int width;
-    bool right_aligned;
-};
-inline constexpr std::array<TableColumn, 13> TABLE_COLUMNS = {{
-    {"date", "Datum", 85, false},
-    {"value_date", "Valuta", 85, false},
-    {"label", "Typ transakce", 175, false},
-    {"counterparty", "Protistrana", 165, false},
-    {"counter_account", "Protiúčet", 125, false},
-    {"bank", "Banka", 60, false},
-    {"vs", "VS", 90, false},
-    {"ks", "KS", 65, false},
-    {"ss", "SS", 90, false},
-    {"amount", "Částka", 105, true},
-    {"balance", "Zůstatek", 105, true},
-    {"identifier", "Identifikace", 90, false},
-    {"message", "Zpráva", 270, false},
-}};
-// The cells of one table row, in column order.
-std::vector<std::string> table_cells(const Transaction& transaction);
-
-// The fields of the transaction dialog, top to bottom.
+// One field of a transaction: an entry of the transaction dialog and a column of the
+// editor's table, both showing the same text.
 struct TransactionField {
     std::string_view key;
-    std::string_view label;
+    std::string_view label;    // beside the dialog entry
+    std::string_view heading;  // of the table column
+    int column_width;
+    bool right_aligned;  // in the table
+    std::string (*show)(const Transaction&);
+    // Throws ConversionError with the Czech message when the text cannot be read, leaving
+    // the field unchanged.
+    void (*read)(Transaction&, std::string_view text);
 };
-inline constexpr std::array<TransactionField, 13> TRANSACTION_FIELDS = {{
-    {"date", "Datum"},
-    {"value_date", "Valuta"},
-    {"label", "Typ transakce"},
-    {"counterparty", "Protistrana"},
-    {"counter_account", "Protiúčet"},
-    {"bank_code", "Kód banky"},
-    {"variable_symbol", "VS"},
-    {"constant_symbol", "KS"},
-    {"specific_symbol", "SS"},
-    {"amount", "Částka"},
-    {"balance", "Zůstatek"},
-    {"identifier", "Identifikace"},
-    {"message", "Zpráva"},
-}};
+// The dialog's entries top to bottom, which are also the table's columns left to right.
+extern const std::array<TransactionField, 13> TRANSACTION_FIELDS;
+
+// The cells of one table row, in column order.
+std::vector<std::string> table_cells(const Transaction& transaction);
 // The text a dialog entry starts with.
 std::string transaction_field_text(const Transaction& transaction, std::string_view key);
-// Reads the dialog's texts (in TRANSACTION_FIELDS order) into the transaction: dates and
-// amounts first, then the texts. Every value is read before any is stored, so a failure
-// (ConversionError with the Czech message) leaves the transaction as it was.
+// Reads the dialog's texts (in TRANSACTION_FIELDS order) into the transaction. Every value
+// is read before any is stored, so a failure (ConversionError with the Czech message of the
+// first unreadable value from the top) leaves the transaction as it was.
 void store_transaction_fields(Transaction& transaction,
                               const std::array<std::string, TRANSACTION_FIELDS.size()>& texts);
 // A transaction to add: dated at the period end, amount 0, the closing balance as balance.

@@ -25,8 +25,9 @@
 #include "app/editor_format.h"
 #include "app/transaction_dialog.h"
 #include "core/errors.h"
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 #include "output/files.h"
+#include "output/formats.h"
 
 namespace vyp {
 namespace {
@@ -76,23 +77,23 @@ LoadEvent load_statement(const OcrEditor::TextSource& text_source,
 }  // namespace
 
 OcrEditor::OcrEditor(QWidget* main_window, Dialogs& dialogs, std::filesystem::path source_pdf,
-                     std::filesystem::path output_dir, std::string format, SavedCallback saved,
+                     std::filesystem::path output_dir, OutputFormat format, SavedCallback saved,
                      TextSource source_text)
     : QWidget(main_window, Qt::Window),
-      source(std::move(source_pdf)),
-      target_dir(std::move(output_dir)),
-      output_format(std::move(format)),
-      on_saved(std::move(saved)),
-      text_source(source_text ? std::move(source_text) : TextSource(extract_pdf_text_ocr)),
-      dialogs_(dialogs) {
+      dialogs_(dialogs),
+      source_(std::move(source_pdf)),
+      target_dir_(std::move(output_dir)),
+      output_format_(format),
+      on_saved_(std::move(saved)),
+      text_source_(source_text ? std::move(source_text) : TextSource(extract_pdf_text_ocr)) {
     for (const auto& field : editor::HEADER_FIELDS) {
         auto value = std::make_unique<TextValue>();
         value->setObjectName(qs(field.key));
-        header_vars.emplace(std::string(field.key), std::move(value));
+        header_vars_.emplace(std::string(field.key), std::move(value));
     }
-    poll_timer.setSingleShot(true);
-    poll_timer.setInterval(POLL_INTERVAL_MS);
-    connect(&poll_timer, &QTimer::timeout, this, &OcrEditor::_poll_ocr_load);
+    poll_timer_.setSingleShot(true);
+    poll_timer_.setInterval(POLL_INTERVAL_MS);
+    connect(&poll_timer_, &QTimer::timeout, this, &OcrEditor::_poll_ocr_load);
     _build();
     _start_ocr_load();
 }
@@ -102,7 +103,7 @@ OcrEditor::~OcrEditor() = default;
 void OcrEditor::_build() {
     setObjectName(QStringLiteral("ocr_editor"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Ruční oprava OCR – ") + qpath(source.filename()));
+    setWindowTitle(QStringLiteral("Ruční oprava OCR – ") + qpath(source_.filename()));
     resize(1420, 850);
     setMinimumSize(980, 650);
 
@@ -121,8 +122,8 @@ void OcrEditor::_build() {
 
     // 2. Source and output.
     auto* paths =
-        new QLabel(QStringLiteral("Soubor: ") + qpath(source) + QStringLiteral("\nVýstup: ") +
-                   qs(output_format) + QStringLiteral(" → ") + qpath(target_dir));
+        new QLabel(QStringLiteral("Soubor: ") + qpath(source_) + QStringLiteral("\nVýstup: ") +
+                   qs(format_name(output_format_)) + QStringLiteral(" → ") + qpath(target_dir_));
     paths->setObjectName(QStringLiteral("paths"));
     paths->setWordWrap(true);
     paths->setMaximumWidth(1080);
@@ -154,7 +155,7 @@ void OcrEditor::_build() {
         auto* entry = new QLineEdit;
         entry->setObjectName(QStringLiteral("header_") + qs(field.key));
         entry->setMinimumWidth(char_width * field.width_chars + 8);
-        header_vars.at(std::string(field.key))->bind(entry);
+        header_vars_.at(std::string(field.key))->bind(entry);
         grid->addWidget(label, row, label_column);
         grid->addWidget(entry, row, label_column + 1);
     }
@@ -169,39 +170,39 @@ void OcrEditor::_build() {
     auto* table_frame = new QGroupBox(QStringLiteral("Transakce"));
     auto* table_box = new QVBoxLayout(table_frame);
     table_box->setContentsMargins(6, 6, 6, 6);
-    table = new QTreeWidget;
-    table->setObjectName(QStringLiteral("transactions"));
-    table->setRootIsDecorated(false);
-    table->setItemsExpandable(false);
-    table->setUniformRowHeights(true);
-    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table->setColumnCount(static_cast<int>(editor::TABLE_COLUMNS.size()));
+    table_ = new QTreeWidget;
+    table_->setObjectName(QStringLiteral("transactions"));
+    table_->setRootIsDecorated(false);
+    table_->setItemsExpandable(false);
+    table_->setUniformRowHeights(true);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table_->setColumnCount(static_cast<int>(editor::TRANSACTION_FIELDS.size()));
     QStringList headings;
-    for (const auto& col : editor::TABLE_COLUMNS) {
-        headings << qs(col.heading);
+    for (const auto& field : editor::TRANSACTION_FIELDS) {
+        headings << qs(field.heading);
     }
-    table->setHeaderLabels(headings);
-    QHeaderView* header = table->header();
+    table_->setHeaderLabels(headings);
+    QHeaderView* header = table_->header();
     header->setMinimumSectionSize(55);
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
-    for (std::size_t c = 0; c < editor::TABLE_COLUMNS.size(); ++c) {
-        const auto& col = editor::TABLE_COLUMNS[c];
-        table->setColumnWidth(static_cast<int>(c), col.width);
-        if (col.right_aligned) {
-            table->headerItem()->setTextAlignment(static_cast<int>(c),
-                                                  Qt::AlignRight | Qt::AlignVCenter);
+    for (std::size_t c = 0; c < editor::TRANSACTION_FIELDS.size(); ++c) {
+        const auto& field = editor::TRANSACTION_FIELDS[c];
+        table_->setColumnWidth(static_cast<int>(c), field.column_width);
+        if (field.right_aligned) {
+            table_->headerItem()->setTextAlignment(static_cast<int>(c),
+                                                   Qt::AlignRight | Qt::AlignVCenter);
         }
     }
     // Room for 14 rows below the headings.
-    const int row_height = QFontMetrics(table->font()).height() + 6;
-    table->setMinimumHeight(header->sizeHint().height() + 14 * row_height +
-                            2 * table->frameWidth());
-    table->viewport()->installEventFilter(this);
-    table_box->addWidget(table);
+    const int row_height = QFontMetrics(table_->font()).height() + 6;
+    table_->setMinimumHeight(header->sizeHint().height() + 14 * row_height +
+                             2 * table_->frameWidth());
+    table_->viewport()->installEventFilter(this);
+    table_box->addWidget(table_);
     column->addWidget(table_frame, 1);
 
     // 6. Status of the totals check.
@@ -209,16 +210,16 @@ void OcrEditor::_build() {
     auto* status_frame = new QGroupBox(QStringLiteral("Stavová kontrola výpisu"));
     auto* status_box = new QVBoxLayout(status_frame);
     status_box->setContentsMargins(8, 8, 8, 8);
-    status_view = new QPlainTextEdit;
-    status_view->setObjectName(QStringLiteral("status_view"));
-    status_view->setReadOnly(true);
-    status_view->setFrameShape(QFrame::NoFrame);
-    status_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    status_view->document()->setDocumentMargin(0);
+    status_view_ = new QPlainTextEdit;
+    status_view_->setObjectName(QStringLiteral("status_view"));
+    status_view_->setReadOnly(true);
+    status_view_->setFrameShape(QFrame::NoFrame);
+    status_view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    status_view_->document()->setDocumentMargin(0);
     // Eight lines of the larger of the two styles.
     const QFontMetrics status_metrics(status_font(font(), QStringLiteral("ok")));
-    status_view->setFixedHeight(8 * status_metrics.lineSpacing() + 8 + 4);
-    status_box->addWidget(status_view);
+    status_view_->setFixedHeight(8 * status_metrics.lineSpacing() + 8 + 4);
+    status_box->addWidget(status_view_);
     column->addWidget(status_frame);
     column->addSpacing(8);
 
@@ -234,43 +235,43 @@ void OcrEditor::_build() {
         buttons->addWidget(created);
         return created;
     };
-    reload_button =
+    reload_button_ =
         button(QStringLiteral("Načíst OCR znovu"), "reload_button", [this] { _confirm_reload(); });
-    edit_button = button(QStringLiteral("Upravit vybranou transakci…"), "edit_button",
-                         [this] { _edit_selected_transaction(); });
-    add_button =
+    edit_button_ = button(QStringLiteral("Upravit vybranou transakci…"), "edit_button",
+                          [this] { _edit_selected_transaction(); });
+    add_button_ =
         button(QStringLiteral("Přidat transakci…"), "add_button", [this] { _add_transaction(); });
-    delete_button = button(QStringLiteral("Odstranit transakci"), "delete_button",
-                           [this] { _delete_selected_transaction(); });
-    check_button =
-        button(QStringLiteral("Zkontrolovat"), "check_button", [this] { _check_statement(); });
-    save_button = button(QStringLiteral("Vytvořit výstup"), "save_button", [this] { _save(); });
+    delete_button_ = button(QStringLiteral("Odstranit transakci"), "delete_button",
+                            [this] { _delete_selected_transaction(); });
+    check_button_ =
+        button(QStringLiteral("Zkontrolovat"), "check_button", [this] { check_statement(); });
+    save_button_ = button(QStringLiteral("Vytvořit výstup"), "save_button", [this] { _save(); });
     buttons->addStretch();
-    close_button = button(QStringLiteral("Zavřít"), "close_button", [this] { _close(); });
+    close_button_ = button(QStringLiteral("Zavřít"), "close_button", [this] { _close(); });
     column->addLayout(buttons);
     _set_action_buttons(false);
 }
 
 void OcrEditor::_set_action_buttons(bool enabled) {
     for (QPushButton* b :
-         {reload_button, edit_button, add_button, delete_button, check_button, save_button}) {
+         {reload_button_, edit_button_, add_button_, delete_button_, check_button_, save_button_}) {
         b->setEnabled(enabled);
     }
 }
 
 void OcrEditor::_show_status(const QString& text, const QString& style) {
-    status_style = style;
-    status_view->setReadOnly(false);
-    status_view->setFont(status_font(font(), style));
-    status_view->setStyleSheet(
+    status_style_ = style;
+    status_view_->setReadOnly(false);
+    status_view_->setFont(status_font(font(), style));
+    status_view_->setStyleSheet(
         QStringLiteral("QPlainTextEdit { border: none; padding: 4px 6px; color: %1; }")
             .arg(status_colour(style).name()));
-    status_view->setPlainText(text);
-    status_view->setReadOnly(true);
+    status_view_->setPlainText(text);
+    status_view_->setReadOnly(true);
 }
 
 void OcrEditor::_confirm_reload() {
-    if (statement &&
+    if (statement_ &&
         !dialogs_.message(this, MessageKind::Question, QStringLiteral("Načíst OCR znovu"),
                           QStringLiteral("Aktuální ruční úpravy tabulky budou nahrazeny novým "
                                          "OCR. Pokračovat?"))) {
@@ -280,30 +281,30 @@ void OcrEditor::_confirm_reload() {
 }
 
 void OcrEditor::_start_ocr_load() {
-    statement.reset();
-    page_count = 0;
+    statement_.reset();
+    page_count_ = 0;
     _set_action_buttons(false);
-    table->clear();
+    table_->clear();
     _show_status(QStringLiteral("Načítám a rozpoznávám PDF pomocí OCR…"), QStringLiteral("info"));
     // A fresh queue per load: the worker holds it, never the window, which may be gone
     // before the worker ends.
-    load_events = std::make_shared<LoadEvents>();
-    start_background_thread([queue = load_events, read = text_source, pdf = source] {
+    load_events_ = std::make_shared<LoadEvents>();
+    start_background_thread([queue = load_events_, read = text_source_, pdf = source_] {
         queue->put(load_statement(read, pdf));
     });
-    poll_timer.start();
+    poll_timer_.start();
 }
 
 void OcrEditor::_poll_ocr_load() {
-    if (closed) {
+    if (closed_) {
         return;
     }
-    std::optional<LoadEvent> event = load_events->try_take();
+    std::optional<LoadEvent> event = load_events_->try_take();
     if (!event) {
-        poll_timer.start();
+        poll_timer_.start();
         return;
     }
-    reload_button->setEnabled(true);
+    reload_button_->setEnabled(true);
     if (const auto* failure = std::get_if<LoadError>(&*event)) {
         _show_status(QStringLiteral("OCR nelze převést do strukturovaných údajů:\n") +
                          QString::fromStdString(failure->message),
@@ -311,110 +312,110 @@ void OcrEditor::_poll_ocr_load() {
         return;
     }
     auto& loaded = std::get<LoadOk>(*event);
-    statement = std::move(loaded.statement);
-    page_count = loaded.page_count;
+    statement_ = std::move(loaded.statement);
+    page_count_ = loaded.page_count;
     _load_header_fields();
     _refresh_table();
-    for (QPushButton* b : {edit_button, add_button, delete_button, check_button}) {
+    for (QPushButton* b : {edit_button_, add_button_, delete_button_, check_button_}) {
         b->setEnabled(true);
     }
-    _check_statement();
+    check_statement();
 }
 
 void OcrEditor::_load_header_fields() {
-    if (!statement) {
+    if (!statement_) {
         return;
     }
     for (const auto& field : editor::HEADER_FIELDS) {
-        header_vars.at(std::string(field.key))
-            ->set(QString::fromStdString(editor::header_field_text(*statement, field.key)));
+        header_vars_.at(std::string(field.key))
+            ->set(QString::fromStdString(editor::header_field_text(*statement_, field.key)));
     }
 }
 
 void OcrEditor::_apply_header_fields() {
-    if (!statement) {
+    if (!statement_) {
         throw ConversionError("Výpis není načten.");
     }
     for (const auto& field : editor::HEADER_FIELDS) {
-        editor::apply_header_field(*statement, field.key,
-                                   header_vars.at(std::string(field.key))->utf8());
+        editor::apply_header_field(*statement_, field.key,
+                                   header_vars_.at(std::string(field.key))->utf8());
     }
 }
 
 void OcrEditor::_refresh_table(std::optional<std::size_t> select) {
-    table->clear();
-    if (!statement) {
+    table_->clear();
+    if (!statement_) {
         return;
     }
     QTreeWidgetItem* selected = nullptr;
-    for (std::size_t i = 0; i < statement->transactions.size(); ++i) {
+    for (std::size_t i = 0; i < statement_->transactions.size(); ++i) {
         QStringList cells;
-        for (const std::string& cell : editor::table_cells(statement->transactions[i])) {
+        for (const std::string& cell : editor::table_cells(statement_->transactions[i])) {
             cells << QString::fromStdString(cell);
         }
         auto* item = new QTreeWidgetItem(cells);
         item->setData(0, POSITION_ROLE, QString::number(i));
-        for (std::size_t c = 0; c < editor::TABLE_COLUMNS.size(); ++c) {
-            if (editor::TABLE_COLUMNS[c].right_aligned) {
+        for (std::size_t c = 0; c < editor::TRANSACTION_FIELDS.size(); ++c) {
+            if (editor::TRANSACTION_FIELDS[c].right_aligned) {
                 item->setTextAlignment(static_cast<int>(c), Qt::AlignRight | Qt::AlignVCenter);
             }
         }
-        table->addTopLevelItem(item);
+        table_->addTopLevelItem(item);
         if (select && *select == i) {
             selected = item;
         }
     }
     if (selected) {
-        table->setCurrentItem(selected, 0,
-                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        table->scrollToItem(selected);
+        table_->setCurrentItem(selected, 0,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        table_->scrollToItem(selected);
     }
 }
 
-bool OcrEditor::_check_statement() {
-    if (!statement) {
+bool OcrEditor::check_statement() {
+    if (!statement_) {
         return false;
     }
     try {
         _apply_header_fields();
     } catch (const ConversionError& error) {
-        save_button->setEnabled(false);
+        save_button_->setEnabled(false);
         _show_status(
             QStringLiteral("Údaje výpisu nejsou platné:\n") + QString::fromStdString(error.what()),
             QStringLiteral("error"));
         return false;
     }
-    const editor::TotalsReport report = editor::totals_report(*statement, page_count);
+    const editor::TotalsReport report = editor::totals_report(*statement_, page_count_);
     _show_status(QString::fromStdString(report.text),
                  report.ok ? QStringLiteral("ok") : QStringLiteral("error"));
-    save_button->setEnabled(report.ok);
+    save_button_->setEnabled(report.ok);
     return report.ok;
 }
 
 void OcrEditor::_save() {
-    if (!_check_statement()) {
+    if (!check_statement()) {
         dialogs_.message(this, MessageKind::Warning, QStringLiteral("Výpis nesedí"),
                          QStringLiteral("Výstup lze vytvořit až poté, co budou součty v pořádku."));
         return;
     }
     std::filesystem::path written;
     try {
-        written = write_statement(*statement, target_dir, output_format);
+        written = write_statement(*statement_, target_dir_, output_format_);
     } catch (...) {
         dialogs_.message(this, MessageKind::Error, QStringLiteral("Výstup se nepodařilo uložit"),
                          QString::fromStdString(failure_message(std::current_exception())));
         return;
     }
-    if (on_saved) {
-        on_saved(written, statement->transactions.size());
+    if (on_saved_) {
+        on_saved_(written, statement_->transactions.size());
     }
     dialogs_.message(this, MessageKind::Information, QStringLiteral("Výstup vytvořen"),
                      QStringLiteral("Soubor byl uložen:\n") + qpath(written));
 }
 
 void OcrEditor::_close() {
-    closed = true;
-    poll_timer.stop();
+    closed_ = true;
+    poll_timer_.stop();
     hide();
     deleteLater();
 }
@@ -425,7 +426,7 @@ void OcrEditor::closeEvent(QCloseEvent* event) {
 }
 
 bool OcrEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == table->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+    if (watched == table_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         _edit_selected_transaction();
         return true;
@@ -435,7 +436,7 @@ bool OcrEditor::eventFilter(QObject* watched, QEvent* event) {
 
 std::optional<std::size_t> OcrEditor::selected_position() const {
     std::optional<std::size_t> first;
-    for (QTreeWidgetItem* item : table->selectedItems()) {
+    for (QTreeWidgetItem* item : table_->selectedItems()) {
         const std::size_t position = item->data(0, POSITION_ROLE).toString().toULongLong();
         if (!first || position < *first) {
             first = position;
@@ -454,32 +455,32 @@ std::optional<std::size_t> OcrEditor::selected_position_or_ask() {
 }
 
 void OcrEditor::_edit_selected_transaction() {
-    if (!statement) {
+    if (!statement_) {
         return;
     }
     const std::optional<std::size_t> position = selected_position_or_ask();
     if (!position) {
         return;
     }
-    _open_transaction_dialog(statement->transactions.at(*position), position);
+    _open_transaction_dialog(statement_->transactions.at(*position), position);
 }
 
 void OcrEditor::_add_transaction() {
-    if (!statement) {
+    if (!statement_) {
         return;
     }
-    _open_transaction_dialog(editor::new_transaction(*statement), std::nullopt);
+    _open_transaction_dialog(editor::new_transaction(*statement_), std::nullopt);
 }
 
 void OcrEditor::_delete_selected_transaction() {
-    if (!statement) {
+    if (!statement_) {
         return;
     }
     const std::optional<std::size_t> position = selected_position_or_ask();
     if (!position) {
         return;
     }
-    auto& transactions = statement->transactions;
+    auto& transactions = statement_->transactions;
     const Transaction& doomed = transactions.at(*position);
     const QString question = QStringLiteral("Opravdu odstranit transakci %1 v částce %2?")
                                  .arg(QString::fromStdString(editor::date_text(doomed.date)),
@@ -494,7 +495,7 @@ void OcrEditor::_delete_selected_transaction() {
         select = std::min(*position, transactions.size() - 1);
     }
     _refresh_table(select);
-    _check_statement();
+    check_statement();
 }
 
 void OcrEditor::_open_transaction_dialog(const Transaction& transaction,
@@ -509,10 +510,10 @@ void OcrEditor::_open_transaction_dialog(const Transaction& transaction,
 
 void OcrEditor::_transaction_saved(const Transaction& transaction,
                                    std::optional<std::size_t> position) {
-    if (!statement) {
+    if (!statement_) {
         return;
     }
-    auto& transactions = statement->transactions;
+    auto& transactions = statement_->transactions;
     std::size_t select = 0;
     if (position && *position < transactions.size()) {
         transactions[*position] = transaction;
@@ -522,7 +523,7 @@ void OcrEditor::_transaction_saved(const Transaction& transaction,
         select = transactions.size() - 1;
     }
     _refresh_table(select);
-    _check_statement();
+    check_statement();
 }
 
 }  // namespace vyp

@@ -15,6 +15,7 @@
 #include "app/event_queue.h"
 #include "app/text_value.h"
 #include "core/statement.h"
+#include "output/formats.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -50,34 +51,33 @@ class OcrEditor : public QWidget {
     // Builds the window over `main_window` and starts the first load at once; `dialogs`
     // must outlive the editor.
     OcrEditor(QWidget* main_window, Dialogs& dialogs, std::filesystem::path source,
-              std::filesystem::path target_dir, std::string output_format, SavedCallback on_saved,
+              std::filesystem::path target_dir, OutputFormat output_format, SavedCallback on_saved,
               TextSource text_source = nullptr);
     ~OcrEditor() override;
 
-    const std::filesystem::path source;
-    const std::filesystem::path target_dir;
-    const std::string output_format;
-    SavedCallback on_saved;
-    TextSource text_source;
-    std::shared_ptr<LoadEvents> load_events;
-    std::optional<Statement> statement;
-    std::size_t page_count = 0;
-    std::map<std::string, std::unique_ptr<TextValue>> header_vars;
-    bool closed = false;
+    const std::filesystem::path& source() const { return source_; }
+    const std::filesystem::path& target_dir() const { return target_dir_; }
+    OutputFormat output_format() const { return output_format_; }
+    // The statement being edited; none while a load runs or after one failed.
+    const std::optional<Statement>& statement() const { return statement_; }
+    std::size_t page_count() const { return page_count_; }
     // The style the status view shows its text in: "info", "ok" or "error".
-    QString status_style;
+    const QString& status_style() const { return status_style_; }
+    bool is_closed() const { return closed_; }
+    // Whether the result of a load is still being awaited.
+    bool is_polling() const { return poll_timer_.isActive(); }
 
-    QTreeWidget* table = nullptr;
-    QPlainTextEdit* status_view = nullptr;
-    QPushButton* reload_button = nullptr;
-    QPushButton* edit_button = nullptr;
-    QPushButton* add_button = nullptr;
-    QPushButton* delete_button = nullptr;
-    QPushButton* check_button = nullptr;
-    QPushButton* save_button = nullptr;
-    QPushButton* close_button = nullptr;
-    QTimer poll_timer;
+    // Takes the header entries over and checks the totals, as the "Zkontrolovat" button
+    // does: only agreeing totals enable the output. False while no statement is loaded.
+    bool check_statement();
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void _build();
+    void _set_action_buttons(bool enabled);
     void _confirm_reload();
     void _start_ocr_load();
     void _poll_ocr_load();
@@ -86,7 +86,6 @@ class OcrEditor : public QWidget {
     // entry that cannot be read, the entries before it already taken over.
     void _apply_header_fields();
     void _refresh_table(std::optional<std::size_t> select = std::nullopt);
-    bool _check_statement();
     void _save();
     void _close();
     void _show_status(const QString& text, const QString& style);
@@ -103,15 +102,29 @@ class OcrEditor : public QWidget {
     // The dialog was saved with a readable transaction: store it and show the change.
     void _transaction_saved(const Transaction& transaction, std::optional<std::size_t> position);
 
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    void _build();
-    void _set_action_buttons(bool enabled);
-
     Dialogs& dialogs_;
+    const std::filesystem::path source_;
+    const std::filesystem::path target_dir_;
+    const OutputFormat output_format_;
+    SavedCallback on_saved_;
+    TextSource text_source_;
+    std::shared_ptr<LoadEvents> load_events_;
+    std::optional<Statement> statement_;
+    std::size_t page_count_ = 0;
+    std::map<std::string, std::unique_ptr<TextValue>> header_vars_;
+    bool closed_ = false;
+    QString status_style_;
+
+    QTreeWidget* table_ = nullptr;
+    QPlainTextEdit* status_view_ = nullptr;
+    QPushButton* reload_button_ = nullptr;
+    QPushButton* edit_button_ = nullptr;
+    QPushButton* add_button_ = nullptr;
+    QPushButton* delete_button_ = nullptr;
+    QPushButton* check_button_ = nullptr;
+    QPushButton* save_button_ = nullptr;
+    QPushButton* close_button_ = nullptr;
+    QTimer poll_timer_;
 };
 
 }  // namespace vyp

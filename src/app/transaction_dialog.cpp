@@ -22,13 +22,13 @@ TransactionDialog::TransactionDialog(QWidget* editor, Dialogs& dialogs, Transact
                                      std::optional<std::size_t> position_in_list,
                                      SaveCallback on_save)
     : QDialog(editor),
-      position(position_in_list),
       dialogs_(dialogs),
       transaction_(std::move(transaction)),
+      position_(position_in_list),
       on_save_(std::move(on_save)) {
     setObjectName(QStringLiteral("transaction_dialog"));
-    setWindowTitle(position ? QStringLiteral("Úprava transakce %1").arg(*position + 1)
-                            : QStringLiteral("Nová transakce"));
+    setWindowTitle(position_ ? QStringLiteral("Úprava transakce %1").arg(*position_ + 1)
+                             : QStringLiteral("Nová transakce"));
     setAttribute(Qt::WA_DeleteOnClose);
     // Modal for the whole program: neither the editor nor the main window takes input.
     setWindowModality(Qt::ApplicationModal);
@@ -48,7 +48,7 @@ TransactionDialog::TransactionDialog(QWidget* editor, Dialogs& dialogs, Transact
             new QLineEdit(qs(editor::transaction_field_text(transaction_, field.key)));
         entry_widget->setObjectName(QStringLiteral("field_") + qs(field.key));
         entry_widget->setMinimumWidth(entry_width);
-        entries[i] = entry_widget;
+        entries_[i] = entry_widget;
         fields->addRow(qs(field.label), entry_widget);
     }
     column->addLayout(fields);
@@ -57,9 +57,9 @@ TransactionDialog::TransactionDialog(QWidget* editor, Dialogs& dialogs, Transact
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();
-    save_button = new QPushButton(QStringLiteral("Uložit změny"));
+    auto* save_button = new QPushButton(QStringLiteral("Uložit změny"));
     save_button->setObjectName(QStringLiteral("save_button"));
-    cancel_button = new QPushButton(QStringLiteral("Zrušit"));
+    auto* cancel_button = new QPushButton(QStringLiteral("Zrušit"));
     cancel_button->setObjectName(QStringLiteral("cancel_button"));
     // Enter anywhere saves, also with the focus on "Zrušit"; Escape cancels (QDialog).
     save_button->setAutoDefault(false);
@@ -76,19 +76,10 @@ TransactionDialog::TransactionDialog(QWidget* editor, Dialogs& dialogs, Transact
     setMinimumWidth(sizeHint().width());
 }
 
-QLineEdit* TransactionDialog::entry(std::string_view key) const {
-    for (std::size_t i = 0; i < editor::TRANSACTION_FIELDS.size(); ++i) {
-        if (editor::TRANSACTION_FIELDS[i].key == key) {
-            return entries[i];
-        }
-    }
-    return nullptr;
-}
-
 void TransactionDialog::_save() {
     std::array<std::string, editor::TRANSACTION_FIELDS.size()> texts;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        texts[i] = entries[i]->text().toStdString();
+        texts[i] = entries_[i]->text().toStdString();
     }
     Transaction changed = transaction_;
     try {
@@ -100,7 +91,7 @@ void TransactionDialog::_save() {
     }
     // Close first: the editor redraws and checks with the dialog gone.
     SaveCallback on_save = on_save_;
-    const std::optional<std::size_t> at = position;
+    const std::optional<std::size_t> at = position_;
     accept();
     on_save(changed, at);
 }

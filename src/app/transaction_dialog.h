@@ -11,7 +11,6 @@
 #include "core/statement.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace vyp {
 
@@ -28,19 +27,15 @@ class TransactionDialog : public QDialog {
     TransactionDialog(QWidget* editor, Dialogs& dialogs, Transaction transaction,
                       std::optional<std::size_t> position, SaveCallback on_save);
 
-    const std::optional<std::size_t> position;
-    std::array<QLineEdit*, editor::TRANSACTION_FIELDS.size()> entries{};
-    QPushButton* save_button = nullptr;
-    QPushButton* cancel_button = nullptr;
-
-    // The entry of a field by its key ("date", "amount", …).
-    QLineEdit* entry(std::string_view key) const;
+  private:
     void _save();
 
-  private:
     Dialogs& dialogs_;
     Transaction transaction_;
+    const std::optional<std::size_t> position_;
     SaveCallback on_save_;
+    // One entry per TRANSACTION_FIELDS row, named "field_{key}".
+    std::array<QLineEdit*, editor::TRANSACTION_FIELDS.size()> entries_{};
 };
 
 }  // namespace vyp

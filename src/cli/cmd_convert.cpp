@@ -1,31 +1,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "batch/runner.h"
 #include "cli/cli.h"
 #include "cli/commands_impl.h"
-#include "output/files.h"
 
 namespace vyp::cli {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FormatName {
-    std::string_view short_name;
-    std::string_view format;
-};
-
-constexpr FormatName FORMAT_NAMES[] = {
-    {"csob", FORMAT_CSOB}, {"csas", FORMAT_CSAS}, {"rb", FORMAT_RB},
-    {"fio", FORMAT_FIO},   {"kb", FORMAT_KB},     {"ucb", FORMAT_UCB},
-};
 
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
@@ -88,10 +77,10 @@ class Progress {
 
 }  // namespace
 
-std::string_view output_format_from_option(std::string_view option) {
-    for (const FormatName& name : FORMAT_NAMES) {
-        if (option == name.format || ascii_lower(option) == name.short_name) {
-            return name.format;
+OutputFormat output_format_from_option(std::string_view option) {
+    for (const OutputFormatRow& row : output_format_table()) {
+        if (option == row.name || ascii_lower(option) == row.cli_name) {
+            return row.format;
         }
     }
     throw UsageError("neznámý formát " + std::string(option) +
@@ -103,7 +92,7 @@ int run_convert(const std::vector<std::string>& args) {
     if (parsed.positional.empty()) {
         throw UsageError("chybí PDF soubor nebo složka");
     }
-    const std::string_view format = output_format_from_option(parsed.value("-f", "csob"));
+    const OutputFormat format = output_format_from_option(parsed.value("-f", "csob"));
     const std::string_view ocr_mode = ocr_mode_from_option(parsed.value("--ocr-mode", "auto"));
     const fs::path target_dir =
         parsed.has("-o") ? path_from_utf8(parsed.value("-o")) : fs::current_path();
@@ -113,31 +102,50 @@ int run_convert(const std::vector<std::string>& args) {
         const std::vector<Source> found = sources_of(argument);
         sources.insert(sources.end(), found.begin(), found.end());
     }
+    // The files to convert, and for each its place among the sources.
+    std::vector<fs::path> files;
+    std::vector<std::size_t> source_of_file;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (sources[i].error.empty()) {
+            files.push_back(sources[i].pdf);
+            source_of_file.push_back(i);
+        }
+    }
 
+    // Result lines follow the order of the sources: a path that yields no file gets its
+    // line between the files around it.
     const Progress progress(sources.size());
     std::size_t failed = 0;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        const Source& source = sources[i];
-        std::string error = source.error;
-        if (error.empty()) {
-            progress.start(i + 1, sources.size(), source.shown);
-            try {
-                const ConversionResult result =
-                    convert_file(source.pdf, target_dir, format, ocr_mode);
-                progress.clear();
-                std::cout << source.shown << ": " << path_to_utf8(result.written.filename())
-                          << (result.used_ocr ? " (OCR)" : "") << " (" << result.transaction_count
-                          << " položek)" << std::endl;
-                continue;
-            } catch (const std::exception& failure) {
-                // One bad file never stops the run; every failure becomes its line.
-                progress.clear();
-                error = failure.what();
+    std::size_t next_line = 0;
+    const auto report_refused_up_to = [&](std::size_t end) {
+        for (; next_line < end; ++next_line) {
+            if (!sources[next_line].error.empty()) {
+                ++failed;
+                std::cerr << sources[next_line].shown << ": CHYBA: " << sources[next_line].error
+                          << std::endl;
             }
         }
-        ++failed;
-        std::cerr << source.shown << ": CHYBA: " << error << std::endl;
-    }
+    };
+    run_batch(files, target_dir, format, ocr_mode, [&](BatchEvent event) {
+        if (const auto* started = std::get_if<FileStarted>(&event)) {
+            const std::size_t source = source_of_file[started->index - 1];
+            report_refused_up_to(source);
+            progress.start(source + 1, sources.size(), sources[source].shown);
+        } else if (const auto* row = std::get_if<RowEvent>(&event)) {
+            const std::size_t source = source_of_file[row->index - 1];
+            progress.clear();
+            if (row->converted) {
+                std::cout << sources[source].shown << ": " << converted_text(*row->converted)
+                          << " (" << row->converted->transaction_count << " položek)" << std::endl;
+            } else {
+                ++failed;
+                std::cerr << sources[source].shown << ": " << ERROR_PREFIX << row->error
+                          << std::endl;
+            }
+            next_line = source + 1;
+        }
+    });
+    report_refused_up_to(sources.size());
     return failed == 0 ? 0 : 1;
 }
 

@@ -6,8 +6,8 @@
 #include "cli/commands_impl.h"
 #include "cli/statement_json.h"
 #include "core/errors.h"
-#include "core/pipeline.h"
 #include "core/text.h"
+#include "layouts/pipeline.h"
 
 namespace vyp::cli {
 

@@ -38,7 +38,7 @@ int run_write(const std::vector<std::string>& args) {
     if (!parsed.has("-f") || !parsed.has("-o")) {
         throw UsageError("chybí formát (-f) nebo cílová složka (-o)");
     }
-    const std::string_view format = output_format_from_option(parsed.value("-f"));
+    const OutputFormat format = output_format_from_option(parsed.value("-f"));
     const std::string& input = parsed.positional[0];
     nlohmann::json json;
     try {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output/formats.h"
+
 namespace vyp::cli {
 
 int run_text(const std::vector<std::string>& args);
@@ -14,6 +16,6 @@ int run_write(const std::vector<std::string>& args);
 
 // The output format named on the command line: a display name ("ČSOB GPC") or a
 // short name (csob, csas, rb, fio, kb, ucb).
-std::string_view output_format_from_option(std::string_view option);
+OutputFormat output_format_from_option(std::string_view option);
 
 }  // namespace vyp::cli

@@ -104,19 +104,19 @@ nlohmann::ordered_json statement_to_json(const Statement& s) {
 
 Statement statement_from_json(const nlohmann::json& json) {
     Statement s{
-        path_from_utf8(text_field(json, "source")),
-        int_field(json, "year"),
-        int_field(json, "number"),
-        date_field(json, "period_start"),
-        date_field(json, "period_end"),
-        text_field(json, "account"),
-        text_field(json, "bank_code"),
-        text_field(json, "owner"),
-        text_field(json, "currency"),
-        amount_field(json, "opening_balance"),
-        amount_field(json, "closing_balance"),
-        amount_field(json, "debit_total"),
-        amount_field(json, "credit_total"),
+        .source = path_from_utf8(text_field(json, "source")),
+        .year = int_field(json, "year"),
+        .number = int_field(json, "number"),
+        .period_start = date_field(json, "period_start"),
+        .period_end = date_field(json, "period_end"),
+        .account = text_field(json, "account"),
+        .bank_code = text_field(json, "bank_code"),
+        .owner = text_field(json, "owner"),
+        .currency = text_field(json, "currency"),
+        .opening_balance = amount_field(json, "opening_balance"),
+        .closing_balance = amount_field(json, "closing_balance"),
+        .debit_total = amount_field(json, "debit_total"),
+        .credit_total = amount_field(json, "credit_total"),
     };
     const auto& transactions = field(json, "transactions");
     if (!transactions.is_array()) {
@@ -124,18 +124,18 @@ Statement statement_from_json(const nlohmann::json& json) {
     }
     for (const auto& t : transactions) {
         Transaction transaction{
-            date_field(t, "date"),
-            text_field(t, "label"),
-            text_field(t, "identifier"),
-            amount_field(t, "amount"),
-            amount_field(t, "balance"),
-            text_field(t, "counter_account"),
-            text_field(t, "bank_code"),
-            text_field(t, "variable_symbol"),
-            text_field(t, "constant_symbol"),
-            text_field(t, "specific_symbol"),
-            text_field(t, "counterparty"),
-            text_field(t, "message"),
+            .date = date_field(t, "date"),
+            .label = text_field(t, "label"),
+            .identifier = text_field(t, "identifier"),
+            .amount = amount_field(t, "amount"),
+            .balance = amount_field(t, "balance"),
+            .counter_account = text_field(t, "counter_account"),
+            .bank_code = text_field(t, "bank_code"),
+            .variable_symbol = text_field(t, "variable_symbol"),
+            .constant_symbol = text_field(t, "constant_symbol"),
+            .specific_symbol = text_field(t, "specific_symbol"),
+            .counterparty = text_field(t, "counterparty"),
+            .message = text_field(t, "message"),
         };
         const auto& value_date = field(t, "value_date");
         if (!value_date.is_null()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -17,5 +18,10 @@ class InternalError : public std::logic_error {
   public:
     explicit InternalError(const std::string& message) : std::logic_error(message) {}
 };
+
+// The message a user sees for a failure caught while converting or checking a
+// statement: our own Czech sentences and file errors as they are, anything unexpected
+// after "Neočekávaná chyba: ".
+std::string failure_message(const std::exception_ptr& failure);
 
 }  // namespace vyp

@@ -29,7 +29,7 @@
 
 #include "core/errors.h"
 #include "core/pdf.h"
-#include "core/pipeline.h"
+#include "core/pdf_text.h"
 #include "core/regex.h"
 #include "core/text.h"
 

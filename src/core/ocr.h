@@ -1,7 +1,7 @@
 #pragma once
 
 // OCR text of scanned statements. `extract_pdf_text_ocr(pdf)` itself is declared in
-// core/pipeline.h; this header holds its parts that callers and tests need on their own.
+// core/pdf_text.h; this header holds its parts that callers and tests need on their own.
 
 #include <filesystem>
 #include <optional>

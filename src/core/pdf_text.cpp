@@ -8,7 +8,7 @@
 
 #include "core/errors.h"
 #include "core/pdf.h"
-#include "core/pipeline.h"
+#include "core/pdf_text.h"
 #include "core/text.h"
 
 namespace vyp {

@@ -70,17 +70,18 @@ class Regex {
     // dangling at the end of the statement: such calls do not compile. Keep the string
     // in a variable first.
     template <typename S>
-        requires std::is_same_v<S, std::string>
-    std::optional<Match> search(S&& subject, std::size_t from = 0) const = delete;
+    requires std::is_same_v<S, std::string> std::optional<Match> search(S&& subject,
+                                                                        std::size_t from = 0)
+    const = delete;
     template <typename S>
-        requires std::is_same_v<S, std::string>
-    std::optional<Match> match(S&& subject) const = delete;
+    requires std::is_same_v<S, std::string> std::optional<Match> match(S&& subject)
+    const = delete;
     template <typename S>
-        requires std::is_same_v<S, std::string>
-    std::optional<Match> fullmatch(S&& subject) const = delete;
+    requires std::is_same_v<S, std::string> std::optional<Match> fullmatch(S&& subject)
+    const = delete;
     template <typename S>
-        requires std::is_same_v<S, std::string>
-    std::vector<Match> find_all(S&& subject) const = delete;
+    requires std::is_same_v<S, std::string> std::vector<Match> find_all(S&& subject)
+    const = delete;
 
     // Replaces every non-overlapping match by what `replacement` returns for it.
     template <typename Fn>

@@ -22,11 +22,11 @@ std::string iso_date(const Date& date);
 
 // One movement line of a statement.
 struct Transaction {
-    Date date;
-    std::string label;
-    std::string identifier;
-    Decimal amount;   // negative = debit
-    Decimal balance;  // running balance as printed, 0 where none is printed
+    Date date{};
+    std::string label{};
+    std::string identifier{};
+    Decimal amount{};   // negative = debit
+    Decimal balance{};  // running balance as printed, 0 where none is printed
     std::string counter_account{};
     std::string bank_code{};
     std::string variable_symbol{};
@@ -39,33 +39,23 @@ struct Transaction {
 
 // One parsed statement; owns its transactions.
 struct Statement {
-    std::filesystem::path source;
+    std::filesystem::path source{};
     int year = 0;
     int number = 0;
-    Date period_start;
-    Date period_end;
-    std::string account;
-    std::string bank_code;
-    std::string owner;
-    std::string currency;
-    Decimal opening_balance;
-    Decimal closing_balance;
-    Decimal debit_total;
-    Decimal credit_total;
+    Date period_start{};
+    Date period_end{};
+    std::string account{};
+    std::string bank_code{};
+    std::string owner{};
+    std::string currency{};
+    Decimal opening_balance{};
+    Decimal closing_balance{};
+    Decimal debit_total{};
+    Decimal credit_total{};
     std::vector<Transaction> transactions{};
     bool used_ocr = false;
     std::string iban_prefix{};
 };
-
-// Output formats: the value passed around is the display text itself.
-inline constexpr std::string_view FORMAT_CSOB = "ČSOB GPC";
-inline constexpr std::string_view FORMAT_CSAS = "Česká spořitelna GPC";
-inline constexpr std::string_view FORMAT_RB = "Raiffeisenbank GPC";
-inline constexpr std::string_view FORMAT_FIO = "Fio banka GPC";
-inline constexpr std::string_view FORMAT_KB = "Komerční banka GPC";
-inline constexpr std::string_view FORMAT_UCB = "UniCredit Bank Gemini";
-inline constexpr std::array<std::string_view, 6> OUTPUT_FORMATS = {
-    FORMAT_CSOB, FORMAT_CSAS, FORMAT_RB, FORMAT_FIO, FORMAT_KB, FORMAT_UCB};
 
 // OCR modes, also display texts.
 inline constexpr std::string_view OCR_AUTO = "Automaticky";

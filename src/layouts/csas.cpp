@@ -115,11 +115,11 @@ std::vector<Transaction> fee_transactions(std::string_view text, const FeeSectio
     for (std::string_view line : split_lines(lines)) {
         if (auto m = fee_line.match(line)) {
             fees.push_back(Transaction{
-                date,
-                collapse_white_space(m->view(1)),
-                std::to_string(first_position + fees.size()),
-                _money(m->view(2)),
-                Decimal(),
+                .date = date,
+                .label = collapse_white_space(m->view(1)),
+                .identifier = std::to_string(first_position + fees.size()),
+                .amount = _money(m->view(2)),
+                .balance = Decimal(),
             });
         }
     }
@@ -165,18 +165,18 @@ Transaction csas_transaction(std::string_view text, const TransactionBlock& bloc
     }
 
     return Transaction{
-        date_from_groups(m, 1),
-        label,
-        std::to_string(position),
-        _money(m.view(5)),
-        Decimal(),
-        counter.account,
-        counter.bank_code,
-        symbols[0],
-        symbols[1],
-        symbols[2],
-        counterparty,
-        join(kept, " "),
+        .date = date_from_groups(m, 1),
+        .label = label,
+        .identifier = std::to_string(position),
+        .amount = _money(m.view(5)),
+        .balance = Decimal(),
+        .counter_account = counter.account,
+        .bank_code = counter.bank_code,
+        .variable_symbol = symbols[0],
+        .constant_symbol = symbols[1],
+        .specific_symbol = symbols[2],
+        .counterparty = counterparty,
+        .message = join(kept, " "),
     };
 }
 
@@ -273,20 +273,20 @@ Statement _parse_csas_statement_text(const std::filesystem::path& pdf, std::stri
     owner_name = first == std::string::npos ? "" : owner_name.substr(first, last - first + 1);
 
     return Statement{
-        pdf,
-        static_cast<int>(period_end.year()),
-        to_int(number.view(1)),
-        period_start,
-        period_end,
-        std::move(account),
-        std::move(bank_code),
-        std::move(owner_name),
-        currency.str(1),
-        opening,
-        closing,
-        debit,
-        credit,
-        std::move(transactions),
+        .source = pdf,
+        .year = static_cast<int>(period_end.year()),
+        .number = to_int(number.view(1)),
+        .period_start = period_start,
+        .period_end = period_end,
+        .account = std::move(account),
+        .bank_code = std::move(bank_code),
+        .owner = std::move(owner_name),
+        .currency = currency.str(1),
+        .opening_balance = opening,
+        .closing_balance = closing,
+        .debit_total = debit,
+        .credit_total = credit,
+        .transactions = std::move(transactions),
     };
 }
 

@@ -109,18 +109,18 @@ Transaction csob_transaction(const TransactionBlock& block, const Date& period_s
     }
 
     return Transaction{
-        csob_movement_date(day, month, period_start, period_end),
-        label,
-        m.str(3),
-        _money(m.view(4)),
-        _money(m.view(5)),
-        counter.account,
-        counter.bank_code,
-        counter.symbols[0],
-        counter.symbols[1],
-        counter.symbols[2],
-        counterparty,
-        join(message_lines, " "),
+        .date = csob_movement_date(day, month, period_start, period_end),
+        .label = label,
+        .identifier = m.str(3),
+        .amount = _money(m.view(4)),
+        .balance = _money(m.view(5)),
+        .counter_account = counter.account,
+        .bank_code = counter.bank_code,
+        .variable_symbol = counter.symbols[0],
+        .constant_symbol = counter.symbols[1],
+        .specific_symbol = counter.symbols[2],
+        .counterparty = counterparty,
+        .message = join(message_lines, " "),
     };
 }
 
@@ -181,20 +181,20 @@ Statement _parse_csob_statement_text(const std::filesystem::path& pdf, std::stri
     }
 
     return Statement{
-        pdf,
-        to_int(number.view(1)),
-        to_int(number.view(2)),
-        period_start,
-        period_end,
-        account.str(1),
-        account.str(2),
-        std::string(trim(owner.view(1))),
-        currency.str(1),
-        opening,
-        closing,
-        debit,
-        credit,
-        std::move(transactions),
+        .source = pdf,
+        .year = to_int(number.view(1)),
+        .number = to_int(number.view(2)),
+        .period_start = period_start,
+        .period_end = period_end,
+        .account = account.str(1),
+        .bank_code = account.str(2),
+        .owner = std::string(trim(owner.view(1))),
+        .currency = currency.str(1),
+        .opening_balance = opening,
+        .closing_balance = closing,
+        .debit_total = debit,
+        .credit_total = credit,
+        .transactions = std::move(transactions),
     };
 }
 

@@ -113,19 +113,19 @@ Transaction fio_transaction(const TransactionBlock& block, std::size_t position)
     }
 
     return Transaction{
-        booking_date,
-        label,
-        details.identifier,
-        _money(m.view(5)),
-        Decimal(),
-        counter_account,
-        bank_code,
-        details.symbols["VS"],
-        details.symbols["KS"],
-        details.symbols["SS"],
-        details.counterparty,
-        join(details.message, " "),
-        details.value_date,
+        .date = booking_date,
+        .label = label,
+        .identifier = details.identifier,
+        .amount = _money(m.view(5)),
+        .balance = Decimal(),
+        .counter_account = counter_account,
+        .bank_code = bank_code,
+        .variable_symbol = details.symbols["VS"],
+        .constant_symbol = details.symbols["KS"],
+        .specific_symbol = details.symbols["SS"],
+        .counterparty = details.counterparty,
+        .message = join(details.message, " "),
+        .value_date = details.value_date,
     };
 }
 
@@ -180,20 +180,20 @@ Statement _parse_fio_statement_text(const std::filesystem::path& pdf, std::strin
     }
 
     return Statement{
-        pdf,
-        to_int(number.view(2)),
-        to_int(number.view(1)),
-        period_start,
-        period_end,
-        account.str(1),
-        account.str(2),
-        std::string(trim(owner.view(1))),
-        "CZK",
-        opening,
-        closing,
-        debit,
-        credit,
-        std::move(transactions),
+        .source = pdf,
+        .year = to_int(number.view(2)),
+        .number = to_int(number.view(1)),
+        .period_start = period_start,
+        .period_end = period_end,
+        .account = account.str(1),
+        .bank_code = account.str(2),
+        .owner = std::string(trim(owner.view(1))),
+        .currency = "CZK",
+        .opening_balance = opening,
+        .closing_balance = closing,
+        .debit_total = debit,
+        .credit_total = credit,
+        .transactions = std::move(transactions),
     };
 }
 

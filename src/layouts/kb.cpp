@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/tokens.h"
+#include "core/totals.h"
 #include "layouts/kb_detail.h"
 #include "layouts/layouts.h"
 
@@ -123,13 +124,19 @@ Transaction kb_transaction(const TransactionBlock& block, std::size_t position) 
         shown_label = start.counterparty.empty() ? "Transakce" : start.counterparty;
     }
     return Transaction{
-        booking_date,       shown_label,
-        identifier,         _money(block.start.view(3)),
-        Decimal(0),         start.counter_account,
-        start.bank_code,    symbols[0],
-        symbols[2],         symbols[1],
-        start.counterparty, join(message_parts, " "),
-        value_date,
+        .date = booking_date,
+        .label = shown_label,
+        .identifier = identifier,
+        .amount = _money(block.start.view(3)),
+        .balance = Decimal(0),
+        .counter_account = start.counter_account,
+        .bank_code = start.bank_code,
+        .variable_symbol = symbols[0],
+        .constant_symbol = symbols[2],
+        .specific_symbol = symbols[1],
+        .counterparty = start.counterparty,
+        .message = join(message_parts, " "),
+        .value_date = value_date,
     };
 }
 
@@ -252,34 +259,25 @@ Statement _parse_kb_statement_text(const std::filesystem::path& pdf, std::string
     }
 
     // The statement prints no totals: both come from the movements.
-    Decimal debit;
-    Decimal credit;
-    for (const Transaction& t : transactions) {
-        if (t.amount.is_negative()) {
-            debit += -t.amount;
-        } else if (!t.amount.is_zero()) {
-            credit += t.amount;
-        }
-    }
+    const MovementTotals totals = movement_totals(transactions);
 
-    Statement statement{
-        pdf,
-        static_cast<int>(period_end.year()),
-        static_cast<int>(static_cast<unsigned>(period_end.month())),
-        period_start,
-        period_end,
-        account.str(1),
-        account.str(2),
-        std::string(trim(owner.view(1))),
-        "CZK",
-        opening,
-        closing,
-        debit,
-        credit,
-        std::move(transactions),
+    return Statement{
+        .source = pdf,
+        .year = static_cast<int>(period_end.year()),
+        .number = static_cast<int>(static_cast<unsigned>(period_end.month())),
+        .period_start = period_start,
+        .period_end = period_end,
+        .account = account.str(1),
+        .bank_code = account.str(2),
+        .owner = std::string(trim(owner.view(1))),
+        .currency = "CZK",
+        .opening_balance = opening,
+        .closing_balance = closing,
+        .debit_total = totals.debit,
+        .credit_total = totals.credit,
+        .transactions = std::move(transactions),
+        .iban_prefix = account.str(3).substr(0, 8),
     };
-    statement.iban_prefix = account.str(3).substr(0, 8);
-    return statement;
 }
 
 }  // namespace vyp

@@ -160,19 +160,19 @@ bool read_rb_detail(RbBlock& block, std::string_view raw) {
 
 Transaction rb_transaction(RbBlock block) {
     return Transaction{
-        block.booking_date,
-        std::move(block.label),
-        std::move(block.identifier),
-        block.amount,
-        Decimal(0),
-        std::move(block.counter_account),
-        std::move(block.bank_code),
-        std::move(block.symbols["VS"]),
-        std::move(block.symbols["KS"]),
-        std::move(block.symbols["SS"]),
-        std::move(block.counterparty),
-        join(block.messages, " "),
-        block.value_date,
+        .date = block.booking_date,
+        .label = std::move(block.label),
+        .identifier = std::move(block.identifier),
+        .amount = block.amount,
+        .balance = Decimal(0),
+        .counter_account = std::move(block.counter_account),
+        .bank_code = std::move(block.bank_code),
+        .variable_symbol = std::move(block.symbols["VS"]),
+        .constant_symbol = std::move(block.symbols["KS"]),
+        .specific_symbol = std::move(block.symbols["SS"]),
+        .counterparty = std::move(block.counterparty),
+        .message = join(block.messages, " "),
+        .value_date = block.value_date,
     };
 }
 
@@ -233,20 +233,20 @@ Statement _parse_rb_statement_text(const std::filesystem::path& pdf, std::string
     }
 
     return Statement{
-        pdf,
-        static_cast<int>(period_end.year()),
-        to_int(period.view(1)),
-        period_start,
-        period_end,
-        account.str(1),
-        account.str(2),
-        std::string(trim(owner.view(1))),
-        account.str(3),
-        opening,
-        closing,
-        debit,
-        credit,
-        std::move(transactions),
+        .source = pdf,
+        .year = static_cast<int>(period_end.year()),
+        .number = to_int(period.view(1)),
+        .period_start = period_start,
+        .period_end = period_end,
+        .account = account.str(1),
+        .bank_code = account.str(2),
+        .owner = std::string(trim(owner.view(1))),
+        .currency = account.str(3),
+        .opening_balance = opening,
+        .closing_balance = closing,
+        .debit_total = debit,
+        .credit_total = credit,
+        .transactions = std::move(transactions),
     };
 }
 

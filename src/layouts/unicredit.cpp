@@ -121,19 +121,19 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
     const Regex::Match& m = block.start;
     const Date booking_date = strict_date(m.view(1));
     return Transaction{
-        booking_date,
-        collapse_white_space(m.view(3)),
-        identifier,
-        _money(m.view(4)),
-        Decimal(0),
-        counter_account,
-        counter_bank_code,
-        symbol_of("VS"),
-        symbol_of("KS"),
-        symbol_of("SS"),
-        counterparty,
-        join(messages, " "),
-        m.has(2) ? strict_date(m.view(2)) : booking_date,
+        .date = booking_date,
+        .label = collapse_white_space(m.view(3)),
+        .identifier = identifier,
+        .amount = _money(m.view(4)),
+        .balance = Decimal(0),
+        .counter_account = counter_account,
+        .bank_code = counter_bank_code,
+        .variable_symbol = symbol_of("VS"),
+        .constant_symbol = symbol_of("KS"),
+        .specific_symbol = symbol_of("SS"),
+        .counterparty = counterparty,
+        .message = join(messages, " "),
+        .value_date = m.has(2) ? strict_date(m.view(2)) : booking_date,
     };
 }
 
@@ -207,20 +207,20 @@ Statement _parse_unicredit_statement_text(const std::filesystem::path& pdf, std:
     }
 
     return Statement{
-        pdf,
-        to_int(number.view(2)),
-        to_int(number.view(1)),
-        period_start,
-        period_end,
-        account,
-        bank_code,
-        owner,
-        currency.str(1),
-        opening,
-        closing,
-        debit,
-        credit,
-        std::move(transactions),
+        .source = pdf,
+        .year = to_int(number.view(2)),
+        .number = to_int(number.view(1)),
+        .period_start = period_start,
+        .period_end = period_end,
+        .account = account,
+        .bank_code = bank_code,
+        .owner = owner,
+        .currency = currency.str(1),
+        .opening_balance = opening,
+        .closing_balance = closing,
+        .debit_total = debit,
+        .credit_total = credit,
+        .transactions = std::move(transactions),
     };
 }
 

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "core/pipeline.h"
 #include "core/text.h"
+#include "core/totals.h"
 #include "output/cp1250.h"
 #include "output/gpc.h"
 
@@ -163,19 +163,6 @@ void discard(const fs::path& temporary) {
     }
 }
 
-bool is_hidden(const std::string& name) {
-    return name.starts_with(".");
-}
-
-#ifdef _WIN32
-std::string ascii_lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return text;
-}
-#endif
-
 // The account comes from the PDF or from the editor: keep it from naming another
 // folder or a name the file system refuses.
 std::string file_name_safe(std::string_view text) {
@@ -197,34 +184,30 @@ std::string file_name_safe(std::string_view text) {
 
 }  // namespace
 
-std::string output_name(const Statement& statement, std::string_view output_format) {
+std::string output_name(const Statement& statement, OutputFormat output_format) {
+    const OutputFormatRow& format = output_format_row(output_format);
     const std::string& account = statement.account;
-    const std::string dated =
-        account + "_" + compact_date(statement.period_end) + "_" + zero_padded(statement.number, 3);
     std::string name;
-    if (output_format == FORMAT_UCB) {
-        name = dated + "_UCB.ACE";
-    } else if (output_format == FORMAT_RB) {
-        const int yy = ((statement.year % 100) + 100) % 100;
-        const std::u32string characters = to_u32(account);
-        const std::string account10 =
-            to_utf8(characters.substr(characters.size() > 10 ? characters.size() - 10 : 0));
-        name = zero_padded(yy, 2) + zero_padded(statement.number, 3) + "_" + account10 + "_" +
-               statement.currency + ".GPC";
-    } else if (output_format == FORMAT_FIO) {
-        name = dated + "_FIO.GPC";
-    } else if (output_format == FORMAT_KB) {
-        name = dated + "_KB.GPC";
-    } else if (output_format == FORMAT_CSOB) {
-        name = dated + "_CSOB.GPC";
-    } else {
-        name = dated + "_CSAS.GPC";
+    switch (format.naming) {
+        case FileNaming::AccountDated:
+            name = account + "_" + compact_date(statement.period_end) + "_" +
+                   zero_padded(statement.number, 3);
+            break;
+        case FileNaming::YearNumberAccount: {
+            const int yy = ((statement.year % 100) + 100) % 100;
+            const std::u32string characters = to_u32(account);
+            const std::string account10 =
+                to_utf8(characters.substr(characters.size() > 10 ? characters.size() - 10 : 0));
+            name = zero_padded(yy, 2) + zero_padded(statement.number, 3) + "_" + account10 + "_" +
+                   statement.currency;
+            break;
+        }
     }
-    return file_name_safe(name);
+    return file_name_safe(name + std::string(format.file_suffix));
 }
 
 fs::path write_statement(const Statement& statement, const fs::path& target_dir,
-                         std::string_view output_format) {
+                         OutputFormat output_format) {
     validate_statement(statement);
     const fs::path target = target_dir / path_from_utf8(output_name(statement, output_format));
 
@@ -251,47 +234,6 @@ fs::path write_statement(const Statement& statement, const fs::path& target_dir,
         throw;
     }
     return target;
-}
-
-ConversionResult convert_file(const fs::path& pdf, const fs::path& target_dir,
-                              std::string_view output_format, std::string_view ocr_mode) {
-    const Statement statement = parse_statement(pdf, ocr_mode);
-    return {write_statement(statement, target_dir, output_format), statement.transactions.size(),
-            statement.used_ocr};
-}
-
-std::vector<fs::path> collect_pdfs(const fs::path& folder) {
-    std::vector<fs::path> lower_case;
-    std::vector<fs::path> upper_case;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const std::string name = path_to_utf8(entry.path().filename());
-        std::error_code ignored;
-        if (is_hidden(name) || entry.is_directory(ignored)) {
-            continue;
-        }
-#ifdef _WIN32
-        if (ascii_lower(name).ends_with(".pdf")) {
-            lower_case.push_back(entry.path());
-        }
-#else
-        if (name.ends_with(".pdf")) {
-            lower_case.push_back(entry.path());
-        } else if (name.ends_with(".PDF")) {
-            upper_case.push_back(entry.path());
-        }
-#endif
-    }
-    const auto by_name = [](const fs::path& a, const fs::path& b) {
-#ifdef _WIN32
-        return ascii_lower(path_to_utf8(a)) < ascii_lower(path_to_utf8(b));
-#else
-        return path_to_utf8(a) < path_to_utf8(b);
-#endif
-    };
-    std::sort(lower_case.begin(), lower_case.end(), by_name);
-    std::sort(upper_case.begin(), upper_case.end(), by_name);
-    lower_case.insert(lower_case.end(), upper_case.begin(), upper_case.end());
-    return lower_case;
 }
 
 }  // namespace vyp

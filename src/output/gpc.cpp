@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/text.h"
+#include "output/formats.h"
 #include "output/gemini.h"
 #include "output/gpc_detail.h"
 
@@ -190,23 +191,7 @@ std::string _kb_data_code(const Transaction& transaction) {
 
 namespace {
 
-enum class Variant { CSOB, CSAS, RB, FIO, KB };
-
-Variant variant_of(std::string_view output_format) {
-    if (output_format == FORMAT_CSAS) {
-        return Variant::CSAS;
-    }
-    if (output_format == FORMAT_RB) {
-        return Variant::RB;
-    }
-    if (output_format == FORMAT_FIO) {
-        return Variant::FIO;
-    }
-    if (output_format == FORMAT_KB) {
-        return Variant::KB;
-    }
-    return Variant::CSOB;
-}
+using Variant = GpcVariant;
 
 std::string account_field(Variant variant, std::string_view account) {
     return variant == Variant::KB ? _kb_internal_account(account) : _gpc_account(account);
@@ -316,19 +301,16 @@ std::string message_record(std::string_view kind, const std::u32string& message,
 
 }  // namespace
 
-std::string statement_to_gpc(const Statement& statement, std::string_view output_format) {
+std::string statement_to_gpc(const Statement& statement, OutputFormat output_format) {
     if (statement.currency != "CZK") {
         throw ConversionError("Podporována je zatím pouze měna CZK, nikoli " + statement.currency +
                               ".");
     }
-    if (std::find(OUTPUT_FORMATS.begin(), OUTPUT_FORMATS.end(), output_format) ==
-        OUTPUT_FORMATS.end()) {
-        throw ConversionError("Neznámý výstupní formát: " + std::string(output_format));
-    }
-    if (output_format == FORMAT_UCB) {
+    const OutputWriter& writer = output_format_row(output_format).writer;
+    if (std::holds_alternative<GeminiWriter>(writer)) {
         return statement_to_gemini(statement);
     }
-    const Variant variant = variant_of(output_format);
+    const Variant variant = std::get<GpcVariant>(writer);
     const std::string own_account = account_field(variant, statement.account);
 
     std::vector<std::string> records;

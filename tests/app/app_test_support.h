@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 #include <deque>
 #include <filesystem>
@@ -14,6 +20,8 @@
 #include "app/app.h"
 #include "app/dialogs.h"
 #include "app/folders.h"
+#include "app/ocr_editor.h"
+#include "app/transaction_dialog.h"
 #include "core/statement.h"
 #include "support/test_support.h"
 
@@ -141,7 +149,40 @@ struct MainWindowFixture {
     void click(const char* name) const {
         QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
     }
+    QTreeWidget* table() const { return find<QTreeWidget>("table"); }
+    QProgressBar* progress() const { return find<QProgressBar>("progress"); }
+    QPushButton* run_button() const { return find<QPushButton>("run_button"); }
+    QPushButton* edit_button() const { return find<QPushButton>("edit_button"); }
+    QTimer* poll_timer() const { return find<QTimer>("poll_timer"); }
 };
+
+// The child of an editor or transaction dialog with the object name; a missing one ends the
+// test program, as the widget's name is then wrong in the test or in the window.
+template <typename T>
+T* named_child(const QObject* window, const QString& name) {
+    T* child = window->findChild<T*>(name);
+    if (child == nullptr) {
+        qFatal("no child %s", qPrintable(name));
+    }
+    return child;
+}
+
+inline QPushButton* button_of(const QWidget* window, const char* name) {
+    return named_child<QPushButton>(window, QString::fromLatin1(name));
+}
+
+inline QTreeWidget* transaction_table(const OcrEditor* editor) {
+    return named_child<QTreeWidget>(editor, QStringLiteral("transactions"));
+}
+
+inline QPlainTextEdit* status_view_of(const OcrEditor* editor) {
+    return named_child<QPlainTextEdit>(editor, QStringLiteral("status_view"));
+}
+
+// The dialog's entry of a transaction field ("date", "amount", …).
+inline QLineEdit* dialog_field(const TransactionDialog* dialog, const char* key) {
+    return named_child<QLineEdit>(dialog, QStringLiteral("field_") + QLatin1String(key));
+}
 
 // A ČSOB statement whose printed debit total is one heller off its transactions.
 inline std::filesystem::path write_totals_mismatch_pdf(const std::filesystem::path& pdf) {

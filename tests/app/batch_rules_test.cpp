@@ -20,7 +20,7 @@ std::string text(std::string_view view) {
 }
 
 // The refusal of `plan_start` as "kind|title|text", or "start" when a run would start.
-QString outcome(std::string_view recognition, std::string_view source_mode,
+QString outcome(std::optional<Recognition> recognition, SourceMode source_mode,
                 const std::string& source) {
     const auto plan = plan_start(recognition, source_mode, source);
     if (const auto* refusal = std::get_if<StartRefusal>(&plan)) {
@@ -56,36 +56,36 @@ class BatchRulesTest : public QObject {
         const std::string missing = path(dir / "chybi");
 
         const struct {
-            std::string_view recognition;
-            std::string_view source_mode;
+            std::optional<Recognition> recognition;
+            SourceMode source_mode;
             std::string source;
             QString expected;
         } cases[] = {
             // The recognition choice is checked first, whatever the source.
-            {"", SOURCE_FILE, missing, NO_RECOGNITION},
-            {"", SOURCE_FOLDER, missing, NO_RECOGNITION},
-            {"Automaticky", SOURCE_FOLDER, path(folder), NO_RECOGNITION},
+            {std::nullopt, SourceMode::File, missing, NO_RECOGNITION},
+            {std::nullopt, SourceMode::Folder, missing, NO_RECOGNITION},
+            {std::nullopt, SourceMode::Folder, path(folder), NO_RECOGNITION},
             // Single-file mode wants an existing file named *.pdf in any case.
-            {RECOGNITION_TEXT, SOURCE_FILE, path(folder / "scan.PDF"), "start"},
-            {RECOGNITION_OCR, SOURCE_FILE, path(folder / "vypis.txt"), BAD_FILE},
-            {RECOGNITION_TEXT, SOURCE_FILE, path(folder), BAD_FILE},
-            {RECOGNITION_TEXT, SOURCE_FILE, path(dir / "slozka.pdf"), BAD_FILE},
-            {RECOGNITION_TEXT, SOURCE_FILE, missing + ".pdf", BAD_FILE},
-            {RECOGNITION_TEXT, SOURCE_FILE, "", BAD_FILE},
+            {Recognition::TextLayer, SourceMode::File, path(folder / "scan.PDF"), "start"},
+            {Recognition::Ocr, SourceMode::File, path(folder / "vypis.txt"), BAD_FILE},
+            {Recognition::TextLayer, SourceMode::File, path(folder), BAD_FILE},
+            {Recognition::TextLayer, SourceMode::File, path(dir / "slozka.pdf"), BAD_FILE},
+            {Recognition::TextLayer, SourceMode::File, missing + ".pdf", BAD_FILE},
+            {Recognition::TextLayer, SourceMode::File, "", BAD_FILE},
             // Folder mode wants an existing folder with PDFs in it.
-            {RECOGNITION_TEXT, SOURCE_FOLDER, missing, BAD_FOLDER},
-            {RECOGNITION_TEXT, SOURCE_FOLDER, path(folder / "scan.PDF"), BAD_FOLDER},
-            {RECOGNITION_TEXT, SOURCE_FOLDER, "", BAD_FOLDER},
-            {RECOGNITION_OCR, SOURCE_FOLDER, path(dir / "prazdna"), NO_PDFS},
-            {RECOGNITION_OCR, SOURCE_FOLDER, path(folder), "start"},
+            {Recognition::TextLayer, SourceMode::Folder, missing, BAD_FOLDER},
+            {Recognition::TextLayer, SourceMode::Folder, path(folder / "scan.PDF"), BAD_FOLDER},
+            {Recognition::TextLayer, SourceMode::Folder, "", BAD_FOLDER},
+            {Recognition::Ocr, SourceMode::Folder, path(dir / "prazdna"), NO_PDFS},
+            {Recognition::Ocr, SourceMode::Folder, path(folder), "start"},
         };
         for (const auto& c : cases) {
             const QString got = outcome(c.recognition, c.source_mode, c.source);
             if (got != c.expected) {
                 QFAIL(qPrintable(
                     QStringLiteral("%1 / %2 / %3: %4")
-                        .arg(QString::fromUtf8(c.recognition.data(), c.recognition.size()),
-                             QString::fromUtf8(c.source_mode.data(), c.source_mode.size()),
+                        .arg(c.recognition ? text(recognition_text(*c.recognition)).c_str() : "—",
+                             text(source_mode_text(c.source_mode)).c_str(),
                              QString::fromStdString(c.source), got)));
             }
         }
@@ -97,7 +97,7 @@ class BatchRulesTest : public QObject {
             test::write_file(dir / name, "x");
         }
         const auto by_text = std::get<StartPlan>(
-            plan_start(RECOGNITION_TEXT, SOURCE_FOLDER, path_to_utf8(dir.path())));
+            plan_start(Recognition::TextLayer, SourceMode::Folder, path_to_utf8(dir.path())));
         QCOMPARE(by_text.ocr_mode, text(OCR_NEVER));
         std::vector<std::filesystem::path> expected;
 #ifdef _WIN32
@@ -110,7 +110,7 @@ class BatchRulesTest : public QObject {
         QCOMPARE(by_text.files, expected);
 
         const auto by_ocr = std::get<StartPlan>(
-            plan_start(RECOGNITION_OCR, SOURCE_FILE, path_to_utf8(dir / "B.PDF")));
+            plan_start(Recognition::Ocr, SourceMode::File, path_to_utf8(dir / "B.PDF")));
         QCOMPARE(by_ocr.ocr_mode, text(OCR_ALWAYS));
         QCOMPARE(by_ocr.files, std::vector<std::filesystem::path>{dir / "B.PDF"});
     }
@@ -123,23 +123,29 @@ class BatchRulesTest : public QObject {
         const auto missing = dir / "chybi.pdf";
 
         std::vector<BatchEvent> events;
-        run_batch({mismatch, corrupt, missing}, dir / "vystup", text(FORMAT_CSOB), text(OCR_NEVER),
+        run_batch({mismatch, corrupt, missing}, dir / "vystup", FORMAT_CSOB, OCR_NEVER,
                   [&events](BatchEvent event) { events.push_back(std::move(event)); });
 
-        QCOMPARE(events.size(), std::size_t{4});
+        // Every file's start, then its row; the end of the run last.
+        QCOMPARE(events.size(), std::size_t{7});
         const std::filesystem::path sources[] = {mismatch, corrupt, missing};
         for (std::size_t i = 0; i < 3; ++i) {
-            const auto& row = std::get<RowEvent>(events[i]);
+            const auto& started = std::get<FileStarted>(events[2 * i]);
+            QCOMPARE(started.source, sources[i]);
+            QCOMPARE(started.index, i + 1);
+            QCOMPARE(started.total, std::size_t{3});
+            const auto& row = std::get<RowEvent>(events[2 * i + 1]);
             QCOMPARE(row.source, sources[i]);
             QCOMPARE(row.index, i + 1);
             QCOMPARE(row.total, std::size_t{3});
-            QVERIFY(!row.transactions);
-            QVERIFY2(row.result.starts_with("CHYBA: "), row.result.c_str());
+            QVERIFY(row.failed());
+            QVERIFY2(result_text(row).starts_with("CHYBA: "), result_text(row).c_str());
         }
-        QCOMPARE(std::get<RowEvent>(events[0]).result,
+        QCOMPARE(result_text(std::get<RowEvent>(events[1])),
                  std::string("CHYBA: Kontrola součtů selhala: výdaje 45318.40 != 45318.41"));
-        QVERIFY(std::get<RowEvent>(events[1]).result.starts_with("CHYBA: PDF nelze načíst: "));
-        const auto& done = std::get<DoneEvent>(events[3]);
+        QVERIFY(
+            result_text(std::get<RowEvent>(events[3])).starts_with("CHYBA: PDF nelze načíst: "));
+        const auto& done = std::get<DoneEvent>(events[6]);
         QCOMPARE(done.converted, std::size_t{0});
         QCOMPARE(done.total, std::size_t{3});
     }
@@ -165,15 +171,20 @@ class BatchRulesTest : public QObject {
         QCOMPARE(count_text(12), std::string("12"));
         QCOMPARE(count_text(0), std::string("0"));
         QCOMPARE(count_text(std::nullopt), std::string("—"));
-        QVERIFY(is_error_result("CHYBA: x"));
-        QVERIFY(!is_error_result("CHYBA.GPC"));
+        const ConversionResult written{"/out/CHYBA.GPC", 7, false};
+        QCOMPARE(result_text(RowEvent{"a.pdf", 1, 1, written, {}}), std::string("CHYBA.GPC"));
+        QCOMPARE(count_text(RowEvent{"a.pdf", 1, 1, written, {}}), std::string("7"));
+        QCOMPARE(result_text(RowEvent{"a.pdf", 1, 1, std::nullopt, "zlé"}),
+                 std::string("CHYBA: zlé"));
+        QCOMPARE(count_text(RowEvent{"a.pdf", 1, 1, std::nullopt, "zlé"}), std::string("—"));
+        QCOMPARE(converted_text({"/out/X.GPC", 3, true}), std::string("X.GPC (OCR)"));
         QCOMPARE(status_converting(1, 3), std::string("Převádím 1 z 3…"));
         QCOMPARE(status_done(3, 3), std::string("Hotovo: 3 z 3 souborů převedeno."));
         QCOMPARE(summary_text(3, 5),
                  std::string("Převedeno 3 z 5 souborů. Podrobnosti jsou v tabulce."));
-        QCOMPARE(status_source_chosen(SOURCE_FILE),
+        QCOMPARE(status_source_chosen(SourceMode::File),
                  std::string("Vybrán soubor. Zvolte způsob rozpoznání a spusťte převod."));
-        QCOMPARE(status_source_chosen(SOURCE_FOLDER),
+        QCOMPARE(status_source_chosen(SourceMode::Folder),
                  std::string("Vybrán složka. Zvolte způsob rozpoznání a spusťte převod."));
         QCOMPARE(status_ocr_file_saved("/out/19-2000145399_20240131_001_CSOB.GPC", 12),
                  std::string("Ručně opravený výpis uložen: 19-2000145399_20240131_001_CSOB.GPC "

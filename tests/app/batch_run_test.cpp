@@ -34,7 +34,7 @@ class BatchRunTest : public QObject {
     test::MainWindowFixture w_;
 
     void wait_for_the_end_of_the_run() {
-        QTRY_VERIFY_WITH_TIMEOUT(w_.app->run_button->isEnabled(), RUN_TIMEOUT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(w_.run_button()->isEnabled(), RUN_TIMEOUT_MS);
     }
 
     QString status_line() const {
@@ -43,8 +43,8 @@ class BatchRunTest : public QObject {
 
     std::vector<int> selected_rows() const {
         std::vector<int> rows;
-        for (QTreeWidgetItem* item : w_.app->table->selectedItems()) {
-            rows.push_back(w_.app->table->indexOfTopLevelItem(item));
+        for (QTreeWidgetItem* item : w_.table()->selectedItems()) {
+            rows.push_back(w_.table()->indexOfTopLevelItem(item));
         }
         return rows;
     }
@@ -62,30 +62,30 @@ class BatchRunTest : public QObject {
         w_.click("recognition_text_radio");
         w_.click("run_button");
         // The run has started: buttons off, progress and status at zero, first poll pending.
-        QVERIFY(!w_.app->run_button->isEnabled());
-        QVERIFY(!w_.app->edit_button->isEnabled());
-        QCOMPARE(w_.app->progress->maximum(), 3);
-        QCOMPARE(w_.app->progress->value(), 0);
+        QVERIFY(!w_.run_button()->isEnabled());
+        QVERIFY(!w_.edit_button()->isEnabled());
+        QCOMPARE(w_.progress()->maximum(), 3);
+        QCOMPARE(w_.progress()->value(), 0);
         QCOMPARE(status_line(), QStringLiteral("Převádím 0 z 3…"));
-        QVERIFY(w_.app->poll_timer.isActive());
-        QCOMPARE(w_.app->poll_timer.interval(), 80);
+        QVERIFY(w_.app->is_polling());
+        QCOMPARE(w_.poll_timer()->interval(), 80);
 
         wait_for_the_end_of_the_run();
-        QCOMPARE(w_.app->table->topLevelItemCount(), 3);
-        QCOMPARE(row_texts(w_.app->table, 0), (QStringList{"1-leden.pdf", GOOD_OUTPUT, "12"}));
-        QCOMPARE(row_texts(w_.app->table, 1),
+        QCOMPARE(w_.table()->topLevelItemCount(), 3);
+        QCOMPARE(row_texts(w_.table(), 0), (QStringList{"1-leden.pdf", GOOD_OUTPUT, "12"}));
+        QCOMPARE(row_texts(w_.table(), 1),
                  (QStringList{"2-soucty.pdf",
                               "CHYBA: Kontrola součtů selhala: výdaje 45318.40 != 45318.41", "—"}));
-        QCOMPARE(row_texts(w_.app->table, 2),
+        QCOMPARE(row_texts(w_.table(), 2),
                  (QStringList{"3-poskozeny.pdf", "CHYBA: PDF nelze načíst: soubor není PDF", "—"}));
-        QCOMPARE(w_.app->row_sources.size(), std::size_t{3});
-        QCOMPARE(w_.app->row_sources.at(0), w_.folders.INPUT_DIR / "1-leden.pdf");
-        QCOMPARE(w_.app->row_sources.at(2), w_.folders.INPUT_DIR / "3-poskozeny.pdf");
+        QCOMPARE(w_.app->row_count(), std::size_t{3});
+        QCOMPARE(w_.app->row_source(0), w_.folders.INPUT_DIR / "1-leden.pdf");
+        QCOMPARE(w_.app->row_source(2), w_.folders.INPUT_DIR / "3-poskozeny.pdf");
         QVERIFY(std::filesystem::exists(w_.folders.OUTPUT_DIR / GOOD_OUTPUT.toStdString()));
 
         // The end: progress full, both buttons back, the summary, the last failure selected.
-        QCOMPARE(w_.app->progress->value(), 3);
-        QVERIFY(w_.app->edit_button->isEnabled());
+        QCOMPARE(w_.progress()->value(), 3);
+        QVERIFY(w_.edit_button()->isEnabled());
         QCOMPARE(status_line(), QStringLiteral("Hotovo: 1 z 3 souborů převedeno."));
         QCOMPARE(w_.dialogs.calls.size(), std::size_t{1});
         QCOMPARE(w_.dialogs.calls[0].kind, QStringLiteral("warning"));
@@ -95,7 +95,7 @@ class BatchRunTest : public QObject {
         QCOMPARE(w_.dialogs.calls[0].parent, w_.app.get());
         QCOMPARE(selected_rows(), std::vector<int>{2});
         QCOMPARE(w_.app->selected_row_source(), w_.folders.INPUT_DIR / "3-poskozeny.pdf");
-        QVERIFY(!w_.app->poll_timer.isActive());
+        QVERIFY(!w_.app->is_polling());
 
         // A picture of the window after a run, for a person to look at.
         const QString picture = QCoreApplication::applicationDirPath() + "/main-window.png";
@@ -104,13 +104,13 @@ class BatchRunTest : public QObject {
 
         // A new run starts with an empty table.
         w_.click("source_file_radio");
-        w_.app->source_path.set(qs(w_.folders.INPUT_DIR / "1-leden.pdf"));
+        w_.app->set_source_path(qs(w_.folders.INPUT_DIR / "1-leden.pdf"));
         w_.click("run_button");
-        QCOMPARE(w_.app->table->topLevelItemCount(), 0);
-        QVERIFY(w_.app->row_sources.empty());
+        QCOMPARE(w_.table()->topLevelItemCount(), 0);
+        QVERIFY(w_.app->row_count() == 0);
         wait_for_the_end_of_the_run();
-        QCOMPARE(w_.app->table->topLevelItemCount(), 1);
-        QCOMPARE(row_texts(w_.app->table, 0), (QStringList{"1-leden.pdf", GOOD_OUTPUT, "12"}));
+        QCOMPARE(w_.table()->topLevelItemCount(), 1);
+        QCOMPARE(row_texts(w_.table(), 0), (QStringList{"1-leden.pdf", GOOD_OUTPUT, "12"}));
         QCOMPARE(status_line(), QStringLiteral("Hotovo: 1 z 1 souborů převedeno."));
         QVERIFY(selected_rows().empty());
         QCOMPARE(w_.dialogs.calls.size(), std::size_t{1});  // no second summary warning
@@ -126,11 +126,11 @@ class BatchRunTest : public QObject {
         w_.click("run_button");
         // Changed at once, while the first file is still in work.
         w_.app->findChild<QComboBox*>(QStringLiteral("output_format"))->setCurrentIndex(5);
-        w_.app->output_dir.set(qs(w_.dir->path() / "jinam"));
+        w_.app->set_output_dir(qs(w_.dir->path() / "jinam"));
         wait_for_the_end_of_the_run();
-        QCOMPARE(w_.app->table->topLevelItemCount(), 6);
+        QCOMPARE(w_.table()->topLevelItemCount(), 6);
         for (int row = 0; row < 6; ++row) {
-            QCOMPARE(w_.app->table->topLevelItem(row)->text(1), GOOD_OUTPUT);
+            QCOMPARE(w_.table()->topLevelItem(row)->text(1), GOOD_OUTPUT);
         }
         QVERIFY(std::filesystem::exists(w_.folders.OUTPUT_DIR / GOOD_OUTPUT.toStdString()));
         QVERIFY(!std::filesystem::exists(w_.dir->path() / "jinam"));
@@ -144,36 +144,37 @@ class BatchRunTest : public QObject {
         for (int i = 1; i <= 5; ++i) {
             files.push_back(w_.dir->path() / ("f" + std::to_string(i) + ".pdf"));
         }
-        w_.app->progress->setRange(0, 5);
+        w_.progress()->setRange(0, 5);
         const auto row = [&files](std::size_t i, bool ok) {
-            return RowEvent{files[i], ok ? "X_" + std::to_string(i) + ".GPC (OCR)" : "CHYBA: zlé",
-                            ok ? std::optional<std::size_t>(i) : std::nullopt, i + 1, 5};
+            const ConversionResult written{"/out/X_" + std::to_string(i) + ".GPC", i, true};
+            return RowEvent{files[i], i + 1, 5, ok ? std::optional(written) : std::nullopt,
+                            ok ? "" : "zlé"};
         };
-        w_.app->events->put(row(0, true));
+        w_.app->batch_events()->put(row(0, true));
         w_.app->_poll();
         QCOMPARE(status_line(), QStringLiteral("Převádím 1 z 5…"));
-        QCOMPARE(w_.app->progress->value(), 1);
+        QCOMPARE(w_.progress()->value(), 1);
         QVERIFY(selected_rows().empty());
-        QVERIFY(w_.app->poll_timer.isActive());  // no done yet: polled again
+        QVERIFY(w_.app->is_polling());  // no done yet: polled again
 
-        w_.app->events->put(row(1, false));
-        w_.app->events->put(row(2, true));
-        w_.app->events->put(row(3, false));
-        w_.app->events->put(row(4, true));
-        w_.app->events->put(DoneEvent{3, 5});
-        w_.app->poll_timer.stop();
+        w_.app->batch_events()->put(row(1, false));
+        w_.app->batch_events()->put(row(2, true));
+        w_.app->batch_events()->put(row(3, false));
+        w_.app->batch_events()->put(row(4, true));
+        w_.app->batch_events()->put(DoneEvent{3, 5});
+        w_.poll_timer()->stop();
         w_.app->_poll();
-        QCOMPARE(w_.app->table->topLevelItemCount(), 5);
-        QCOMPARE(row_texts(w_.app->table, 0), (QStringList{"f1.pdf", "X_0.GPC (OCR)", "0"}));
-        QCOMPARE(row_texts(w_.app->table, 3), (QStringList{"f4.pdf", "CHYBA: zlé", "—"}));
-        QCOMPARE(w_.app->table->topLevelItem(0)->textAlignment(2), int(Qt::AlignCenter));
+        QCOMPARE(w_.table()->topLevelItemCount(), 5);
+        QCOMPARE(row_texts(w_.table(), 0), (QStringList{"f1.pdf", "X_0.GPC (OCR)", "0"}));
+        QCOMPARE(row_texts(w_.table(), 3), (QStringList{"f4.pdf", "CHYBA: zlé", "—"}));
+        QCOMPARE(w_.table()->topLevelItem(0)->textAlignment(2), int(Qt::AlignCenter));
         QCOMPARE(selected_rows(), std::vector<int>{3});
-        QCOMPARE(w_.app->progress->value(), 5);
+        QCOMPARE(w_.progress()->value(), 5);
         QCOMPARE(status_line(), QStringLiteral("Hotovo: 3 z 5 souborů převedeno."));
         QCOMPARE(w_.dialogs.calls.size(), std::size_t{1});
         QCOMPARE(w_.dialogs.calls[0].text,
                  QStringLiteral("Převedeno 3 z 5 souborů. Podrobnosti jsou v tabulce."));
-        QVERIFY(!w_.app->poll_timer.isActive());
+        QVERIFY(!w_.app->is_polling());
     }
 };
 

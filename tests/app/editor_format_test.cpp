@@ -4,7 +4,7 @@
 
 #include "app/editor_format.h"
 #include "core/errors.h"
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 #include "support/test_support.h"
 
 using namespace vyp;
@@ -303,7 +303,7 @@ class EditorFormatTest : public QObject {
                       dec("133112.1")};
         t.counterparty = "ELEKTRO";
         const auto cells = table_cells(t);
-        QCOMPARE(cells.size(), TABLE_COLUMNS.size());
+        QCOMPARE(cells.size(), TRANSACTION_FIELDS.size());
         QCOMPARE(q(cells[0]), QStringLiteral("03.01.2024"));
         QCOMPARE(q(cells[1]), QStringLiteral("03.01.2024"));  // no value date: the booking date
         QCOMPARE(q(cells[3]), QStringLiteral("ELEKTRO"));

@@ -62,10 +62,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(w_.find<QRadioButton>("recognition_ocr_radio")->text(),
                  QStringLiteral("Scan výpisu z banky."));
         QCOMPARE(w_.find<QPushButton>("output_dir_button")->text(), QStringLiteral("Vybrat…"));
-        QCOMPARE(w_.app->run_button->text(), QStringLiteral("Převést vybraný zdroj"));
-        QCOMPARE(w_.app->edit_button->text(), QStringLiteral("Opravit OCR údaje…"));
+        QCOMPARE(w_.run_button()->text(), QStringLiteral("Převést vybraný zdroj"));
+        QCOMPARE(w_.edit_button()->text(), QStringLiteral("Opravit OCR údaje…"));
 
-        QTreeWidget* table = w_.app->table;
+        QTreeWidget* table = w_.table();
         QCOMPARE(table->columnCount(), 3);
         QCOMPARE(table->headerItem()->text(0), QStringLiteral("PDF soubor"));
         QCOMPARE(table->headerItem()->text(1), QStringLiteral("Výsledek"));
@@ -82,24 +82,24 @@ class MainWindowTest : public QObject {
         QVERIFY(top(heading) < top(w_.find<QLineEdit>("source_path")));
         QVERIFY(top(w_.find<QLineEdit>("source_path")) < top(w_.find<QLineEdit>("output_dir")));
         QVERIFY(top(w_.find<QLineEdit>("output_dir")) < top(w_.find<QComboBox>("output_format")));
-        QVERIFY(top(w_.find<QComboBox>("output_format")) < top(w_.app->run_button));
-        QVERIFY(top(w_.app->run_button) < top(table));
+        QVERIFY(top(w_.find<QComboBox>("output_format")) < top(w_.run_button()));
+        QVERIFY(top(w_.run_button()) < top(table));
         QVERIFY(top(table) < top(w_.find<QLabel>("status")));
         // The progress bar takes the rest of the action row.
-        QVERIFY(w_.app->progress->geometry().right() > table->geometry().right() - 30);
+        QVERIFY(w_.progress()->geometry().right() > table->geometry().right() - 30);
     }
 
     void initial_choices() {
-        QCOMPARE(w_.app->source_mode.get(), QStringLiteral("Složka s PDF"));
+        QVERIFY(w_.app->source_mode() == SourceMode::Folder);
         QVERIFY(w_.find<QRadioButton>("source_folder_radio")->isChecked());
-        QCOMPARE(w_.app->source_path.get(), qs(w_.folders.INPUT_DIR));
+        QCOMPARE(w_.app->source_path(), qs(w_.folders.INPUT_DIR));
         QCOMPARE(w_.find<QLineEdit>("source_path")->text(), qs(w_.folders.INPUT_DIR));
         QCOMPARE(w_.find<QLabel>("source_label")->text(), QStringLiteral("Složka s PDF"));
         QCOMPARE(w_.find<QPushButton>("source_button")->text(), QStringLiteral("Vybrat složku…"));
-        QCOMPARE(w_.app->output_dir.get(), qs(w_.folders.OUTPUT_DIR));
+        QCOMPARE(w_.app->output_dir(), qs(w_.folders.OUTPUT_DIR));
         QCOMPARE(w_.find<QLineEdit>("output_dir")->text(), qs(w_.folders.OUTPUT_DIR));
         // No recognition choice until the user makes one.
-        QCOMPARE(w_.app->recognition_mode.get(), QString());
+        QVERIFY(!w_.app->recognition());
         QVERIFY(!w_.find<QRadioButton>("recognition_text_radio")->isChecked());
         QVERIFY(!w_.find<QRadioButton>("recognition_ocr_radio")->isChecked());
         // The format drop-down lists every format in order, shows ČSOB and takes no typing.
@@ -112,57 +112,56 @@ class MainWindowTest : public QObject {
                  (QStringList{"ČSOB GPC", "Česká spořitelna GPC", "Raiffeisenbank GPC",
                               "Fio banka GPC", "Komerční banka GPC", "UniCredit Bank Gemini"}));
         QCOMPARE(combo->currentText(), QStringLiteral("ČSOB GPC"));
-        QCOMPARE(w_.app->output_format.get(), QStringLiteral("ČSOB GPC"));
+        QVERIFY(w_.app->output_format() == FORMAT_CSOB);
         QVERIFY(!combo->isEditable());
         QCOMPARE(w_.find<QLabel>("status")->text(),
                  QStringLiteral("Zvolte zdroj, způsob rozpoznání a spusťte převod."));
-        QVERIFY(w_.app->run_button->isEnabled());
-        QVERIFY(w_.app->edit_button->isEnabled());
-        QCOMPARE(w_.app->table->topLevelItemCount(), 0);
-        QVERIFY(w_.app->row_sources.empty());
-        QCOMPARE(w_.app->progress->value(), 0);
+        QVERIFY(w_.run_button()->isEnabled());
+        QVERIFY(w_.edit_button()->isEnabled());
+        QCOMPARE(w_.table()->topLevelItemCount(), 0);
+        QVERIFY(w_.app->row_count() == 0);
+        QCOMPARE(w_.progress()->value(), 0);
     }
 
     void values_and_widgets_follow_each_other() {
         QTest::keyClicks(w_.find<QLineEdit>("output_dir"), "/jinam");
-        QCOMPARE(w_.app->output_dir.get(), qs(w_.folders.OUTPUT_DIR) + "/jinam");
-        w_.app->source_path.set(QStringLiteral("/x/y"));
+        QCOMPARE(w_.app->output_dir(), qs(w_.folders.OUTPUT_DIR) + "/jinam");
+        w_.app->set_source_path(QStringLiteral("/x/y"));
         QCOMPARE(w_.find<QLineEdit>("source_path")->text(), QStringLiteral("/x/y"));
         w_.find<QComboBox>("output_format")->setCurrentIndex(5);
-        QCOMPARE(w_.app->output_format.get(), QStringLiteral("UniCredit Bank Gemini"));
+        QVERIFY(w_.app->output_format() == FORMAT_UCB);
         w_.click("recognition_ocr_radio");
-        QCOMPARE(w_.app->recognition_mode.get(), QStringLiteral("Scan výpisu z banky."));
+        QVERIFY(w_.app->recognition() == Recognition::Ocr);
         w_.click("recognition_text_radio");
-        QCOMPARE(w_.app->recognition_mode.get(), QStringLiteral("Originál soubor z banky"));
+        QVERIFY(w_.app->recognition() == Recognition::TextLayer);
         QVERIFY(!w_.find<QRadioButton>("recognition_ocr_radio")->isChecked());
-        w_.app->recognition_mode.set(QString());
+        w_.app->set_recognition(std::nullopt);
         QVERIFY(!w_.find<QRadioButton>("recognition_text_radio")->isChecked());
     }
 
     void switching_the_source_mode() {
-        w_.app->source_path.set(qs(w_.dir->path()));
+        w_.app->set_source_path(qs(w_.dir->path()));
         w_.click("source_file_radio");
-        QCOMPARE(w_.app->source_mode.get(), QStringLiteral("Jeden PDF soubor"));
+        QVERIFY(w_.app->source_mode() == SourceMode::File);
         QCOMPARE(w_.find<QLabel>("source_label")->text(), QStringLiteral("Jeden PDF soubor"));
         QCOMPARE(w_.find<QPushButton>("source_button")->text(), QStringLiteral("Vybrat PDF…"));
         QCOMPARE(w_.find<QLineEdit>("source_path")->text(), QString());
         QCOMPARE(w_.find<QLabel>("status")->text(),
                  QStringLiteral("Vyberte zdroj odpovídající zvolenému režimu."));
 
-        w_.app->source_path.set(qs(w_.dir->path() / "a.pdf"));
-        w_.app->status.set(QStringLiteral("jiný stav"));
+        w_.app->set_source_path(qs(w_.dir->path() / "a.pdf"));
+        w_.app->set_status(QStringLiteral("jiný stav"));
         w_.click("source_folder_radio");
         QCOMPARE(w_.find<QLabel>("source_label")->text(), QStringLiteral("Složka s PDF"));
         QCOMPARE(w_.find<QPushButton>("source_button")->text(), QStringLiteral("Vybrat složku…"));
         // Back to INPUT_DIR, not to the folder chosen before.
         QCOMPARE(w_.find<QLineEdit>("source_path")->text(), qs(w_.folders.INPUT_DIR));
-        QCOMPARE(w_.app->status.get(),
-                 QStringLiteral("Vyberte zdroj odpovídající zvolenému režimu."));
+        QCOMPARE(w_.app->status(), QStringLiteral("Vyberte zdroj odpovídající zvolenému režimu."));
 
         // Clicking the mode that is already on keeps what was typed.
-        w_.app->source_path.set(QStringLiteral("/moje/slozka"));
+        w_.app->set_source_path(QStringLiteral("/moje/slozka"));
         w_.click("source_folder_radio");
-        QCOMPARE(w_.app->source_path.get(), QStringLiteral("/moje/slozka"));
+        QCOMPARE(w_.app->source_path(), QStringLiteral("/moje/slozka"));
     }
 
     void source_picker_in_folder_mode() {
@@ -173,14 +172,14 @@ class MainWindowTest : public QObject {
         QCOMPARE(w_.dialogs.calls[0].title, QString());
         QCOMPARE(w_.dialogs.calls[0].folder, qs(w_.folders.INPUT_DIR));
         QCOMPARE(w_.dialogs.calls[0].parent, w_.app.get());
-        QCOMPARE(w_.app->source_path.get(), qs(w_.folders.INPUT_DIR));
-        QCOMPARE(w_.app->status.get(),
+        QCOMPARE(w_.app->source_path(), qs(w_.folders.INPUT_DIR));
+        QCOMPARE(w_.app->status(),
                  QStringLiteral("Zvolte zdroj, způsob rozpoznání a spusťte převod."));
 
         w_.dialogs.picker_answers.push_back(QStringLiteral("/vypisy/2024"));
         w_.click("source_button");
-        QCOMPARE(w_.app->source_path.get(), QStringLiteral("/vypisy/2024"));
-        QCOMPARE(w_.app->status.get(),
+        QCOMPARE(w_.app->source_path(), QStringLiteral("/vypisy/2024"));
+        QCOMPARE(w_.app->status(),
                  QStringLiteral("Vybrán složka. Zvolte způsob rozpoznání a spusťte převod."));
         // The folder no longer exists: the picker opens in DATA_ROOT.
         w_.click("source_button");
@@ -196,38 +195,38 @@ class MainWindowTest : public QObject {
         QCOMPARE(call.title, QStringLiteral("Vyberte jeden PDF výpis"));
         QCOMPARE(call.folder, qs(w_.folders.INPUT_DIR));
         QCOMPARE(call.filters, (QStringList{"PDF soubory (*.pdf *.PDF)", "Všechny soubory (*)"}));
-        QCOMPARE(w_.app->source_path.get(), QString());
+        QCOMPARE(w_.app->source_path(), QString());
         std::filesystem::remove(w_.folders.INPUT_DIR);
         w_.click("source_button");
         QCOMPARE(w_.dialogs.calls.back().folder, qs(w_.folders.DATA_ROOT));
 
         // A PDF named in the entry that does not exist: its folder.
-        w_.app->source_path.set(qs(w_.dir->path() / "nikde/vypis.pdf"));
+        w_.app->set_source_path(qs(w_.dir->path() / "nikde/vypis.pdf"));
         w_.dialogs.picker_answers.push_back(qs(w_.dir->path() / "leden.pdf"));
         w_.click("source_button");
         QCOMPARE(w_.dialogs.calls.back().folder, qs(w_.dir->path() / "nikde"));
-        QCOMPARE(w_.app->source_path.get(), qs(w_.dir->path() / "leden.pdf"));
-        QCOMPARE(w_.app->status.get(),
+        QCOMPARE(w_.app->source_path(), qs(w_.dir->path() / "leden.pdf"));
+        QCOMPARE(w_.app->status(),
                  QStringLiteral("Vybrán soubor. Zvolte způsob rozpoznání a spusťte převod."));
     }
 
     void target_picker() {
-        const QString status = w_.app->status.get();
+        const QString status = w_.app->status();
         w_.click("output_dir_button");
         QCOMPARE(w_.dialogs.calls.back().kind, QStringLiteral("choose_folder"));
         QCOMPARE(w_.dialogs.calls.back().folder, qs(w_.folders.OUTPUT_DIR));
-        QCOMPARE(w_.app->output_dir.get(), qs(w_.folders.OUTPUT_DIR));
+        QCOMPARE(w_.app->output_dir(), qs(w_.folders.OUTPUT_DIR));
 
-        w_.app->output_dir.set(QStringLiteral("/jinde"));
+        w_.app->set_output_dir(QStringLiteral("/jinde"));
         w_.dialogs.picker_answers.push_back(QStringLiteral("/vystup"));
         w_.click("output_dir_button");
         QCOMPARE(w_.dialogs.calls.back().folder, QStringLiteral("/jinde"));
-        QCOMPARE(w_.app->output_dir.get(), QStringLiteral("/vystup"));
+        QCOMPARE(w_.app->output_dir(), QStringLiteral("/vystup"));
 
-        w_.app->output_dir.set(QString());
+        w_.app->set_output_dir(QString());
         w_.click("output_dir_button");
         QCOMPARE(w_.dialogs.calls.back().folder, qs(w_.folders.OUTPUT_DIR));
-        QCOMPARE(w_.app->status.get(), status);
+        QCOMPARE(w_.app->status(), status);
     }
 
     void start_refusals_in_their_order() {
@@ -236,7 +235,7 @@ class MainWindowTest : public QObject {
             return call.kind + "|" + call.title + "|" + call.text;
         };
         // Without a recognition choice only that warning shows, even for a bad source.
-        w_.app->source_path.set(qs(w_.dir->path() / "chybi"));
+        w_.app->set_source_path(qs(w_.dir->path() / "chybi"));
         w_.click("run_button");
         QCOMPARE(w_.dialogs.calls.size(), std::size_t{1});
         QCOMPARE(last(), QStringLiteral("warning|Vyberte způsob rozpoznání|Před převodem zvolte, "
@@ -247,23 +246,23 @@ class MainWindowTest : public QObject {
         w_.click("run_button");
         QCOMPARE(last(), QStringLiteral("error|Neplatná složka|Vyberte existující složku s PDF."));
 
-        w_.app->source_path.set(qs(w_.folders.INPUT_DIR));
+        w_.app->set_source_path(qs(w_.folders.INPUT_DIR));
         w_.click("run_button");
         QCOMPARE(last(), QStringLiteral(
                              "information|Žádné PDF|Ve vybrané složce nejsou žádné PDF soubory."));
 
         w_.click("source_file_radio");
         test::write_file(w_.folders.INPUT_DIR / "vypis.txt", "x");
-        w_.app->source_path.set(qs(w_.folders.INPUT_DIR / "vypis.txt"));
+        w_.app->set_source_path(qs(w_.folders.INPUT_DIR / "vypis.txt"));
         w_.click("run_button");
         QCOMPARE(last(),
                  QStringLiteral("error|Neplatný PDF soubor|Vyberte existující PDF soubor."));
 
         // Refusals start nothing.
         QCOMPARE(w_.dialogs.calls.size(), std::size_t{4});
-        QVERIFY(w_.app->run_button->isEnabled());
-        QVERIFY(!w_.app->poll_timer.isActive());
-        QCOMPARE(w_.app->table->topLevelItemCount(), 0);
+        QVERIFY(w_.run_button()->isEnabled());
+        QVERIFY(!w_.app->is_polling());
+        QCOMPARE(w_.table()->topLevelItemCount(), 0);
     }
 
     void editor_button_and_double_click() {
@@ -272,9 +271,9 @@ class MainWindowTest : public QObject {
         QCOMPARE(w_.dialogs.calls.size(), std::size_t{1});
         QCOMPARE(w_.dialogs.calls[0].kind, QStringLiteral("open_file"));
         QCOMPARE(w_.dialogs.calls[0].title, QStringLiteral("Vyberte PDF pro ruční opravu OCR"));
-        QTest::mouseDClick(w_.app->table->viewport(), Qt::LeftButton);
+        QTest::mouseDClick(w_.table()->viewport(), Qt::LeftButton);
         QCOMPARE(w_.dialogs.calls.size(), std::size_t{2});
-        QTest::mouseDClick(w_.app->table->viewport(), Qt::RightButton);
+        QTest::mouseDClick(w_.table()->viewport(), Qt::RightButton);
         QCOMPARE(w_.dialogs.calls.size(), std::size_t{2});
     }
 

@@ -15,7 +15,11 @@
 #include "support/test_support.h"
 
 using namespace vyp;
+using test::button_of;
+using test::dialog_field;
 using test::qs;
+using test::status_view_of;
+using test::transaction_table;
 
 namespace {
 
@@ -47,7 +51,8 @@ class OcrEditorScanTest : public QObject {
     void a_missing_pdf_opens_no_editor() {
         const std::filesystem::path missing = dir_->path() / "chybí.pdf";
         dialogs_.picker_answers = {qs(missing)};
-        QTest::mouseClick(app_->edit_button, Qt::LeftButton);
+        QTest::mouseClick(app_->findChild<QPushButton*>(QStringLiteral("edit_button")),
+                          Qt::LeftButton);
         QCOMPARE(dialogs_.calls.size(), std::size_t{2});
         QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("open_file"));
         QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Vyberte PDF pro ruční opravu OCR"));
@@ -62,7 +67,8 @@ class OcrEditorScanTest : public QObject {
 
         // Cancelling the picker ends silently.
         dialogs_.calls.clear();
-        QTest::mouseClick(app_->edit_button, Qt::LeftButton);
+        QTest::mouseClick(app_->findChild<QPushButton*>(QStringLiteral("edit_button")),
+                          Qt::LeftButton);
         QCOMPARE(dialogs_.calls.size(), std::size_t{1});
         QVERIFY(app_->findChild<OcrEditor*>() == nullptr);
     }
@@ -70,69 +76,69 @@ class OcrEditorScanTest : public QObject {
     void the_selected_row_opens_its_pdf() {
         const std::filesystem::path pdf = dir_->path() / "vybraný.pdf";
         test::write_file(pdf, "%PDF");
-        app_->editor_text_source = [](const std::filesystem::path&) {
-            return test::fixture_text("csob/leden-2024.txt");
-        };
-        app_->output_format.set(QString::fromUtf8(FORMAT_KB.data(), FORMAT_KB.size()));
-        auto* item =
-            new QTreeWidgetItem({QStringLiteral("vybraný.pdf"), QStringLiteral("CHYBA: x")});
-        app_->table->addTopLevelItem(item);
-        app_->row_sources[0] = pdf;
+        app_->set_editor_text_source(
+            [](const std::filesystem::path&) { return test::fixture_text("csob/leden-2024.txt"); });
+        app_->set_output_format(FORMAT_KB);
+        app_->_add_row(RowEvent{pdf, 1, 1, std::nullopt, "x"});
+        QTreeWidgetItem* item =
+            app_->findChild<QTreeWidget*>(QStringLiteral("table"))->topLevelItem(0);
         item->setSelected(true);
-        QTest::mouseClick(app_->edit_button, Qt::LeftButton);
+        QTest::mouseClick(app_->findChild<QPushButton*>(QStringLiteral("edit_button")),
+                          Qt::LeftButton);
         QVERIFY(dialogs_.calls.empty());
         auto* editor = app_->findChild<OcrEditor*>();
         QVERIFY(editor != nullptr);
-        QCOMPARE(editor->source, pdf);
-        QCOMPARE(editor->target_dir, app_->folders().OUTPUT_DIR);
-        QCOMPARE(editor->output_format, std::string(FORMAT_KB));
-        QTRY_VERIFY(editor->reload_button->isEnabled());
-        QCOMPARE(editor->status_style, QStringLiteral("ok"));
+        QCOMPARE(editor->source(), pdf);
+        QCOMPARE(editor->target_dir(), app_->folders().OUTPUT_DIR);
+        QVERIFY(editor->output_format() == FORMAT_KB);
+        QTRY_VERIFY(button_of(editor, "reload_button")->isEnabled());
+        QCOMPARE(editor->status_style(), QStringLiteral("ok"));
     }
 
     void a_misread_amount_is_corrected_and_saved() {
         const std::filesystem::path scan = test::fixture_pdf("csob/oprava.scan.pdf");
         dialogs_.picker_answers = {qs(scan)};
-        QTest::mouseClick(app_->edit_button, Qt::LeftButton);
+        QTest::mouseClick(app_->findChild<QPushButton*>(QStringLiteral("edit_button")),
+                          Qt::LeftButton);
         auto* editor = app_->findChild<OcrEditor*>();
         QVERIFY(editor != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), OCR_TIMEOUT_MS);
-        QVERIFY2(editor->statement, qPrintable(editor->status_view->toPlainText()));
-        QCOMPARE(editor->page_count, std::size_t{1});
-        QCOMPARE(editor->status_style, QStringLiteral("error"));
-        QVERIFY(!editor->save_button->isEnabled());
-        QCOMPARE(editor->table->topLevelItemCount(), 4);
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), OCR_TIMEOUT_MS);
+        QVERIFY2(editor->statement(), qPrintable(status_view_of(editor)->toPlainText()));
+        QCOMPARE(editor->page_count(), std::size_t{1});
+        QCOMPARE(editor->status_style(), QStringLiteral("error"));
+        QVERIFY(!button_of(editor, "save_button")->isEnabled());
+        QCOMPARE(transaction_table(editor)->topLevelItemCount(), 4);
         const QString picture = QCoreApplication::applicationDirPath() + "/ocr-editor-scan.png";
         QVERIFY(editor->grab().save(picture));
         qInfo("editor picture: %s", qPrintable(picture));
 
         // The debit that OCR got wrong, found by its printed amount.
+        QTreeWidget* table = transaction_table(editor);
         int row = -1;
-        for (int i = 0; i < editor->table->topLevelItemCount(); ++i) {
-            if (editor->table->topLevelItem(i)->text(9) == QStringLiteral("-3408,20")) {
+        for (int i = 0; i < table->topLevelItemCount(); ++i) {
+            if (table->topLevelItem(i)->text(9) == QStringLiteral("-3408,20")) {
                 row = i;
             }
         }
-        QVERIFY2(row >= 0, qPrintable(editor->status_view->toPlainText()));
-        QTreeWidget* table = editor->table;
+        QVERIFY2(row >= 0, qPrintable(status_view_of(editor)->toPlainText()));
         const QPoint centre = table->visualItemRect(table->topLevelItem(row)).center();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
-        QTest::mouseClick(editor->edit_button, Qt::LeftButton);
+        QTest::mouseClick(button_of(editor, "edit_button"), Qt::LeftButton);
         auto* dialog = editor->findChild<TransactionDialog*>();
         QVERIFY(dialog != nullptr);
-        QLineEdit* amount = dialog->entry("amount");
+        QLineEdit* amount = dialog_field(dialog, "amount");
         amount->selectAll();
         QTest::keyClicks(amount, QStringLiteral("-3 480,20"));
-        QTest::mouseClick(dialog->save_button, Qt::LeftButton);
+        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
         QTRY_VERIFY(editor->findChild<TransactionDialog*>() == nullptr);
-        QCOMPARE(editor->status_style, QStringLiteral("ok"));
-        QVERIFY(editor->save_button->isEnabled());
+        QCOMPARE(editor->status_style(), QStringLiteral("ok"));
+        QVERIFY(button_of(editor, "save_button")->isEnabled());
 
-        QTest::mouseClick(editor->save_button, Qt::LeftButton);
+        QTest::mouseClick(button_of(editor, "save_button"), Qt::LeftButton);
         const std::filesystem::path written =
             app_->folders().OUTPUT_DIR / "19-2000145399_20240430_004_CSOB.GPC";
         QVERIFY(std::filesystem::exists(written));
-        QCOMPARE(app_->status.get(),
+        QCOMPARE(app_->status(),
                  QStringLiteral("Ručně opravený výpis uložen: 19-2000145399_20240430_004_CSOB.GPC "
                                 "(4 položek)."));
         QVERIFY(editor->isVisible());

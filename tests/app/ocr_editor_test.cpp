@@ -22,7 +22,11 @@
 #include "support/test_support.h"
 
 using namespace vyp;
+using test::button_of;
+using test::dialog_field;
 using test::qs;
+using test::status_view_of;
+using test::transaction_table;
 
 namespace {
 
@@ -53,7 +57,7 @@ class OcrEditorTest : public QObject {
     // An editor over the main window whose statement text is `text`.
     OcrEditor* open_editor(const std::string& text) {
         auto* editor = new OcrEditor(
-            app_.get(), dialogs_, pdf_, out_, std::string(FORMAT_CSOB),
+            app_.get(), dialogs_, pdf_, out_, FORMAT_CSOB,
             [this](const std::filesystem::path& written, std::size_t count) {
                 app_->_ocr_file_saved(written, count);
             },
@@ -64,12 +68,15 @@ class OcrEditorTest : public QObject {
 
     OcrEditor* open_loaded_editor() {
         OcrEditor* editor = open_editor(test::fixture_text("csob/leden-2024.txt"));
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS); }();
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(),
+                                     LOAD_TIMEOUT_MS);
+        }();
         return editor;
     }
 
     static QString status_text(const OcrEditor* editor) {
-        return editor->status_view->toPlainText();
+        return status_view_of(editor)->toPlainText();
     }
 
     static QLineEdit* header_entry(const OcrEditor* editor, const char* key) {
@@ -77,9 +84,10 @@ class OcrEditorTest : public QObject {
     }
 
     static void select_rows(OcrEditor* editor, std::initializer_list<int> rows) {
-        editor->table->clearSelection();
+        QTreeWidget* table = transaction_table(editor);
+        table->clearSelection();
         for (int row : rows) {
-            editor->table->topLevelItem(row)->setSelected(true);
+            table->topLevelItem(row)->setSelected(true);
         }
     }
 
@@ -118,35 +126,39 @@ class OcrEditorTest : public QObject {
                  "Soubor: " + qs(pdf_) + "\nVýstup: ČSOB GPC → " + qs(out_));
         // Loading: only "Zavřít" works.
         QCOMPARE(status_text(editor), QStringLiteral("Načítám a rozpoznávám PDF pomocí OCR…"));
-        QCOMPARE(editor->status_style, QStringLiteral("info"));
-        for (QPushButton* b : {editor->reload_button, editor->edit_button, editor->add_button,
-                               editor->delete_button, editor->check_button, editor->save_button}) {
+        QCOMPARE(editor->status_style(), QStringLiteral("info"));
+        for (QPushButton* b :
+             {button_of(editor, "reload_button"), button_of(editor, "edit_button"),
+              button_of(editor, "add_button"), button_of(editor, "delete_button"),
+              button_of(editor, "check_button"), button_of(editor, "save_button")}) {
             QVERIFY(!b->isEnabled());
         }
-        QVERIFY(editor->close_button->isEnabled());
-        QVERIFY(!editor->statement);
+        QVERIFY(button_of(editor, "close_button")->isEnabled());
+        QVERIFY(!editor->statement());
 
-        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS);
-        QVERIFY(editor->statement);
-        QCOMPARE(editor->page_count, std::size_t{1});
-        for (QPushButton* b : {editor->edit_button, editor->add_button, editor->delete_button,
-                               editor->check_button, editor->save_button}) {
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QVERIFY(editor->statement());
+        QCOMPARE(editor->page_count(), std::size_t{1});
+        for (QPushButton* b :
+             {button_of(editor, "edit_button"), button_of(editor, "add_button"),
+              button_of(editor, "delete_button"), button_of(editor, "check_button"),
+              button_of(editor, "save_button")}) {
             QVERIFY(b->isEnabled());
         }
-        QCOMPARE(editor->status_style, QStringLiteral("ok"));
+        QCOMPARE(editor->status_style(), QStringLiteral("ok"));
         QVERIFY(
             status_text(editor).startsWith(QStringLiteral("VÝPIS SEDÍ – výstup lze vytvořit\n")));
-        QCOMPARE(editor->status_view->font().pointSize(), 11);
-        QVERIFY(editor->status_view->font().bold());
+        QCOMPARE(status_view_of(editor)->font().pointSize(), 11);
+        QVERIFY(status_view_of(editor)->font().bold());
         QCOMPARE(header_entry(editor, "account")->text(), QStringLiteral("19-2000145399"));
         QCOMPARE(header_entry(editor, "owner")->text(), QStringLiteral("NOVÁK TRADING s.r.o."));
         QCOMPARE(header_entry(editor, "closing_balance")->text(), QStringLiteral("167312,10"));
-        QCOMPARE(editor->table->topLevelItemCount(), 12);
-        QCOMPARE(editor->table->topLevelItem(1)->text(9), QStringLiteral("-4318,40"));
-        QCOMPARE(editor->table->topLevelItem(10)->data(0, Qt::UserRole).toString(),
-                 QStringLiteral("10"));
-        QVERIFY(selected_rows(editor->table).empty());
-        QVERIFY(!editor->poll_timer.isActive());
+        QTreeWidget* table = transaction_table(editor);
+        QCOMPARE(table->topLevelItemCount(), 12);
+        QCOMPARE(table->topLevelItem(1)->text(9), QStringLiteral("-4318,40"));
+        QCOMPARE(table->topLevelItem(10)->data(0, Qt::UserRole).toString(), QStringLiteral("10"));
+        QVERIFY(selected_rows(table).empty());
+        QVERIFY(!editor->is_polling());
         QVERIFY(dialogs_.calls.empty());
 
         // A picture of the loaded editor, for a person to look at.
@@ -157,34 +169,36 @@ class OcrEditorTest : public QObject {
 
     void a_load_that_fails_leaves_only_reload_and_close() {
         OcrEditor* editor = open_editor("Nic, co by připomínalo výpis.\n");
-        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS);
-        QCOMPARE(editor->status_style, QStringLiteral("error"));
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QCOMPARE(editor->status_style(), QStringLiteral("error"));
         QVERIFY2(status_text(editor).startsWith(QStringLiteral(
                      "OCR nelze převést do strukturovaných údajů:\nV PDF chybí údaj: ")),
                  qPrintable(status_text(editor)));
-        for (QPushButton* b : {editor->edit_button, editor->add_button, editor->delete_button,
-                               editor->check_button, editor->save_button}) {
+        for (QPushButton* b :
+             {button_of(editor, "edit_button"), button_of(editor, "add_button"),
+              button_of(editor, "delete_button"), button_of(editor, "check_button"),
+              button_of(editor, "save_button")}) {
             QVERIFY(!b->isEnabled());
         }
-        QVERIFY(!editor->statement);
-        QCOMPARE(editor->table->topLevelItemCount(), 0);
-        QVERIFY(!editor->_check_statement());
+        QVERIFY(!editor->statement());
+        QCOMPARE(transaction_table(editor)->topLevelItemCount(), 0);
+        QVERIFY(!editor->check_statement());
 
         // Without a statement the reload asks nothing.
-        QTest::mouseClick(editor->reload_button, Qt::LeftButton);
+        QTest::mouseClick(button_of(editor, "reload_button"), Qt::LeftButton);
         QVERIFY(dialogs_.calls.empty());
-        QCOMPARE(editor->status_style, QStringLiteral("info"));
-        QVERIFY(!editor->reload_button->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS);
-        QCOMPARE(editor->status_style, QStringLiteral("error"));
+        QCOMPARE(editor->status_style(), QStringLiteral("info"));
+        QVERIFY(!button_of(editor, "reload_button")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QCOMPARE(editor->status_style(), QStringLiteral("error"));
     }
 
     void any_failure_of_a_load_is_reported() {
-        auto* editor = new OcrEditor(app_.get(), dialogs_, pdf_, out_, std::string(FORMAT_CSOB), {},
+        auto* editor = new OcrEditor(app_.get(), dialogs_, pdf_, out_, FORMAT_CSOB, {},
                                      [](const std::filesystem::path&) -> std::string {
                                          throw std::runtime_error("out of pages");
                                      });
-        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
         QCOMPARE(status_text(editor), QStringLiteral("OCR nelze převést do strukturovaných "
                                                      "údajů:\nNeočekávaná chyba: out of pages"));
     }
@@ -193,8 +207,8 @@ class OcrEditorTest : public QObject {
         OcrEditor* editor =
             open_editor("--- OCR STRANA 1/2 ---\n" + test::fixture_text("csob/leden-2024.txt") +
                         "\n--- OCR STRANA 2/2 ---\n");
-        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS);
-        QCOMPARE(editor->page_count, std::size_t{2});
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QCOMPARE(editor->page_count(), std::size_t{2});
         QVERIFY(status_text(editor).contains(QStringLiteral("Načtených stran OCR: 2    ")));
     }
 
@@ -203,10 +217,10 @@ class OcrEditorTest : public QObject {
         QLineEdit* closing = header_entry(editor, "closing_balance");
         closing->setText(QStringLiteral("167 312,11"));
         // Typing decides nothing until the next check.
-        QVERIFY(editor->save_button->isEnabled());
-        QCOMPARE(editor->status_style, QStringLiteral("ok"));
+        QVERIFY(button_of(editor, "save_button")->isEnabled());
+        QCOMPARE(editor->status_style(), QStringLiteral("ok"));
 
-        QTest::mouseClick(editor->save_button, Qt::LeftButton);
+        QTest::mouseClick(button_of(editor, "save_button"), Qt::LeftButton);
         QCOMPARE(dialogs_.calls.size(), std::size_t{1});
         QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("warning"));
         QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Výpis nesedí"));
@@ -214,19 +228,19 @@ class OcrEditorTest : public QObject {
                  QStringLiteral("Výstup lze vytvořit až poté, co budou součty v pořádku."));
         QCOMPARE(dialogs_.calls[0].parent, editor);
         QVERIFY(!std::filesystem::exists(out_ / OUTPUT_NAME.toStdString()));
-        QVERIFY(!editor->save_button->isEnabled());
-        QCOMPARE(editor->status_style, QStringLiteral("error"));
+        QVERIFY(!button_of(editor, "save_button")->isEnabled());
+        QCOMPARE(editor->status_style(), QStringLiteral("error"));
         const QStringList lines = status_text(editor).split('\n');
         QCOMPARE(lines[0], QStringLiteral("SOUČTY NESOUHLASÍ – opravte údaje v tabulce"));
         // toPlainText() gives the no-break spaces of the figures as plain spaces.
         QCOMPARE(lines[6], QStringLiteral("Konečný zůstatek na výpisu: 167 312,11 Kč    "
                                           "Rozdíl: -0,01 Kč"));
-        QCOMPARE(editor->statement->closing_balance.to_string(), std::string("167312.11"));
+        QCOMPARE(editor->statement()->closing_balance.to_string(), std::string("167312.11"));
 
         closing->setText(QStringLiteral("167312,10"));
-        QTest::mouseClick(editor->check_button, Qt::LeftButton);
-        QCOMPARE(editor->status_style, QStringLiteral("ok"));
-        QVERIFY(editor->save_button->isEnabled());
+        QTest::mouseClick(button_of(editor, "check_button"), Qt::LeftButton);
+        QCOMPARE(editor->status_style(), QStringLiteral("ok"));
+        QVERIFY(button_of(editor, "save_button")->isEnabled());
     }
 
     void invalid_entries_are_reported_data() {
@@ -258,10 +272,10 @@ class OcrEditorTest : public QObject {
         QFETCH(QString, message);
         OcrEditor* editor = open_loaded_editor();
         header_entry(editor, key.toLatin1().constData())->setText(text);
-        QVERIFY(!editor->_check_statement());
+        QVERIFY(!editor->check_statement());
         QCOMPARE(status_text(editor), "Údaje výpisu nejsou platné:\n" + message);
-        QCOMPARE(editor->status_style, QStringLiteral("error"));
-        QVERIFY(!editor->save_button->isEnabled());
+        QCOMPARE(editor->status_style(), QStringLiteral("error"));
+        QVERIFY(!button_of(editor, "save_button")->isEnabled());
     }
 
     void entries_before_a_failing_one_are_taken_over() {
@@ -270,11 +284,11 @@ class OcrEditorTest : public QObject {
         header_entry(editor, "bank_code")->setText(QStringLiteral("01 00a"));
         header_entry(editor, "number")->setText(QStringLiteral("x"));
         header_entry(editor, "currency")->setText(QStringLiteral(" eur "));
-        QTest::mouseClick(editor->check_button, Qt::LeftButton);
-        QCOMPARE(editor->statement->account, std::string("123456"));
-        QCOMPARE(editor->statement->bank_code, std::string("0100"));
-        QCOMPARE(editor->statement->number, 1);
-        QCOMPARE(editor->statement->currency, std::string("CZK"));  // after the failing one
+        QTest::mouseClick(button_of(editor, "check_button"), Qt::LeftButton);
+        QCOMPARE(editor->statement()->account, std::string("123456"));
+        QCOMPARE(editor->statement()->bank_code, std::string("0100"));
+        QCOMPARE(editor->statement()->number, 1);
+        QCOMPARE(editor->statement()->currency, std::string("CZK"));  // after the failing one
         // The entries keep what was typed.
         QCOMPARE(header_entry(editor, "account")->text(), QStringLiteral("123 456"));
     }
@@ -282,29 +296,31 @@ class OcrEditorTest : public QObject {
     void reloading_a_loaded_statement_asks_first() {
         OcrEditor* editor = open_loaded_editor();
         header_entry(editor, "owner")->setText(QStringLiteral("Upraveno"));
-        editor->_check_statement();
-        QTest::mouseClick(editor->reload_button, Qt::LeftButton);  // no answer means no
+        QTest::mouseClick(button_of(editor, "check_button"), Qt::LeftButton);
+        // No answer means no.
+        QTest::mouseClick(button_of(editor, "reload_button"), Qt::LeftButton);
         QCOMPARE(dialogs_.calls.size(), std::size_t{1});
         QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("question"));
         QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Načíst OCR znovu"));
         QCOMPARE(dialogs_.calls[0].text, QStringLiteral("Aktuální ruční úpravy tabulky budou "
                                                         "nahrazeny novým OCR. Pokračovat?"));
-        QCOMPARE(editor->statement->owner, std::string("Upraveno"));
-        QVERIFY(editor->reload_button->isEnabled());
+        QCOMPARE(editor->statement()->owner, std::string("Upraveno"));
+        QVERIFY(button_of(editor, "reload_button")->isEnabled());
 
         dialogs_.question_answers = {true};
-        QTest::mouseClick(editor->reload_button, Qt::LeftButton);
-        QVERIFY(!editor->statement);
-        QCOMPARE(editor->table->topLevelItemCount(), 0);
+        QTest::mouseClick(button_of(editor, "reload_button"), Qt::LeftButton);
+        QVERIFY(!editor->statement());
+        QCOMPARE(transaction_table(editor)->topLevelItemCount(), 0);
         // The entries keep their texts until the new statement arrives.
         QCOMPARE(header_entry(editor, "owner")->text(), QStringLiteral("Upraveno"));
-        QTRY_VERIFY_WITH_TIMEOUT(editor->reload_button->isEnabled(), LOAD_TIMEOUT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
         QCOMPARE(header_entry(editor, "owner")->text(), QStringLiteral("NOVÁK TRADING s.r.o."));
     }
 
     void editing_needs_a_selected_row() {
         OcrEditor* editor = open_loaded_editor();
-        for (QPushButton* button : {editor->edit_button, editor->delete_button}) {
+        for (QPushButton* button :
+             {button_of(editor, "edit_button"), button_of(editor, "delete_button")}) {
             dialogs_.calls.clear();
             QTest::mouseClick(button, Qt::LeftButton);
             QCOMPARE(dialogs_.calls.size(), std::size_t{1});
@@ -314,93 +330,94 @@ class OcrEditorTest : public QObject {
         }
         // A double click below the last row selects nothing.
         dialogs_.calls.clear();
-        QTest::mouseDClick(editor->table->viewport(), Qt::LeftButton, {},
-                           QPoint(10, editor->table->viewport()->height() - 3));
+        QWidget* viewport = transaction_table(editor)->viewport();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() - 3));
         QCOMPARE(dialogs_.calls.size(), std::size_t{1});
         QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Vyberte transakci"));
         QVERIFY(dialog_of(editor) == nullptr);
-        QCOMPARE(editor->statement->transactions.size(), std::size_t{12});
+        QCOMPARE(editor->statement()->transactions.size(), std::size_t{12});
     }
 
     void editing_a_transaction() {
         OcrEditor* editor = open_loaded_editor();
         select_rows(editor, {3, 1});  // several rows: the first one counts
-        QTest::mouseClick(editor->edit_button, Qt::LeftButton);
+        QTest::mouseClick(button_of(editor, "edit_button"), Qt::LeftButton);
         TransactionDialog* dialog = dialog_of(editor);
         QVERIFY(dialog != nullptr);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Úprava transakce 2"));
         QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->entry("date")->text(), QStringLiteral("03.01.2024"));
-        QCOMPARE(dialog->entry("value_date")->text(), QStringLiteral("03.01.2024"));
-        QCOMPARE(dialog->entry("amount")->text(), QStringLiteral("-4318,40"));
-        QCOMPARE(dialog->entry("counter_account")->text(), QStringLiteral("19-123457"));
+        QCOMPARE(dialog_field(dialog, "date")->text(), QStringLiteral("03.01.2024"));
+        QCOMPARE(dialog_field(dialog, "value_date")->text(), QStringLiteral("03.01.2024"));
+        QCOMPARE(dialog_field(dialog, "amount")->text(), QStringLiteral("-4318,40"));
+        QCOMPARE(dialog_field(dialog, "counter_account")->text(), QStringLiteral("19-123457"));
 
         // A bad amount keeps the dialog open and changes nothing.
-        dialog->entry("date")->setText(QStringLiteral("4.1.2024"));
-        dialog->entry("amount")->setText(QStringLiteral("-4 318,4O"));
-        QTest::mouseClick(dialog->save_button, Qt::LeftButton);
+        dialog_field(dialog, "date")->setText(QStringLiteral("4.1.2024"));
+        dialog_field(dialog, "amount")->setText(QStringLiteral("-4 318,4O"));
+        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
         QCOMPARE(dialogs_.calls.size(), std::size_t{1});
         QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("error"));
         QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Neplatná hodnota"));
         QCOMPARE(dialogs_.calls[0].text, QStringLiteral("Neplatná částka: -4 318,4O"));
         QCOMPARE(dialogs_.calls[0].parent, dialog);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(editor->statement->transactions[1].date, make_date(2024, 1, 3));
-        QCOMPARE(editor->status_style, QStringLiteral("ok"));
+        QCOMPARE(editor->statement()->transactions[1].date, make_date(2024, 1, 3));
+        QCOMPARE(editor->status_style(), QStringLiteral("ok"));
 
         // A readable amount: stored, row selected, totals checked again.
-        dialog->entry("amount")->setText(QStringLiteral("-4 318,41 Kč"));
-        QTest::mouseClick(dialog->save_button, Qt::LeftButton);
+        dialog_field(dialog, "amount")->setText(QStringLiteral("-4 318,41 Kč"));
+        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
         QTRY_VERIFY(dialog_of(editor) == nullptr);
-        const Transaction& t = editor->statement->transactions[1];
+        const Transaction& t = editor->statement()->transactions[1];
         QCOMPARE(t.amount.to_string(), std::string("-4318.41"));
         QCOMPARE(t.date, make_date(2024, 1, 4));
         // The value date was absent; the dialog offered the old booking date.
         QCOMPARE(t.value_date, std::optional(make_date(2024, 1, 3)));
-        QCOMPARE(editor->table->topLevelItem(1)->text(9), QStringLiteral("-4318,41"));
-        QCOMPARE(selected_rows(editor->table), std::vector<int>{1});
-        QCOMPARE(editor->status_style, QStringLiteral("error"));
-        QVERIFY(!editor->save_button->isEnabled());
+        QTreeWidget* table = transaction_table(editor);
+        QCOMPARE(table->topLevelItem(1)->text(9), QStringLiteral("-4318,41"));
+        QCOMPARE(selected_rows(table), std::vector<int>{1});
+        QCOMPARE(editor->status_style(), QStringLiteral("error"));
+        QVERIFY(!button_of(editor, "save_button")->isEnabled());
 
         // A double click on a row edits it; Enter in an entry saves.
-        const QPoint centre = row_centre(editor->table, 1);
-        QTest::mouseClick(editor->table->viewport(), Qt::LeftButton, {}, centre);
-        QTest::mouseDClick(editor->table->viewport(), Qt::LeftButton, {}, centre);
+        const QPoint centre = row_centre(table, 1);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
         dialog = dialog_of(editor);
         QVERIFY(dialog != nullptr);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Úprava transakce 2"));
-        dialog->entry("amount")->setText(QStringLiteral("-4318,40"));
-        dialog->entry("message")->setFocus();
-        QTest::keyClick(dialog->entry("message"), Qt::Key_Return);
+        dialog_field(dialog, "amount")->setText(QStringLiteral("-4318,40"));
+        dialog_field(dialog, "message")->setFocus();
+        QTest::keyClick(dialog_field(dialog, "message"), Qt::Key_Return);
         QTRY_VERIFY(dialog_of(editor) == nullptr);
-        QCOMPARE(editor->status_style, QStringLiteral("ok"));
-        QVERIFY(editor->save_button->isEnabled());
+        QCOMPARE(editor->status_style(), QStringLiteral("ok"));
+        QVERIFY(button_of(editor, "save_button")->isEnabled());
 
         // Escape closes without saving.
-        QTest::mouseClick(editor->edit_button, Qt::LeftButton);
+        QTest::mouseClick(button_of(editor, "edit_button"), Qt::LeftButton);
         dialog = dialog_of(editor);
         QVERIFY(dialog != nullptr);
-        dialog->entry("label")->setText(QStringLiteral("Jinak"));
-        QTest::keyClick(dialog->entry("label"), Qt::Key_Escape);
+        dialog_field(dialog, "label")->setText(QStringLiteral("Jinak"));
+        QTest::keyClick(dialog_field(dialog, "label"), Qt::Key_Escape);
         QTRY_VERIFY(dialog_of(editor) == nullptr);
-        QCOMPARE(editor->statement->transactions[1].label, std::string("Odchozí úhrada"));
+        QCOMPARE(editor->statement()->transactions[1].label, std::string("Odchozí úhrada"));
     }
 
     void adding_a_transaction() {
         OcrEditor* editor = open_loaded_editor();
-        QTest::mouseClick(editor->add_button, Qt::LeftButton);
+        QTest::mouseClick(button_of(editor, "add_button"), Qt::LeftButton);
         TransactionDialog* dialog = dialog_of(editor);
         QVERIFY(dialog != nullptr);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Nová transakce"));
-        QCOMPARE(dialog->entry("date")->text(), QStringLiteral("31.01.2024"));
-        QCOMPARE(dialog->entry("value_date")->text(), QStringLiteral("31.01.2024"));
-        QCOMPARE(dialog->entry("amount")->text(), QStringLiteral("0,00"));
-        QCOMPARE(dialog->entry("balance")->text(), QStringLiteral("167312,10"));
+        QCOMPARE(dialog_field(dialog, "date")->text(), QStringLiteral("31.01.2024"));
+        QCOMPARE(dialog_field(dialog, "value_date")->text(), QStringLiteral("31.01.2024"));
+        QCOMPARE(dialog_field(dialog, "amount")->text(), QStringLiteral("0,00"));
+        QCOMPARE(dialog_field(dialog, "balance")->text(), QStringLiteral("167312,10"));
         for (const char* key :
              {"label", "counterparty", "counter_account", "bank_code", "variable_symbol",
               "constant_symbol", "specific_symbol", "identifier", "message"}) {
-            QVERIFY2(dialog->entry(key)->text().isEmpty(), key);
+            QVERIFY2(dialog_field(dialog, key)->text().isEmpty(), key);
         }
         // A picture of the dialog, for a person to look at.
         const QString picture = QCoreApplication::applicationDirPath() + "/transaction-dialog.png";
@@ -411,70 +428,72 @@ class OcrEditorTest : public QObject {
         QVERIFY(dialog->maximumWidth() > dialog->minimumWidth());
 
         // Cancelling adds nothing.
-        QTest::mouseClick(dialog->cancel_button, Qt::LeftButton);
+        QTest::mouseClick(button_of(dialog, "cancel_button"), Qt::LeftButton);
         QTRY_VERIFY(dialog_of(editor) == nullptr);
-        QCOMPARE(editor->statement->transactions.size(), std::size_t{12});
+        QCOMPARE(editor->statement()->transactions.size(), std::size_t{12});
 
-        QTest::mouseClick(editor->add_button, Qt::LeftButton);
+        QTest::mouseClick(button_of(editor, "add_button"), Qt::LeftButton);
         dialog = dialog_of(editor);
-        dialog->entry("amount")->setText(QStringLiteral("1 234,56 Kč"));
-        dialog->entry("label")->setText(QStringLiteral("  Vklad  "));
-        QTest::mouseClick(dialog->save_button, Qt::LeftButton);
+        dialog_field(dialog, "amount")->setText(QStringLiteral("1 234,56 Kč"));
+        dialog_field(dialog, "label")->setText(QStringLiteral("  Vklad  "));
+        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
         QTRY_VERIFY(dialog_of(editor) == nullptr);
-        QCOMPARE(editor->statement->transactions.size(), std::size_t{13});
-        const Transaction& added = editor->statement->transactions.back();
+        QCOMPARE(editor->statement()->transactions.size(), std::size_t{13});
+        const Transaction& added = editor->statement()->transactions.back();
         QCOMPARE(added.amount.to_string(), std::string("1234.56"));
         QCOMPARE(added.label, std::string("Vklad"));
-        QCOMPARE(editor->table->topLevelItem(12)->text(9), QStringLiteral("1234,56"));
-        QCOMPARE(selected_rows(editor->table), std::vector<int>{12});
-        QCOMPARE(editor->status_style, QStringLiteral("error"));
+        QTreeWidget* table = transaction_table(editor);
+        QCOMPARE(table->topLevelItem(12)->text(9), QStringLiteral("1234,56"));
+        QCOMPARE(selected_rows(table), std::vector<int>{12});
+        QCOMPARE(editor->status_style(), QStringLiteral("error"));
         QVERIFY(status_text(editor).contains(QStringLiteral("Transakcí v tabulce: 13")));
     }
 
     void deleting_transactions() {
         OcrEditor* editor = open_loaded_editor();
+        QTreeWidget* table = transaction_table(editor);
         // Answering no keeps the row.
         select_rows(editor, {2});
-        QTest::mouseClick(editor->delete_button, Qt::LeftButton);
+        QTest::mouseClick(button_of(editor, "delete_button"), Qt::LeftButton);
         QCOMPARE(dialogs_.calls.back().kind, QStringLiteral("question"));
         QCOMPARE(dialogs_.calls.back().title, QStringLiteral("Odstranit transakci"));
         QCOMPARE(dialogs_.calls.back().text,
                  QStringLiteral("Opravdu odstranit transakci 05.01.2024 v částce -15000,00?"));
-        QCOMPARE(editor->statement->transactions.size(), std::size_t{12});
+        QCOMPARE(editor->statement()->transactions.size(), std::size_t{12});
 
         // A middle row: the row that moved into its place is selected.
         dialogs_.question_answers = {true};
         select_rows(editor, {4, 2});
-        QTest::mouseClick(editor->delete_button, Qt::LeftButton);
-        QCOMPARE(editor->statement->transactions.size(), std::size_t{11});
-        QCOMPARE(editor->statement->transactions[2].identifier, std::string("5015"));
-        QCOMPARE(selected_rows(editor->table), std::vector<int>{2});
-        QCOMPARE(editor->status_style, QStringLiteral("error"));
+        QTest::mouseClick(button_of(editor, "delete_button"), Qt::LeftButton);
+        QCOMPARE(editor->statement()->transactions.size(), std::size_t{11});
+        QCOMPARE(editor->statement()->transactions[2].identifier, std::string("5015"));
+        QCOMPARE(selected_rows(table), std::vector<int>{2});
+        QCOMPARE(editor->status_style(), QStringLiteral("error"));
 
         // The last row: the new last row is selected.
         dialogs_.question_answers = {true};
         select_rows(editor, {10});
-        QTest::mouseClick(editor->delete_button, Qt::LeftButton);
-        QCOMPARE(selected_rows(editor->table), std::vector<int>{9});
+        QTest::mouseClick(button_of(editor, "delete_button"), Qt::LeftButton);
+        QCOMPARE(selected_rows(table), std::vector<int>{9});
 
         // Down to none: nothing selected, zero sums.
-        while (!editor->statement->transactions.empty()) {
+        while (!editor->statement()->transactions.empty()) {
             dialogs_.question_answers = {true};
             select_rows(editor, {0});
-            QTest::mouseClick(editor->delete_button, Qt::LeftButton);
+            QTest::mouseClick(button_of(editor, "delete_button"), Qt::LeftButton);
         }
-        QCOMPARE(editor->table->topLevelItemCount(), 0);
-        QVERIFY(selected_rows(editor->table).empty());
+        QCOMPARE(table->topLevelItemCount(), 0);
+        QVERIFY(selected_rows(table).empty());
         QVERIFY(status_text(editor).contains(QStringLiteral("Příjmy z položek: 0,00 Kč    ")));
         QVERIFY(status_text(editor).contains(QStringLiteral("Transakcí v tabulce: 0")));
     }
 
     void saving_writes_the_file_and_keeps_the_editor_open() {
         OcrEditor* editor = open_loaded_editor();
-        QTest::mouseClick(editor->save_button, Qt::LeftButton);
+        QTest::mouseClick(button_of(editor, "save_button"), Qt::LeftButton);
         const std::filesystem::path written = out_ / OUTPUT_NAME.toStdString();
         QVERIFY(std::filesystem::exists(written));
-        QCOMPARE(app_->status.get(),
+        QCOMPARE(app_->status(),
                  QStringLiteral("Ručně opravený výpis uložen: %1 (12 položek).").arg(OUTPUT_NAME));
         QCOMPARE(dialogs_.calls.size(), std::size_t{1});
         QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("information"));
@@ -484,8 +503,8 @@ class OcrEditorTest : public QObject {
         const std::string first = test::read_file(written);
 
         // The written bytes are the statement's; a second save overwrites the same file.
-        Statement expected = *editor->statement;
-        QTest::mouseClick(editor->save_button, Qt::LeftButton);
+        Statement expected = *editor->statement();
+        QTest::mouseClick(button_of(editor, "save_button"), Qt::LeftButton);
         QCOMPARE(test::read_file(written), first);
         QCOMPARE(test::read_file(write_statement(expected, dir_->path())), first);
     }
@@ -494,23 +513,23 @@ class OcrEditorTest : public QObject {
         OcrEditor* editor = open_loaded_editor();
         header_entry(editor, "currency")->setText(QStringLiteral("eur"));
         header_entry(editor, "owner")->setText(QStringLiteral("Nový majitel"));
-        const QString status_before = app_->status.get();
-        QTest::mouseClick(editor->save_button, Qt::LeftButton);
+        const QString status_before = app_->status();
+        QTest::mouseClick(button_of(editor, "save_button"), Qt::LeftButton);
         QCOMPARE(dialogs_.calls.size(), std::size_t{1});
         QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("error"));
         QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Výstup se nepodařilo uložit"));
         QVERIFY(!dialogs_.calls[0].text.isEmpty());
         QVERIFY(std::filesystem::is_empty(out_));
-        QCOMPARE(app_->status.get(), status_before);
+        QCOMPARE(app_->status(), status_before);
         QVERIFY(editor->isVisible());
-        QCOMPARE(editor->statement->owner, std::string("Nový majitel"));
+        QCOMPARE(editor->statement()->owner, std::string("Nový majitel"));
         QCOMPARE(header_entry(editor, "currency")->text(), QStringLiteral("eur"));
     }
 
     void closing_during_a_load_shows_nothing_later() {
         auto release = std::make_shared<std::atomic<bool>>(false);
         auto* editor =
-            new OcrEditor(app_.get(), dialogs_, pdf_, out_, std::string(FORMAT_CSOB), {},
+            new OcrEditor(app_.get(), dialogs_, pdf_, out_, FORMAT_CSOB, {},
                           [release](const std::filesystem::path&) -> std::string {
                               while (!release->load()) {
                                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -520,8 +539,8 @@ class OcrEditorTest : public QObject {
         editor->show();
         QPointer<OcrEditor> watched(editor);
         QTest::qWait(250);  // a poll or two found nothing yet
-        QTest::mouseClick(editor->close_button, Qt::LeftButton);
-        QVERIFY(editor->closed);
+        QTest::mouseClick(button_of(editor, "close_button"), Qt::LeftButton);
+        QVERIFY(editor->is_closed());
         QTRY_VERIFY(watched.isNull());
         release->store(true);
         QTRY_VERIFY(!background_threads_running());
@@ -534,7 +553,7 @@ class OcrEditorTest : public QObject {
         OcrEditor* editor = open_loaded_editor();
         QPointer<OcrEditor> watched(editor);
         QVERIFY(editor->close());
-        QVERIFY(editor->closed);
+        QVERIFY(editor->is_closed());
         QTRY_VERIFY(watched.isNull());
     }
 };

@@ -31,7 +31,7 @@ int child_main(const std::string& scenario) {
                   << "app root: " << path_to_utf8(window.folders().APP_ROOT) << std::endl;
         if (scenario == "close-during-run") {
             window.findChild<QRadioButton*>(QStringLiteral("recognition_text_radio"))->click();
-            window.run_button->click();
+            window.findChild<QPushButton*>(QStringLiteral("run_button"))->click();
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
                 if (background_threads_running()) {
                     std::cout << "worker still running at exit" << std::endl;

@@ -55,9 +55,7 @@ TEST(Model, ImpossibleDatesAreAPlainValueError) {
     EXPECT_EQ(iso_date(make_date(9999, 12, 31)), "9999-12-31");
 }
 
-TEST(Model, FormatAndModeTexts) {
-    EXPECT_EQ(OUTPUT_FORMATS[0], "ČSOB GPC");
-    EXPECT_EQ(OUTPUT_FORMATS[5], "UniCredit Bank Gemini");
+TEST(Model, ModeTexts) {
     EXPECT_EQ(OCR_MODES[0], "Automaticky");
     EXPECT_EQ(OCR_ALWAYS, "Vždy použít OCR");
     EXPECT_EQ(OCR_NEVER, "Bez OCR");

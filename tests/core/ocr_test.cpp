@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/errors.h"
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 #include "core/text.h"
 #include "support/test_support.h"
 

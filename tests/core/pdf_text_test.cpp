@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 #include "support/test_support.h"
 
 namespace vyp {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 #include "layouts/csas_detail.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 #include "layouts/csob_detail.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline.h"
 #include "layouts/layout_checks.h"
+#include "layouts/pipeline.h"
 #include "support/test_support.h"
 
 namespace vyp {
@@ -155,6 +155,22 @@ TEST(Detection, FixtureStatementsReachTheirParsers) {
         EXPECT_EQ(layout_name(detect_layout(text)), layout_name(f.expected));
         EXPECT_NO_THROW(parse_statement_text(test::fixture_pdf(f.pdf), text));
     }
+}
+
+// One row per layout; only the last one, which takes every other text, has no markers.
+TEST(LayoutRegistry, OneRowPerLayoutWithTheFallbackLast) {
+    const auto rows = layout_registry();
+    const std::vector<Layout> order = {Layout::KB, Layout::Fio,  Layout::UniCredit,
+                                       Layout::RB, Layout::CSAS, Layout::CSOB};
+    ASSERT_EQ(rows.size(), order.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(std::string(rows[i].bank));
+        EXPECT_EQ(rows[i].layout, order[i]);
+        EXPECT_EQ(rows[i].bank, layout_name(order[i]));
+        EXPECT_NE(rows[i].read, nullptr);
+        EXPECT_EQ(rows[i].marker_patterns.empty(), i + 1 == rows.size());
+    }
+    EXPECT_EQ(detect_layout(""), Layout::CSOB);
 }
 
 // Whatever the bank, a statement can be written in every output format.

@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 #include "layouts/kb_detail.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
+#include "batch/convert.h"
 #include "output/files.h"
 #include "support/test_support.h"
 

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 #include "layouts/layouts.h"
+#include "batch/convert.h"
 #include "output/files.h"
 #include "support/test_support.h"
 
@@ -87,8 +88,8 @@ inline void expect_fixture_statement(const FixtureStatement& expected, Layout la
 inline void expect_converts_into_every_format(const std::filesystem::path& pdf) {
     TempDir out;
     const std::size_t count = parse_statement(pdf, OCR_NEVER).transactions.size();
-    for (std::string_view format : OUTPUT_FORMATS) {
-        SCOPED_TRACE(pdf.filename().string() + " " + std::string(format));
+    for (OutputFormat format : OUTPUT_FORMATS) {
+        SCOPED_TRACE(pdf.filename().string() + " " + std::string(format_name(format)));
         const ConversionResult result = convert_file(pdf, out.path(), format, OCR_NEVER);
         EXPECT_EQ(result.transaction_count, count);
         const std::string bytes = read_file(result.written);

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 #include "core/text.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
 #include "layouts/rb_detail.h"
+#include "batch/convert.h"
 #include "output/files.h"
 #include "support/test_support.h"
 
@@ -162,8 +163,8 @@ TEST(RbLayout, ScannedAprilStatementThroughOcr) {
     }
 
     const test::TempDir dir;
-    for (std::string_view format : OUTPUT_FORMATS) {
-        SCOPED_TRACE(format);
+    for (OutputFormat format : OUTPUT_FORMATS) {
+        SCOPED_TRACE(std::string(format_name(format)));
         EXPECT_TRUE(std::filesystem::is_regular_file(write_statement(s, dir.path(), format)));
     }
 }

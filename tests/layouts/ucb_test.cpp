@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
 #include "layouts/unicredit_detail.h"

@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "output/cp1250.h"
+#include "batch/convert.h"
 #include "output/files.h"
 #include "output/gpc.h"
 #include "support/test_support.h"
@@ -50,17 +51,16 @@ std::size_t entries(const fs::path& folder) {
 
 TEST(OutputName, EveryFormat) {
     const Statement s = statement();
-    const std::pair<std::string_view, const char*> cases[] = {
+    const std::pair<OutputFormat, const char*> cases[] = {
         {FORMAT_CSOB, "19-2000145399_20240131_001_CSOB.GPC"},
         {FORMAT_CSAS, "19-2000145399_20240131_001_CSAS.GPC"},
         {FORMAT_RB, "24001_2000145399_CZK.GPC"},
         {FORMAT_FIO, "19-2000145399_20240131_001_FIO.GPC"},
         {FORMAT_KB, "19-2000145399_20240131_001_KB.GPC"},
         {FORMAT_UCB, "19-2000145399_20240131_001_UCB.ACE"},
-        {"Neznámý formát", "19-2000145399_20240131_001_CSAS.GPC"},
     };
     for (const auto& [format, expected] : cases) {
-        EXPECT_EQ(output_name(s, format), expected) << format;
+        EXPECT_EQ(output_name(s, format), expected) << format_name(format);
     }
     EXPECT_EQ(output_name(s), "19-2000145399_20240131_001_CSOB.GPC");
 }
@@ -133,14 +133,6 @@ TEST(WriteStatement, RenderingFailureLeavesOnlyTheFolder) {
     EXPECT_THROW(write_statement(s, dir / "eur"), ConversionError);
     EXPECT_TRUE(fs::is_directory(dir / "eur"));
     EXPECT_EQ(entries(dir / "eur"), 0u);
-    try {
-        write_statement(statement(), dir / "unknown", "Neznámý formát");
-        FAIL() << "no error";
-    } catch (const ConversionError& error) {
-        EXPECT_STREQ(error.what(), "Neznámý výstupní formát: Neznámý formát");
-    }
-    EXPECT_TRUE(fs::is_directory(dir / "unknown"));
-    EXPECT_EQ(entries(dir / "unknown"), 0u);
 }
 
 // Every file-system failure: the operating system's error comes through as a

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 #include "core/text.h"
 #include "output/cp1250.h"
 #include "output/files.h"

@@ -83,7 +83,7 @@ Statement sample_statement() {
 }
 
 struct Variant {
-    std::string_view format;
+    OutputFormat format;
     const char* columns;
     const char* golden;
 };
@@ -145,7 +145,7 @@ TEST(GpcGolden, EveryVariantIsWrittenByteForByte) {
         const fs::path written = write_statement(statement, dir.path(), variant.format);
         EXPECT_EQ(written, dir.path() / variant.golden);
         EXPECT_EQ(test::read_file(written), test::read_file(golden_dir() / variant.golden))
-            << variant.format;
+            << format_name(variant.format);
     }
     // Nothing but the five files: no temporary file stays behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5);
@@ -160,7 +160,7 @@ TEST(GpcGolden, EveryRecordIs128CharactersAndEndsWithCrLf) {
         while (start < text.size()) {
             const std::size_t end = text.find("\r\n", start);
             ASSERT_NE(end, std::string::npos);
-            EXPECT_EQ(code_point_count(text.substr(start, end - start)), 128u) << variant.format;
+            EXPECT_EQ(code_point_count(text.substr(start, end - start)), 128u) << format_name(variant.format);
             start = end + 2;
         }
     }

@@ -53,7 +53,7 @@ std::string columns(const std::string& record, std::size_t first, std::size_t la
     return to_utf8(to_u32(record).substr(first - 1, last - first + 1));
 }
 
-std::string conversion_error(const Statement& statement, std::string_view format) {
+std::string conversion_error(const Statement& statement, OutputFormat format) {
     return test::conversion_message([&] { statement_to_gpc(statement, format); });
 }
 
@@ -101,17 +101,12 @@ TEST(GpcWriter, CurrencyIsCheckedFirstForEveryFormat) {
     Statement s = statement_with();
     for (const char* currency : {"EUR", "czk"}) {
         s.currency = currency;
-        for (std::string_view format : {FORMAT_CSOB, FORMAT_UCB, std::string_view("Nic")}) {
+        for (OutputFormat format : {FORMAT_CSOB, FORMAT_UCB}) {
             EXPECT_EQ(conversion_error(s, format), std::string("Podporována je zatím pouze měna "
                                                                "CZK, nikoli ") +
                                                        currency + ".");
         }
     }
-}
-
-TEST(GpcWriter, UnknownFormatFails) {
-    EXPECT_EQ(conversion_error(statement_with(), "ČSOB"), "Neznámý výstupní formát: ČSOB");
-    EXPECT_EQ(conversion_error(statement_with(), ""), "Neznámý výstupní formát: ");
 }
 
 TEST(GpcWriter, GeminiFormatIsTheGeminiText) {
@@ -147,7 +142,7 @@ TEST(GpcWriter, ValueDateFieldByVariant) {
     earlier.value_date = make_date(2024, 2, 29);
     const Statement s = statement_with({transaction("1.00"), same_day, earlier});
     struct Case {
-        std::string_view format;
+        OutputFormat format;
         const char* expected[3];
     };
     const Case cases[] = {
@@ -160,13 +155,13 @@ TEST(GpcWriter, ValueDateFieldByVariant) {
     for (const Case& c : cases) {
         const auto lines = records(statement_to_gpc(s, c.format));
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(columns(lines[i + 1], 92, 97), c.expected[i]) << c.format << " " << i;
+            EXPECT_EQ(columns(lines[i + 1], 92, 97), c.expected[i]) << format_name(c.format) << " " << i;
         }
     }
 }
 
 TEST(GpcWriter, MessageRecordsFollowTheMessageLength) {
-    const auto record_types = [](std::size_t length, std::string_view format) {
+    const auto record_types = [](std::size_t length, OutputFormat format) {
         Transaction t = transaction("1.00");
         t.message = std::string(length, 'm');
         std::string types;
@@ -179,7 +174,7 @@ TEST(GpcWriter, MessageRecordsFollowTheMessageLength) {
     EXPECT_EQ(record_types(70, FORMAT_CSOB), "074 075 078 ");
     EXPECT_EQ(record_types(71, FORMAT_CSOB), "074 075 078 079 ");
     EXPECT_EQ(record_types(71, FORMAT_RB), "074 075 078 079 ");
-    for (std::string_view format : {FORMAT_CSAS, FORMAT_FIO, FORMAT_KB}) {
+    for (OutputFormat format : {FORMAT_CSAS, FORMAT_FIO, FORMAT_KB}) {
         EXPECT_EQ(record_types(200, format), "074 075 ");
     }
 }

@@ -2,8 +2,18 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "output/formats.h"
+
+namespace vyp {
+// Test failures name a format by its displayed name.
+inline void PrintTo(OutputFormat format, std::ostream* out) {
+    *out << format_name(format);
+}
+}  // namespace vyp
 
 namespace vyp::test {
 

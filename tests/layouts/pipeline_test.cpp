@@ -1,4 +1,4 @@
-#include "core/pipeline.h"
+#include "layouts/pipeline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vyp {
+
+// The text layer of every page in layout-preserving mode, pages joined by one LF.
+std::string extract_pdf_text(const std::filesystem::path& pdf);
+
+// The recognised text of every page, each after its marker line, normalised.
+std::string extract_pdf_text_ocr(const std::filesystem::path& pdf);
+
+}  // namespace vyp

@@ -1,0 +1,36 @@
+#include "layouts/pipeline.h"
+
+#include <algorithm>
+
+#include "core/errors.h"
+
+namespace vyp {
+
+Statement parse_statement(const std::filesystem::path& pdf, std::string_view ocr_mode) {
+    if (std::find(OCR_MODES.begin(), OCR_MODES.end(), ocr_mode) == OCR_MODES.end()) {
+        throw ConversionError("Neznámý režim OCR: " + std::string(ocr_mode));
+    }
+    const auto parse_ocr = [&] {
+        Statement statement = _parse_statement_text(pdf, extract_pdf_text_ocr(pdf), true);
+        statement.used_ocr = true;
+        return statement;
+    };
+    if (ocr_mode == OCR_ALWAYS) {
+        return parse_ocr();
+    }
+    try {
+        return _parse_statement_text(pdf, extract_pdf_text(pdf), true);
+    } catch (const ConversionError& text_error) {
+        if (ocr_mode == OCR_NEVER) {
+            throw;
+        }
+        try {
+            return parse_ocr();
+        } catch (const ConversionError& ocr_error) {
+            throw ConversionError("Textová vrstva: " + std::string(text_error.what()) +
+                                  " OCR: " + std::string(ocr_error.what()));
+        }
+    }
+}
+
+}  // namespace vyp

@@ -1,0 +1,102 @@
+#include "layouts/registry.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/regex.h"
+#include "core/tokens.h"
+#include "core/totals.h"
+#include "layouts/layouts.h"
+
+namespace vyp {
+
+namespace {
+
+// A new bank is one unit under layouts/ and one row here.
+const std::vector<LayoutRow>& layouts() {
+    static const std::string WS_RUN = std::string(WS) + "+";
+    static const std::string WS_OPT = std::string(WS) + "*";
+    static const std::vector<LayoutRow> rows = {
+        {Layout::KB,
+         "Komerční banka",
+         {"Komerční" + WS_RUN + "banka",
+          "Datum" + WS_RUN + "provedení" + WS_RUN + "Kód" + WS_RUN + "transakce"},
+         _parse_kb_statement_text},
+        {Layout::Fio,
+         "Fio banka",
+         {"Fio" + WS_RUN + "banka",
+          "Spisová" + WS_RUN + "značka:" + WS_OPT + "[0-9]+" + WS_OPT + "/" + WS_OPT + "[0-9]{4}"},
+         _parse_fio_statement_text},
+        {Layout::UniCredit,
+         "UniCredit Bank",
+         {"UniCredit" + WS_RUN + "Bank",
+          "Číslo" + WS_RUN + "výpisu" + WS_OPT + "/" + WS_OPT + "rok"},
+         _parse_unicredit_statement_text},
+        {Layout::RB,
+         "Raiffeisenbank",
+         {"Pořadové" + WS_RUN + "č\\." + WS_OPT + "výpisu:[^\\n]*za období:"},
+         _parse_rb_statement_text},
+        {Layout::CSAS,
+         "Česká spořitelna",
+         {"Číslo" + WS_RUN + "účtu" + WS_OPT + "/" + WS_OPT + "kód" + WS_RUN + "banky"},
+         _parse_csas_statement_text},
+        // ČSOB prints no marker of its own: it reads whatever no other layout claims.
+        {Layout::CSOB, "ČSOB", {}, _parse_csob_statement_text},
+    };
+    return rows;
+}
+
+// The compiled markers of every row, in registry order.
+const std::vector<std::vector<std::unique_ptr<Regex>>>& compiled_markers() {
+    static const auto compiled = [] {
+        std::vector<std::vector<std::unique_ptr<Regex>>> rows;
+        for (const LayoutRow& row : layouts()) {
+            auto& patterns = rows.emplace_back();
+            for (const std::string& pattern : row.marker_patterns) {
+                patterns.push_back(std::make_unique<Regex>(pattern, Regex::Caseless));
+            }
+        }
+        return rows;
+    }();
+    return compiled;
+}
+
+const LayoutRow& detect_row(std::string_view text) {
+    const auto& rows = layouts();
+    const auto& markers = compiled_markers();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool all_found =
+            std::all_of(markers[i].begin(), markers[i].end(),
+                        [&](const std::unique_ptr<Regex>& p) { return p->contains(text); });
+        if (all_found) {
+            return rows[i];
+        }
+    }
+    return rows.back();
+}
+
+}  // namespace
+
+std::span<const LayoutRow> layout_registry() {
+    return layouts();
+}
+
+Layout detect_layout(std::string_view text) {
+    return detect_row(text).layout;
+}
+
+Statement parse_statement_text(const std::filesystem::path& pdf, std::string_view text,
+                               bool validate) {
+    Statement statement = detect_row(text).read(pdf, text);
+    if (validate) {
+        validate_statement(statement);
+    }
+    return statement;
+}
+
+Statement _parse_statement_text(const std::filesystem::path& pdf, std::string_view text,
+                                bool validate) {
+    return parse_statement_text(pdf, text, validate);
+}
+
+}  // namespace vyp
