@@ -338,7 +338,13 @@ void store_transaction_fields(Transaction& transaction,
 }
 
 Transaction new_transaction(const Statement& statement) {
-    Transaction transaction{statement.period_end, "", "", Decimal(0), statement.closing_balance};
+    Transaction transaction{
+        .date = statement.period_end,
+        .label = "",
+        .identifier = "",
+        .amount = Decimal(0),
+        .balance = statement.closing_balance,
+    };
     return transaction;
 }
 

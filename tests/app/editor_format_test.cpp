@@ -299,8 +299,13 @@ class EditorFormatTest : public QObject {
     }
 
     void table_cells_follow_the_columns() {
-        Transaction t{make_date(2024, 1, 3), "Odchozí úhrada", "5013", dec("-4318.4"),
-                      dec("133112.1")};
+        Transaction t{
+            .date = make_date(2024, 1, 3),
+            .label = "Odchozí úhrada",
+            .identifier = "5013",
+            .amount = dec("-4318.4"),
+            .balance = dec("133112.1"),
+        };
         t.counterparty = "ELEKTRO";
         const auto cells = table_cells(t);
         QCOMPARE(cells.size(), TRANSACTION_FIELDS.size());

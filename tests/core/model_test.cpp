@@ -9,7 +9,13 @@ namespace vyp {
 namespace {
 
 TEST(Model, TransactionFromTheFiveRequiredFields) {
-    const Transaction t{make_date(2024, 1, 5), "Platba", "1", *Decimal::parse("-1.00"), Decimal()};
+    const Transaction t{
+        .date = make_date(2024, 1, 5),
+        .label = "Platba",
+        .identifier = "1",
+        .amount = *Decimal::parse("-1.00"),
+        .balance = Decimal(),
+    };
     EXPECT_EQ(t.counter_account, "");
     EXPECT_EQ(t.bank_code, "");
     EXPECT_EQ(t.variable_symbol, "");
@@ -22,9 +28,43 @@ TEST(Model, TransactionFromTheFiveRequiredFields) {
 
 TEST(Model, StatementsNeverShareTransactions) {
     const Date d = make_date(2024, 1, 31);
-    Statement a{"a.pdf", 2024, 1, d, d, "1", "0300", "A", "CZK", 0, 0, 0, 0};
-    Statement b{"b.pdf", 2024, 1, d, d, "1", "0300", "B", "CZK", 0, 0, 0, 0};
-    a.transactions.push_back(Transaction{d, "x", "1", 0, 0});
+    Statement a{
+        .source = "a.pdf",
+        .year = 2024,
+        .number = 1,
+        .period_start = d,
+        .period_end = d,
+        .account = "1",
+        .bank_code = "0300",
+        .owner = "A",
+        .currency = "CZK",
+        .opening_balance = 0,
+        .closing_balance = 0,
+        .debit_total = 0,
+        .credit_total = 0,
+    };
+    Statement b{
+        .source = "b.pdf",
+        .year = 2024,
+        .number = 1,
+        .period_start = d,
+        .period_end = d,
+        .account = "1",
+        .bank_code = "0300",
+        .owner = "B",
+        .currency = "CZK",
+        .opening_balance = 0,
+        .closing_balance = 0,
+        .debit_total = 0,
+        .credit_total = 0,
+    };
+    a.transactions.push_back(Transaction{
+        .date = d,
+        .label = "x",
+        .identifier = "1",
+        .amount = 0,
+        .balance = 0,
+    });
     EXPECT_TRUE(b.transactions.empty());
     EXPECT_FALSE(a.used_ocr);
     EXPECT_EQ(a.iban_prefix, "");

@@ -15,22 +15,30 @@ Decimal dec(const char* text) {
 Statement statement_with(const char* opening, const char* debit_total, const char* credit_total,
                          const char* closing, std::vector<const char*> amounts) {
     const Date d = make_date(2024, 1, 31);
-    Statement s{"x.pdf",
-                2024,
-                1,
-                d,
-                d,
-                "1",
-                "0300",
-                "A",
-                "CZK",
-                dec(opening),
-                dec(closing),
-                dec(debit_total),
-                dec(credit_total)};
+    Statement s{
+        .source = "x.pdf",
+        .year = 2024,
+        .number = 1,
+        .period_start = d,
+        .period_end = d,
+        .account = "1",
+        .bank_code = "0300",
+        .owner = "A",
+        .currency = "CZK",
+        .opening_balance = dec(opening),
+        .closing_balance = dec(closing),
+        .debit_total = dec(debit_total),
+        .credit_total = dec(credit_total),
+    };
     int n = 0;
     for (const char* amount : amounts) {
-        s.transactions.push_back(Transaction{d, "x", std::to_string(++n), dec(amount), 0});
+        s.transactions.push_back(Transaction{
+            .date = d,
+            .label = "x",
+            .identifier = std::to_string(++n),
+            .amount = dec(amount),
+            .balance = 0,
+        });
     }
     return s;
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
+#include "batch/convert.h"
 #include "core/errors.h"
 #include "output/cp1250.h"
-#include "batch/convert.h"
 #include "output/files.h"
 #include "output/gpc.h"
 #include "support/test_support.h"
@@ -25,20 +25,28 @@ Decimal dec(const char* text) {
 }
 
 Statement statement(std::string account = "19-2000145399", int number = 1) {
-    Statement s{"/tmp/leden.pdf",
-                2024,
-                number,
-                make_date(2024, 1, 1),
-                make_date(2024, 1, 31),
-                std::move(account),
-                "0300",
-                "Firma s.r.o.",
-                "CZK",
-                dec("100.00"),
-                dec("150.00"),
-                dec("0.00"),
-                dec("50.00")};
-    Transaction t{make_date(2024, 1, 10), "Příchozí úhrada", "1", dec("50.00"), dec("150.00")};
+    Statement s{
+        .source = "/tmp/leden.pdf",
+        .year = 2024,
+        .number = number,
+        .period_start = make_date(2024, 1, 1),
+        .period_end = make_date(2024, 1, 31),
+        .account = std::move(account),
+        .bank_code = "0300",
+        .owner = "Firma s.r.o.",
+        .currency = "CZK",
+        .opening_balance = dec("100.00"),
+        .closing_balance = dec("150.00"),
+        .debit_total = dec("0.00"),
+        .credit_total = dec("50.00"),
+    };
+    Transaction t{
+        .date = make_date(2024, 1, 10),
+        .label = "Příchozí úhrada",
+        .identifier = "1",
+        .amount = dec("50.00"),
+        .balance = dec("150.00"),
+    };
     t.counterparty = "Иван Петров → Praha";
     s.transactions.push_back(t);
     return s;

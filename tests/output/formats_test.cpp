@@ -18,12 +18,14 @@ TEST(OutputFormats, OneRowEachInDropDownOrder) {
         std::string_view name;
         std::string_view cli_name;
     } expected[] = {
+        // clang-format off
         {FORMAT_CSOB, "ČSOB GPC", "csob"},
         {FORMAT_CSAS, "Česká spořitelna GPC", "csas"},
         {FORMAT_RB, "Raiffeisenbank GPC", "rb"},
         {FORMAT_FIO, "Fio banka GPC", "fio"},
         {FORMAT_KB, "Komerční banka GPC", "kb"},
         {FORMAT_UCB, "UniCredit Bank Gemini", "ucb"},
+        // clang-format on
     };
     ASSERT_EQ(output_format_table().size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "layouts/pipeline.h"
 #include "core/text.h"
+#include "layouts/pipeline.h"
 #include "output/cp1250.h"
 #include "output/files.h"
 #include "output/gemini_detail.h"
@@ -38,8 +38,13 @@ Statement worked_example() {
     statement.closing_balance = dec("1500.00");
     statement.debit_total = dec("0.00");
     statement.credit_total = dec("500.00");
-    Transaction transfer{make_date(2025, 3, 15), "Příchozí úhrada", "1234567890", dec("500.00"),
-                         dec("1500.00")};
+    Transaction transfer{
+        .date = make_date(2025, 3, 15),
+        .label = "Příchozí úhrada",
+        .identifier = "1234567890",
+        .amount = dec("500.00"),
+        .balance = dec("1500.00"),
+    };
     transfer.counter_account = "2800123456";
     transfer.bank_code = "2010";
     transfer.variable_symbol = "558812";
@@ -51,7 +56,13 @@ Statement worked_example() {
 
 // A card payment without a counter account.
 Transaction card_payment() {
-    Transaction payment{make_date(2025, 3, 20), "Platba kartou", "ABC-77", dec("-99.90"), dec("0")};
+    Transaction payment{
+        .date = make_date(2025, 3, 20),
+        .label = "Platba kartou",
+        .identifier = "ABC-77",
+        .amount = dec("-99.90"),
+        .balance = dec("0"),
+    };
     payment.message = "Potraviny";
     return payment;
 }

@@ -28,22 +28,29 @@ Decimal dec(const char* text) {
 }
 
 Statement sample_statement() {
-    Statement s{"/tmp/leden.pdf",
-                2024,
-                7,
-                make_date(2024, 1, 1),
-                make_date(2024, 1, 31),
-                "19-2000145399",
-                "0300",
-                "Účetní kancelář Novák s.r.o.",
-                "CZK",
-                dec("-2500.00"),
-                dec("39014.94"),
-                dec("16485.06"),
-                dec("58000.00")};
+    Statement s{
+        .source = "/tmp/leden.pdf",
+        .year = 2024,
+        .number = 7,
+        .period_start = make_date(2024, 1, 1),
+        .period_end = make_date(2024, 1, 31),
+        .account = "19-2000145399",
+        .bank_code = "0300",
+        .owner = "Účetní kancelář Novák s.r.o.",
+        .currency = "CZK",
+        .opening_balance = dec("-2500.00"),
+        .closing_balance = dec("39014.94"),
+        .debit_total = dec("16485.06"),
+        .credit_total = dec("58000.00"),
+    };
 
-    Transaction debit{make_date(2024, 1, 2), "Odchozí úhrada", "4711", dec("-15250.50"),
-                      dec("-17750.50")};
+    Transaction debit{
+        .date = make_date(2024, 1, 2),
+        .label = "Odchozí úhrada",
+        .identifier = "4711",
+        .amount = dec("-15250.50"),
+        .balance = dec("-17750.50"),
+    };
     debit.counter_account = "2800123456";
     debit.bank_code = "2010";
     debit.variable_symbol = "2024001";
@@ -51,19 +58,34 @@ Statement sample_statement() {
     debit.specific_symbol = "77";
     debit.message = "Faktura 2024001 – služby → leden";
 
-    Transaction credit{make_date(2024, 1, 5), "Příchozí úhrada", "ABC123456789", dec("48000.00"),
-                       dec("30249.50")};
+    Transaction credit{
+        .date = make_date(2024, 1, 5),
+        .label = "Příchozí úhrada",
+        .identifier = "ABC123456789",
+        .amount = dec("48000.00"),
+        .balance = dec("30249.50"),
+    };
     credit.counter_account = "123-4567890123";
     credit.bank_code = "0100";
     credit.variable_symbol = "558812";
     credit.counterparty = "Jan Novák";
     credit.value_date = make_date(2024, 1, 4);
 
-    Transaction fee{make_date(2024, 1, 10), "Poplatek za vedení účtu", "9", dec("0.00"),
-                    dec("30249.50")};
+    Transaction fee{
+        .date = make_date(2024, 1, 10),
+        .label = "Poplatek za vedení účtu",
+        .identifier = "9",
+        .amount = dec("0.00"),
+        .balance = dec("30249.50"),
+    };
 
-    Transaction direct_debit{make_date(2024, 1, 15), "Inkaso SIPO", "20240115", dec("-1234.56"),
-                             dec("29014.94")};
+    Transaction direct_debit{
+        .date = make_date(2024, 1, 15),
+        .label = "Inkaso SIPO",
+        .identifier = "20240115",
+        .amount = dec("-1234.56"),
+        .balance = dec("29014.94"),
+    };
     direct_debit.counter_account = "35-1234567890";
     direct_debit.bank_code = "0300";
     direct_debit.variable_symbol = "1234567890123";
@@ -73,8 +95,13 @@ Statement sample_statement() {
         "110 00 Praha 1 – děkujeme za včasnou úhradu, přejeme hezký den a těšíme se na další "
         "spolupráci";
 
-    Transaction deposit{make_date(2024, 1, 31), "Vklad hotovosti", "", dec("10000.00"),
-                        dec("39014.94")};
+    Transaction deposit{
+        .date = make_date(2024, 1, 31),
+        .label = "Vklad hotovosti",
+        .identifier = "",
+        .amount = dec("10000.00"),
+        .balance = dec("39014.94"),
+    };
     deposit.message = "Vklad na pokladně";
     deposit.value_date = make_date(2024, 1, 31);
 
@@ -160,7 +187,8 @@ TEST(GpcGolden, EveryRecordIs128CharactersAndEndsWithCrLf) {
         while (start < text.size()) {
             const std::size_t end = text.find("\r\n", start);
             ASSERT_NE(end, std::string::npos);
-            EXPECT_EQ(code_point_count(text.substr(start, end - start)), 128u) << format_name(variant.format);
+            EXPECT_EQ(code_point_count(text.substr(start, end - start)), 128u)
+                << format_name(variant.format);
             start = end + 2;
         }
     }

@@ -14,7 +14,13 @@ Decimal dec(const char* text) {
 }
 
 Transaction transaction(std::string label, std::string bank_code = {}) {
-    Transaction t{make_date(2024, 3, 5), std::move(label), "1", dec("1.00"), dec("0")};
+    Transaction t{
+        .date = make_date(2024, 3, 5),
+        .label = std::move(label),
+        .identifier = "1",
+        .amount = dec("1.00"),
+        .balance = dec("0"),
+    };
     t.bank_code = std::move(bank_code);
     return t;
 }

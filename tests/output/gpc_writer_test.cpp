@@ -19,25 +19,33 @@ Decimal dec(const char* text) {
 }
 
 Statement statement_with(std::vector<Transaction> transactions = {}) {
-    Statement s{"/tmp/x.pdf",
-                2024,
-                3,
-                make_date(2024, 3, 1),
-                make_date(2024, 3, 31),
-                "123-4567890123",
-                "0100",
-                "Firma s.r.o.",
-                "CZK",
-                dec("0.00"),
-                dec("0.00"),
-                dec("0.00"),
-                dec("0.00")};
+    Statement s{
+        .source = "/tmp/x.pdf",
+        .year = 2024,
+        .number = 3,
+        .period_start = make_date(2024, 3, 1),
+        .period_end = make_date(2024, 3, 31),
+        .account = "123-4567890123",
+        .bank_code = "0100",
+        .owner = "Firma s.r.o.",
+        .currency = "CZK",
+        .opening_balance = dec("0.00"),
+        .closing_balance = dec("0.00"),
+        .debit_total = dec("0.00"),
+        .credit_total = dec("0.00"),
+    };
     s.transactions = std::move(transactions);
     return s;
 }
 
 Transaction transaction(const char* amount, Date date = make_date(2024, 3, 5)) {
-    return Transaction{date, "Příchozí úhrada", "1", dec(amount), dec("0")};
+    return Transaction{
+        .date = date,
+        .label = "Příchozí úhrada",
+        .identifier = "1",
+        .amount = dec(amount),
+        .balance = dec("0"),
+    };
 }
 
 std::vector<std::string> records(const std::string& text) {
@@ -155,7 +163,8 @@ TEST(GpcWriter, ValueDateFieldByVariant) {
     for (const Case& c : cases) {
         const auto lines = records(statement_to_gpc(s, c.format));
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(columns(lines[i + 1], 92, 97), c.expected[i]) << format_name(c.format) << " " << i;
+            EXPECT_EQ(columns(lines[i + 1], 92, 97), c.expected[i])
+                << format_name(c.format) << " " << i;
         }
     }
 }
