@@ -7,9 +7,12 @@
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -28,6 +31,7 @@
 #endif
 
 #include "core/errors.h"
+#include "core/page_image.h"
 #include "core/pdf.h"
 #include "core/pdf_text.h"
 #include "core/regex.h"
@@ -155,13 +159,22 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     // Takes the page image over (the engine keeps its own copy, so the rendered
-    // image is dropped before recognition) and returns the recognised text.
-    std::string recognise(poppler::image image, int page) {
-        api_.SetImage(reinterpret_cast<const unsigned char*>(image.const_data()), image.width(),
-                      image.height(), 1, image.bytes_per_row());
-        api_.SetSourceResolution(OCR_DPI);
-        image = poppler::image();
-        const std::unique_ptr<char[]> text(api_.GetUTF8Text());
+    // image is dropped before recognition) and returns the recognised text; recognition
+    // stops at `time_limit`.
+    std::string recognise(PageImage image, int page, std::chrono::milliseconds time_limit) {
+        api_.SetImage(image.pixels.data(), image.width, image.height, 1, image.stride);
+        api_.SetSourceResolution(image.dpi);
+        image = PageImage();
+        tesseract::ETEXT_DESC monitor;
+        monitor.set_deadline_msecs(
+            static_cast<std::int32_t>(std::max<long long>(time_limit.count(), 1)));
+        const int recognised = api_.Recognize(&monitor);
+        if (monitor.deadline_exceeded()) {
+            api_.Clear();
+            throw ConversionError(PROCESSING_FAILED + "rozpoznání stránky " + std::to_string(page) +
+                                  " trvalo příliš dlouho");
+        }
+        const std::unique_ptr<char[]> text(recognised == 0 ? api_.GetUTF8Text() : nullptr);
         api_.Clear();
         if (!text) {
             throw ConversionError(PROCESSING_FAILED + "stránku " + std::to_string(page) +
@@ -174,32 +187,48 @@ class Engine {
     tesseract::TessBaseAPI api_;
 };
 
-poppler::image render_page(const poppler::document& document, int index) {
-    const std::unique_ptr<poppler::page> page(document.create_page(index));
-    if (!page) {
-        throw ConversionError(PROCESSING_FAILED + "stránku " + std::to_string(index + 1) +
-                              " nelze přečíst");
-    }
-    poppler::page_renderer renderer;
-    renderer.set_image_format(poppler::image::format_gray8);
-    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    poppler::image image = renderer.render_page(page.get(), OCR_DPI, OCR_DPI);
-    if (!image.is_valid() || image.format() != poppler::image::format_gray8) {
-        throw ConversionError(PROCESSING_FAILED + "stránku " + std::to_string(index + 1) +
-                              " nelze vykreslit");
-    }
-    return image;
-}
-
-std::vector<std::string> recognise_pages(const std::filesystem::path& pdf, Engine& engine) {
+std::vector<std::string> recognise_pages(const std::filesystem::path& pdf, Engine& engine,
+                                         const OcrLimits& limits) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point document_deadline = Clock::now() + limits.document_time;
     try {
         const std::unique_ptr<poppler::document> document = open_pdf(pdf, PROCESSING_FAILED);
         const int pages = document->pages();
+        if (pages > limits.max_pages) {
+            throw ConversionError(PROCESSING_FAILED + "PDF má " + std::to_string(pages) +
+                                  " stran, OCR zpracuje nejvýše " +
+                                  std::to_string(limits.max_pages));
+        }
         std::vector<std::string> texts;
         texts.reserve(static_cast<std::size_t>(std::max(pages, 0)));
         for (int index = 0; index < pages; ++index) {
-            texts.push_back(engine.recognise(render_page(*document, index), index + 1));
+            const std::string page_text = "stránku " + std::to_string(index + 1);
+            const std::unique_ptr<poppler::page> page(document->create_page(index));
+            if (!page) {
+                throw ConversionError(PROCESSING_FAILED + page_text + " nelze přečíst");
+            }
+            // The size decides the resolution before a single pixel is drawn.
+            const poppler::rectf box = page->page_rect();
+            const std::optional<int> dpi = ocr_render_dpi(box.width(), box.height(), limits);
+            if (!dpi) {
+                throw ConversionError(
+                    PROCESSING_FAILED + "stránka " + std::to_string(index + 1) +
+                    " je příliš velká (" + std::to_string(std::lround(box.width() / 72 * 25.4)) +
+                    " × " + std::to_string(std::lround(box.height() / 72 * 25.4)) + " mm)");
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                document_deadline - Clock::now());
+            if (left.count() <= 0) {
+                throw ConversionError(PROCESSING_FAILED + "zpracování trvá příliš dlouho");
+            }
+            PageImage image = render_page_isolated(
+                pdf, index, *dpi, std::min<std::chrono::milliseconds>(limits.render_time, left),
+                PROCESSING_FAILED);
+            texts.push_back(engine.recognise(
+                std::move(image), index + 1,
+                std::min<std::chrono::milliseconds>(
+                    limits.recognition_time, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 document_deadline - Clock::now()))));
         }
         return texts;
     } catch (const std::bad_alloc&) {
@@ -280,13 +309,14 @@ std::optional<std::filesystem::path> bundle_folder() {
 }
 
 std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
-                                  const std::optional<std::filesystem::path>& bundle) {
+                                  const std::optional<std::filesystem::path>& bundle,
+                                  const OcrLimits& limits) {
     if (!poppler::page_renderer::can_render()) {
         throw ConversionError(MISSING_LIBRARIES);
     }
     const std::optional<std::filesystem::path> tessdata = bundle_language_data(bundle);
     Engine engine(tessdata);
-    const std::vector<std::string> texts = recognise_pages(pdf, engine);
+    const std::vector<std::string> texts = recognise_pages(pdf, engine, limits);
 
     const bool any_text = std::any_of(texts.begin(), texts.end(),
                                       [](const std::string& text) { return !trim(text).empty(); });
@@ -307,7 +337,7 @@ std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
 }
 
 std::string extract_pdf_text_ocr(const std::filesystem::path& pdf) {
-    return _extract_pdf_text_ocr(pdf, bundle_folder());
+    return _extract_pdf_text_ocr(pdf, bundle_folder(), OcrLimits{});
 }
 
 }  // namespace vyp

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/page_image.h"
+
 namespace vyp {
 
 // Fixed recognition settings, the same for every page.
@@ -28,6 +30,7 @@ std::optional<std::filesystem::path> bundle_folder();
 
 // extract_pdf_text_ocr with an explicit bundle folder (none: the system's language data).
 std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
-                                  const std::optional<std::filesystem::path>& bundle);
+                                  const std::optional<std::filesystem::path>& bundle,
+                                  const OcrLimits& limits = OcrLimits{});
 
 }  // namespace vyp

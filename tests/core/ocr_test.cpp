@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "core/errors.h"
-#include "layouts/pipeline.h"
 #include "core/text.h"
+#include "layouts/pipeline.h"
 #include "support/test_support.h"
 
 namespace vyp {
@@ -252,6 +252,70 @@ TEST(OcrExtract, FilesThatCannotBeReadFailWithTheReason) {
         SCOPED_TRACE(c.pdf.string());
         EXPECT_EQ(conversion_message([&] { extract_pdf_text_ocr(c.pdf); }), c.message);
     }
+}
+
+TEST(OcrLimits, PagesRenderWithinThePixelLimit) {
+    const OcrLimits limits;
+    const struct {
+        double width_pt;
+        double height_pt;
+        std::optional<int> dpi;
+    } cases[] = {
+        {595, 842, 300},    // A4
+        {1191, 1684, 300},  // A2 just fits at full resolution
+        {1684, 2384, 215},  // A1: lowered to fit
+        {2384, 3370, 152},  // A0: near the lowest resolution still read
+        {2600, 3600, std::nullopt},
+        {7000, 7000, std::nullopt},
+        {0, 842, std::nullopt},
+        {-595, 842, std::nullopt},
+        {1e300, 1e300, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width_pt) + " x " + std::to_string(c.height_pt));
+        const std::optional<int> dpi = ocr_render_dpi(c.width_pt, c.height_pt, limits);
+        EXPECT_EQ(dpi, c.dpi);
+        if (dpi) {
+            const double pixels = (c.width_pt / 72 * *dpi) * (c.height_pt / 72 * *dpi);
+            EXPECT_LE(pixels, limits.max_page_pixels);
+        }
+    }
+}
+
+// Hostile PDFs cost a bounded time: each is refused with its reason, quickly.
+TEST(OcrLimits, HostilePdfsAreRefusedWithTheirReason) {
+    OcrLimits limits;
+    limits.render_time = std::chrono::seconds(2);
+    const fs::path hostile = test::fixture_text_path("hostile");
+    const struct {
+        const char* pdf;
+        std::string message;
+    } cases[] = {
+        // A blank page of 7000 × 7000 points would be 2.5 GB of pixels at 300 dpi.
+        {"velka-stranka.pdf",
+         "OCR zpracování PDF selhalo: stránka 1 je příliš velká (2469 × 2469 mm)"},
+        // An image that declares 1,000,000 × 1,000,000 pixels keeps the decoder busy.
+        {"obri-obrazek.pdf",
+         "OCR zpracování PDF selhalo: stránku 1 se nepodařilo vykreslit do 2 sekund"},
+        // Statements have few pages; 101 empty ones are not worth hours of OCR.
+        {"101-stran.pdf", "OCR zpracování PDF selhalo: PDF má 101 stran, OCR zpracuje nejvýše 100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pdf);
+        EXPECT_EQ(conversion_message(
+                      [&] { _extract_pdf_text_ocr(hostile / c.pdf, std::nullopt, limits); }),
+                  c.message);
+    }
+}
+
+TEST(OcrLimits, RecognitionStopsAtItsDeadline) {
+    const TempDir dir;
+    const fs::path scan =
+        test::make_scan_pdf("VÝPIS Z ÚČTU\nDruhá strana 1 234,56 Kč\n", dir / "sken.pdf");
+    OcrLimits limits;
+    limits.recognition_time = std::chrono::seconds(0);
+    EXPECT_EQ(conversion_message([&] { _extract_pdf_text_ocr(scan, std::nullopt, limits); }),
+              "OCR zpracování PDF selhalo: rozpoznání stránky 1 trvalo příliš dlouho");
 }
 
 TEST(OcrExtract, EveryPageGetsItsMarkerEvenWhenBlank) {

@@ -1,0 +1,283 @@
+#include "core/page_image.h"
+
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "core/errors.h"
+#include "core/ocr.h"
+#include "core/pdf.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+#endif
+
+namespace vyp {
+
+namespace {
+
+constexpr const char* RENDERER_NAME = "vypisovna-render";
+
+PageImage render_in_process(const std::filesystem::path& pdf, int index, int dpi) {
+    const std::unique_ptr<poppler::document> document = open_pdf(pdf, "");
+    const std::unique_ptr<poppler::page> page(document->create_page(index));
+    if (!page) {
+        throw ConversionError("stránku nelze přečíst");
+    }
+    poppler::page_renderer renderer;
+    renderer.set_image_format(poppler::image::format_gray8);
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
+    if (!image.is_valid() || image.format() != poppler::image::format_gray8) {
+        throw ConversionError("stránku nelze vykreslit");
+    }
+    PageImage result{image.width(), image.height(), image.bytes_per_row(), dpi, {}};
+    const auto* first = reinterpret_cast<const std::uint8_t*>(image.const_data());
+    result.pixels.assign(first, first + static_cast<std::size_t>(result.stride) *
+                                            static_cast<std::size_t>(result.height));
+    return result;
+}
+
+bool write_all(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+#ifdef _WIN32
+        const auto written = ::_write(fd, bytes, static_cast<unsigned>(size));
+#else
+        const auto written = ::write(fd, bytes, size);
+#endif
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<int> ocr_render_dpi(double width_pt, double height_pt, const OcrLimits& limits) {
+    if (!(width_pt > 0) || !(height_pt > 0) || !std::isfinite(width_pt * height_pt)) {
+        return std::nullopt;
+    }
+    const double inches_squared = (width_pt / 72.0) * (height_pt / 72.0);
+    const double fitting = std::sqrt(limits.max_page_pixels / inches_squared);
+    const int dpi = static_cast<int>(std::min<double>(OCR_DPI, std::floor(fitting)));
+    if (dpi < limits.min_dpi) {
+        return std::nullopt;
+    }
+    return dpi;
+}
+
+int render_page_to(const std::filesystem::path& pdf, int index, int dpi, int fd) {
+    try {
+        const PageImage image = render_in_process(pdf, index, dpi);
+        const std::int32_t header[4] = {image.width, image.height, image.stride, image.dpi};
+        if (!write_all(fd, header, sizeof header) ||
+            !write_all(fd, image.pixels.data(), image.pixels.size())) {
+            return RENDER_FAILED;
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return RENDER_OUT_OF_MEMORY;
+    } catch (...) {
+        return RENDER_FAILED;
+    }
+}
+
+std::optional<std::filesystem::path> renderer_program() {
+    std::vector<std::filesystem::path> candidates;
+    if (const auto bundle = bundle_folder()) {
+        candidates.push_back(*bundle / RENDERER_NAME);
+    }
+#ifdef VYP_RENDERER_INSTALL_DIR
+    candidates.push_back(std::filesystem::path(VYP_RENDERER_INSTALL_DIR) / RENDERER_NAME);
+#endif
+#ifdef VYP_RENDERER_BUILD_PATH
+    candidates.push_back(VYP_RENDERER_BUILD_PATH);
+#endif
+    for (std::filesystem::path& candidate : candidates) {
+#ifdef _WIN32
+        candidate += ".exe";
+#endif
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+#ifdef _WIN32
+
+// No separate renderer process here yet: the page is rendered in this process, with the
+// page-size limit but without the time limit.
+PageImage render_page_isolated(const std::filesystem::path& pdf, int index, int dpi,
+                               std::chrono::milliseconds, const std::string& message_prefix) {
+    try {
+        return render_in_process(pdf, index, dpi);
+    } catch (const ConversionError& error) {
+        throw ConversionError(message_prefix + error.what());
+    }
+}
+
+#else
+
+namespace {
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    ~Pipe() {
+        close_read();
+        close_write();
+    }
+    void close_read() {
+        if (read >= 0) {
+            ::close(read);
+            read = -1;
+        }
+    }
+    void close_write() {
+        if (write >= 0) {
+            ::close(write);
+            write = -1;
+        }
+    }
+};
+
+// Reads everything the child writes until it closes its end or the deadline passes.
+// False on a timeout.
+bool read_until_end(int fd, std::chrono::steady_clock::time_point deadline,
+                    std::vector<std::uint8_t>& out) {
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        const int polled =
+            ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (polled < 0 && errno != EINTR) {
+            return true;  // the child's exit status tells what went wrong
+        }
+        if (polled <= 0) {
+            continue;
+        }
+        const auto got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return true;
+        }
+        out.insert(out.end(), buffer, buffer + got);
+    }
+}
+
+int wait_for(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+}  // namespace
+
+PageImage render_page_isolated(const std::filesystem::path& pdf, int index, int dpi,
+                               std::chrono::milliseconds time_limit,
+                               const std::string& message_prefix) {
+    const std::string page_text = "stránku " + std::to_string(index + 1);
+    const std::optional<std::filesystem::path> program = renderer_program();
+    if (!program) {
+        throw ConversionError(std::string("Chybí pomocný program ") + RENDERER_NAME +
+                              ". Spusťte prosím znovu instalační skript programu.");
+    }
+    Pipe output;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        throw ConversionError(message_prefix + page_text + " nelze vykreslit");
+    }
+    output.read = ends[0];
+    output.write = ends[1];
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output.write, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string program_text = program->string();
+    const std::string pdf_text = pdf.string();
+    const std::string index_text = std::to_string(index);
+    const std::string dpi_text = std::to_string(dpi);
+    char* const argv[] = {
+        const_cast<char*>(program_text.c_str()), const_cast<char*>(pdf_text.c_str()),
+        const_cast<char*>(index_text.c_str()), const_cast<char*>(dpi_text.c_str()), nullptr};
+    pid_t child = 0;
+    const int spawned =
+        ::posix_spawn(&child, program_text.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        throw ConversionError(std::string("Pomocný program ") + RENDERER_NAME +
+                              " nelze spustit. Spusťte prosím znovu instalační skript programu.");
+    }
+    output.close_write();
+
+    std::vector<std::uint8_t> bytes;
+    const bool finished =
+        read_until_end(output.read, std::chrono::steady_clock::now() + time_limit, bytes);
+    if (!finished) {
+        ::kill(child, SIGKILL);
+    }
+    const int status = wait_for(child);
+    if (!finished) {
+        throw ConversionError(
+            message_prefix + page_text + " se nepodařilo vykreslit do " +
+            std::to_string(std::chrono::ceil<std::chrono::seconds>(time_limit).count()) +
+            " sekund");
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == RENDER_OUT_OF_MEMORY) {
+        throw ConversionError(message_prefix + "nedostatek paměti");
+    }
+    std::int32_t header[4] = {};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.size() < sizeof header) {
+        // A renderer killed by its own memory or CPU limit ends here too.
+        throw ConversionError(message_prefix + page_text + " nelze vykreslit");
+    }
+    std::memcpy(header, bytes.data(), sizeof header);
+    PageImage image{header[0], header[1], header[2], header[3], {}};
+    const bool sane = image.width > 0 && image.height > 0 && image.stride >= image.width &&
+                      image.dpi == dpi &&
+                      bytes.size() - sizeof header == static_cast<std::size_t>(image.stride) *
+                                                          static_cast<std::size_t>(image.height);
+    if (!sane) {
+        throw ConversionError(message_prefix + page_text + " nelze vykreslit");
+    }
+    image.pixels.assign(bytes.begin() + sizeof header, bytes.end());
+    return image;
+}
+
+#endif
+
+}  // namespace vyp
