@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <random>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/text.h"
 #include "core/totals.h"
@@ -15,6 +22,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -68,14 +76,61 @@ void refuse_read_only_target(const fs::path& target) {
     }
 }
 
+// Every write has a temporary file of its own, so writers of one target at once never
+// take each other's file away; the random digits also keep machines sharing a network
+// folder apart, and exclusive creation settles the rest.
+std::uint64_t random_token() {
+    thread_local std::mt19937_64 engine = [] {
+        std::vector<std::uint32_t> seed;
+        try {
+            std::random_device device;
+            seed = {device(), device(), device(), device()};
+        } catch (const std::exception&) {
+            // No entropy source: the clock and the thread still tell writers apart.
+        }
+        const auto now = static_cast<std::uint64_t>(
+            std::chrono::high_resolution_clock::now().time_since_epoch().count());
+        const auto thread =
+            static_cast<std::uint64_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+#ifdef _WIN32
+        const auto process = static_cast<std::uint64_t>(::GetCurrentProcessId());
+#else
+        const auto process = static_cast<std::uint64_t>(::getpid());
+#endif
+        for (const std::uint64_t value : {now, thread, process}) {
+            seed.push_back(static_cast<std::uint32_t>(value));
+            seed.push_back(static_cast<std::uint32_t>(value >> 32));
+        }
+        std::seed_seq sequence(seed.begin(), seed.end());
+        return std::mt19937_64(sequence);
+    }();
+    return engine();
+}
+
+// A temporary name is asked for again only while names are taken; so many taken names
+// in a row mean something else is wrong, and the last refusal is reported.
+constexpr int TEMPORARY_NAME_TRIES = 100;
+
 #ifdef _WIN32
 
-void write_durably(const fs::path& temporary, const std::string& bytes) {
-    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        throw_last_error("Dočasný soubor nelze vytvořit", temporary);
+using FileHandle = HANDLE;
+
+// False when the name is taken, by a file, a folder or a link alike.
+bool create_exclusively(const fs::path& temporary, FileHandle& file) {
+    file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        return true;
     }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+        return false;
+    }
+    throw_last_error("Dočasný soubor nelze vytvořit", temporary);
+}
+
+// Closes the file in every case.
+void write_durably(FileHandle file, const fs::path& temporary, const std::string& bytes) {
     std::size_t written = 0;
     bool ok = true;
     while (ok && written < bytes.size()) {
@@ -95,25 +150,61 @@ void write_durably(const fs::path& temporary, const std::string& bytes) {
 }
 
 void replace_atomically(const fs::path& temporary, const fs::path& target) {
-    if (!::MoveFileExW(temporary.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        throw_last_error("Výstupní soubor nelze nahradit", target);
+    // Another writer replacing the same target holds it for a moment, and Windows refuses
+    // the move meanwhile; a few short waits let that writer finish.
+    constexpr int tries = 20;
+    for (int attempt = 1;; ++attempt) {
+        if (::MoveFileExW(temporary.c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return;
+        }
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+            attempt == tries) {
+            throw_file_error("Výstupní soubor nelze nahradit", target,
+                             std::error_code(static_cast<int>(error), std::system_category()));
+        }
+        ::Sleep(10);
     }
 }
 
 #else
 
-void write_durably(const fs::path& temporary, const std::string& bytes) {
-    // A stale temporary file of an interrupted run is replaced; O_EXCL and O_NOFOLLOW
-    // make sure the bytes land in a fresh file of ours and never behind a link.
-    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
-        throw_last_error("Dočasný soubor nelze nahradit", temporary);
+using FileHandle = int;
+
+// A file-size limit (ulimit -f) would kill the whole program at the write that crosses
+// it; ignored, that write fails with EFBIG and is reported as any other write failure.
+// A handler the program installed itself is kept: the write fails the same way after it.
+void ignore_file_size_signal() {
+    static const bool ignored = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+            current.sa_handler != SIG_DFL) {
+            return false;
+        }
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigemptyset(&ignore.sa_mask);
+        return ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+    }();
+    static_cast<void>(ignored);
+}
+
+// False when the name is taken, by a file, a folder or a link alike: O_EXCL with O_CREAT
+// never follows a link, so the bytes land in a fresh file of ours.
+bool create_exclusively(const fs::path& temporary, FileHandle& file) {
+    file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file >= 0) {
+        return true;
     }
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        throw_last_error("Dočasný soubor nelze vytvořit", temporary);
+    if (errno == EEXIST) {
+        return false;
     }
+    throw_last_error("Dočasný soubor nelze vytvořit", temporary);
+}
+
+// Closes the file in every case.
+void write_durably(FileHandle fd, const fs::path& temporary, const std::string& bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t chunk = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -155,7 +246,8 @@ void replace_atomically(const fs::path& temporary, const fs::path& target) {
 
 #endif
 
-// Leaves no temporary file behind a failed write; the removal is best effort.
+// Leaves no temporary file behind a failed write; the removal is best effort. Only a
+// file this write created itself comes here.
 void discard(const fs::path& temporary) {
     std::error_code ignored;
     if (fs::is_regular_file(fs::symlink_status(temporary, ignored))) {
@@ -220,20 +312,52 @@ fs::path write_statement(const Statement& statement, const fs::path& target_dir,
     if (code) {
         throw_file_error("Výstupní složku nelze vytvořit", target_dir, code);
     }
-    fs::path temporary = target;
-    temporary += ".tmp";
-
     const std::string bytes = encode_cp1250(statement_to_gpc(statement, output_format));
 
     refuse_read_only_target(target);
+    detail::replace_file(target, bytes);
+    return target;
+}
+
+namespace detail {
+
+fs::path temporary_name(const fs::path& target) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::uint64_t token = random_token();
+    std::string suffix = ".000000000000.tmp";
+    for (std::size_t i = 12; i > 0; --i, token >>= 4) {
+        suffix[i] = hex[token & 0xF];
+    }
+    fs::path temporary = target;
+    temporary += suffix;
+    return temporary;
+}
+
+void replace_file(const fs::path& target, const std::string& bytes,
+                  const TemporaryNames& next_name) {
+#ifndef _WIN32
+    ignore_file_size_signal();
+#endif
+    fs::path temporary;
+    FileHandle file{};
+    bool created = false;
+    for (int tries = 0; !created && tries < TEMPORARY_NAME_TRIES; ++tries) {
+        temporary = next_name(target);
+        created = create_exclusively(temporary, file);
+    }
+    if (!created) {
+        throw_file_error("Dočasný soubor nelze vytvořit", temporary,
+                         std::make_error_code(std::errc::file_exists));
+    }
     try {
-        write_durably(temporary, bytes);
+        write_durably(file, temporary, bytes);
         replace_atomically(temporary, target);
     } catch (...) {
         discard(temporary);
         throw;
     }
-    return target;
 }
+
+}  // namespace detail
 
 }  // namespace vyp
