@@ -82,6 +82,13 @@ Decimal _parse_decimal(std::string_view text) {
     if (!value) {
         throw ConversionError("Neplatná částka: " + std::string(text));
     }
+    // Every amount is shown with two decimals; one that cannot be is refused here, not
+    // later by the table that shows it.
+    try {
+        (void)figures(*value);
+    } catch (const DecimalOverflow&) {
+        throw ConversionError("Částka je příliš velká: " + std::string(text));
+    }
     return *value;
 }
 
@@ -201,17 +208,6 @@ const Row& row_of(const std::array<Row, N>& table, std::string_view key, std::st
                         std::string(key));
 }
 
-// A row without its show or read function would fail only when the entry is used.
-template <typename Row, std::size_t N>
-constexpr bool every_row_complete(const std::array<Row, N>& table) {
-    for (const Row& row : table) {
-        if (row.show == nullptr || row.read == nullptr) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 constexpr std::array<HeaderField, 11> HEADER_FIELDS = {{
@@ -238,7 +234,6 @@ constexpr std::array<HeaderField, 11> HEADER_FIELDS = {{
     {"credit_total", "Příjmy", 14, [](const Statement& s) { return _plain_money(s.credit_total); },
      [](Statement& s, std::string_view text) { s.credit_total = _parse_decimal(text).abs(); }},
 }};
-static_assert(every_row_complete(HEADER_FIELDS));
 
 std::string header_field_text(const Statement& statement, std::string_view key) {
     return row_of(HEADER_FIELDS, key, "výpisu").show(statement);
@@ -311,7 +306,6 @@ constexpr std::array<TransactionField, 13> TRANSACTION_FIELDS = {{
     {"message", "Zpráva", "Zpráva", 270, false, [](const Transaction& t) { return t.message; },
      [](Transaction& t, std::string_view text) { t.message = trimmed(text); }},
 }};
-static_assert(every_row_complete(TRANSACTION_FIELDS));
 
 std::vector<std::string> table_cells(const Transaction& transaction) {
     std::vector<std::string> cells;

@@ -21,7 +21,8 @@ std::string _signed_money(const Decimal& amount);
 // "1234,50": two decimals (half to even), no grouping; what entries and cells show.
 std::string _plain_money(const Decimal& amount);
 // Reads an amount as a person types it ("12 345,00 Kč", "1.234,56", "1234.56"); anything
-// else throws ConversionError "Neplatná částka: {text}".
+// else throws ConversionError "Neplatná částka: {text}", an amount too large to show with
+// two decimals "Částka je příliš velká: {text}".
 Decimal _parse_decimal(std::string_view text);
 // Reads "1.2.2024", "01.02.24" or "2024-02-01"; anything else, an impossible day included,
 // throws ConversionError "Neplatné datum: {text}".

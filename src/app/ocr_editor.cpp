@@ -385,7 +385,17 @@ bool OcrEditor::check_statement() {
             QStringLiteral("error"));
         return false;
     }
-    const editor::TotalsReport report = editor::totals_report(*statement_, page_count_);
+    editor::TotalsReport report;
+    try {
+        report = editor::totals_report(*statement_, page_count_);
+    } catch (...) {
+        // Amounts too large to add up, say: the window stays and tells why.
+        save_button_->setEnabled(false);
+        _show_status(QStringLiteral("Součty nelze spočítat:\n") +
+                         QString::fromStdString(failure_message(std::current_exception())),
+                     QStringLiteral("error"));
+        return false;
+    }
     _show_status(QString::fromStdString(report.text),
                  report.ok ? QStringLiteral("ok") : QStringLiteral("error"));
     save_button_->setEnabled(report.ok);

@@ -1,11 +1,11 @@
 // vypisovna-cli: the conversion core on the command line, for automation and checks.
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "cli/cli.h"
+#include "core/decimal.h"
 #include "core/errors.h"
 
 namespace {
@@ -15,6 +15,25 @@ void print_usage(std::ostream& out) {
     for (const auto& command : vyp::cli::commands()) {
         out << "  " << command.name << " " << command.usage << "\n      " << command.summary
             << "\n";
+    }
+}
+
+// The "error_kind" of a failure in the JSON report.
+const char* failure_kind(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const vyp::ConversionError&) {
+        return "conversion";
+    } catch (const vyp::DecimalOverflow&) {
+        // An amount of the statement out of range: the input's fault like any other.
+        return "conversion";
+    } catch (const std::system_error&) {
+        // File errors, std::filesystem::filesystem_error included.
+        return "os";
+    } catch (const std::invalid_argument&) {
+        return "date";
+    } catch (...) {
+        return "unexpected";
     }
 }
 
@@ -55,13 +74,10 @@ int main(int argc, char** argv) {
         std::cerr << "vypisovna-cli " << command->name << ": " << error.what() << "\n"
                   << "Použití: vypisovna-cli " << command->name << " " << command->usage << "\n";
         return 2;
-    } catch (const vyp::ConversionError& error) {
-        return report_failure(*command, error.what(), "conversion");
-    } catch (const std::filesystem::filesystem_error& error) {
-        return report_failure(*command, error.what(), "os");
-    } catch (const std::system_error& error) {
-        return report_failure(*command, error.what(), "os");
-    } catch (const std::invalid_argument& error) {
-        return report_failure(*command, error.what(), "date");
+    } catch (...) {
+        // Whatever else fails is told with the message the windows would show, so nothing
+        // ends the tool without a sentence.
+        const std::exception_ptr failure = std::current_exception();
+        return report_failure(*command, vyp::failure_message(failure), failure_kind(failure));
     }
 }

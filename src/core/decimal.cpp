@@ -7,6 +7,9 @@ namespace vyp {
 namespace {
 
 constexpr int kMaxScale = 36;
+// The 128-bit range, built without ever shifting into the sign bit.
+constexpr Int128 kMax = ((Int128{1} << 126) - 1) * 2 + 1;
+constexpr Int128 kMin = -kMax - 1;
 
 Int128 checked_mul(Int128 a, Int128 b) {
     Int128 result;
@@ -22,6 +25,21 @@ Int128 checked_add(Int128 a, Int128 b) {
         throw DecimalOverflow("decimal overflow");
     }
     return result;
+}
+
+Int128 checked_sub(Int128 a, Int128 b) {
+    Int128 result;
+    if (__builtin_sub_overflow(a, b, &result)) {
+        throw DecimalOverflow("decimal overflow");
+    }
+    return result;
+}
+
+void check_places(int places) {
+    // Fewer than zero places would divide by more than the rounding arithmetic can hold.
+    if (places < 0) {
+        throw DecimalOverflow("decimal scale out of range");
+    }
 }
 
 Int128 rescaled(const Decimal& d, int scale) {
@@ -100,7 +118,8 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
 }
 
 Decimal Decimal::operator-() const {
-    if (unscaled_ == -unscaled_ && unscaled_ != 0) {
+    // The most negative value has no positive counterpart.
+    if (unscaled_ == kMin) {
         throw DecimalOverflow("decimal overflow");
     }
     return from_unscaled(-unscaled_, scale_);
@@ -116,15 +135,34 @@ Decimal operator+(const Decimal& a, const Decimal& b) {
 }
 
 Decimal operator-(const Decimal& a, const Decimal& b) {
-    return a + (-b);
+    // Subtracted directly, not as a + (-b): -b alone may be out of range when the
+    // difference is not.
+    const int scale = std::max(a.scale_, b.scale_);
+    return Decimal::from_unscaled(checked_sub(rescaled(a, scale), rescaled(b, scale)), scale);
 }
 
 std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
     if (a.sign() != b.sign()) {
         return a.sign() <=> b.sign();
     }
-    const int scale = std::max(a.scale_, b.scale_);
-    return rescaled(a, scale) <=> rescaled(b, scale);
+    if (a.scale_ == b.scale_) {
+        return a.unscaled_ <=> b.unscaled_;
+    }
+    // Comparing never fails: when the value with fewer places cannot be brought to the
+    // other's scale, it lies further from zero than anything of that scale.
+    const bool a_fewer = a.scale_ < b.scale_;
+    const Decimal& fewer = a_fewer ? a : b;
+    const Decimal& more = a_fewer ? b : a;
+    Int128 raised;
+    std::strong_ordering fewer_vs_more = std::strong_ordering::equal;
+    if (__builtin_mul_overflow(fewer.unscaled_, Decimal::pow10(more.scale_ - fewer.scale_),
+                               &raised)) {
+        fewer_vs_more =
+            fewer.is_negative() ? std::strong_ordering::less : std::strong_ordering::greater;
+    } else {
+        fewer_vs_more = raised <=> more.unscaled_;
+    }
+    return a_fewer ? fewer_vs_more : 0 <=> fewer_vs_more;
 }
 
 bool operator==(const Decimal& a, const Decimal& b) {
@@ -139,6 +177,7 @@ Decimal Decimal::with_scale_at_least(int places) const {
 }
 
 Decimal Decimal::truncate(int places) const {
+    check_places(places);
     if (places >= scale_) {
         return *this;
     }
@@ -146,6 +185,7 @@ Decimal Decimal::truncate(int places) const {
 }
 
 Decimal Decimal::round_half_even(int places) const {
+    check_places(places);
     if (places >= scale_) {
         return with_scale_at_least(places);
     }

@@ -19,7 +19,8 @@ class DecimalOverflow : public std::overflow_error {
 
 // An exact decimal number: an unscaled 128-bit integer and the number of digits
 // after the decimal point it was written with. 1234.50 keeps its two places;
-// comparisons are numeric, so 0 == 0.00.
+// comparisons are numeric, so 0 == 0.00, and never fail. Arithmetic that would leave the
+// range throws DecimalOverflow.
 class Decimal {
   public:
     Decimal() = default;
@@ -46,9 +47,9 @@ class Decimal {
 
     // Same value written with `places` digits after the point (only ever adds digits).
     Decimal with_scale_at_least(int places) const;
-    // Half-even rounding to `places` digits after the point.
+    // Half-even rounding to `places` (0 or more) digits after the point.
     Decimal round_half_even(int places) const;
-    // Drops digits beyond `places` (towards zero).
+    // Drops digits beyond `places` (0 or more; towards zero).
     Decimal truncate(int places) const;
     // The value in whole hundredths, truncated towards zero.
     Int128 hundredths_truncated() const;

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "core/decimal.h"
+
 namespace vyp {
 
 std::string failure_message(const std::exception_ptr& failure) {
@@ -15,6 +17,8 @@ std::string failure_message(const std::exception_ptr& failure) {
         return error.what();
     } catch (const InternalError& error) {
         return error.what();
+    } catch (const DecimalOverflow&) {
+        return std::string(AMOUNT_TOO_LARGE);
     } catch (const std::exception& error) {
         return std::string("Neočekávaná chyba: ") + error.what();
     } catch (...) {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vyp {
 
@@ -13,15 +14,26 @@ class ConversionError : public std::invalid_argument {
     explicit ConversionError(const std::string& message) : std::invalid_argument(message) {}
 };
 
+// The PDF file cannot be opened at all: missing, empty, not a PDF, damaged or locked by a
+// password. Another reader of the same file would fail the same way.
+class PdfUnreadable : public ConversionError {
+  public:
+    using ConversionError::ConversionError;
+};
+
 // A violated internal invariant (for example a GPC record of the wrong length).
 class InternalError : public std::logic_error {
   public:
     explicit InternalError(const std::string& message) : std::logic_error(message) {}
 };
 
+// What the user reads when an amount or a sum leaves the range of exact amounts.
+inline constexpr std::string_view AMOUNT_TOO_LARGE =
+    "Částka je příliš velká, program s ní neumí počítat.";
+
 // The message a user sees for a failure caught while converting or checking a
-// statement: our own Czech sentences and file errors as they are, anything unexpected
-// after "Neočekávaná chyba: ".
+// statement: our own Czech sentences and file errors as they are, an amount out of range
+// as AMOUNT_TOO_LARGE, anything unexpected after "Neočekávaná chyba: ".
 std::string failure_message(const std::exception_ptr& failure);
 
 }  // namespace vyp

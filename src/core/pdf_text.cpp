@@ -49,17 +49,17 @@ std::unique_ptr<poppler::document> open_pdf(const std::filesystem::path& pdf,
     silence_poppler();
     std::error_code error;
     if (!std::filesystem::exists(pdf, error)) {
-        throw ConversionError(message_prefix + "soubor neexistuje");
+        throw PdfUnreadable(message_prefix + "soubor neexistuje");
     }
     if (std::filesystem::is_directory(pdf, error)) {
-        throw ConversionError(message_prefix + "cesta je složka, ne soubor");
+        throw PdfUnreadable(message_prefix + "cesta je složka, ne soubor");
     }
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdf.string()));
     if (!document) {
-        throw ConversionError(message_prefix + load_failure_detail(pdf));
+        throw PdfUnreadable(message_prefix + load_failure_detail(pdf));
     }
     if (document->is_locked()) {
-        throw ConversionError(message_prefix + "PDF je chráněno heslem");
+        throw PdfUnreadable(message_prefix + "PDF je chráněno heslem");
     }
     return document;
 }

@@ -153,9 +153,10 @@ Transaction csas_transaction(std::string_view text, const TransactionBlock& bloc
             kept.push_back(std::move(detail));
         }
     }
-    // An instant payment prints "okamžitá" on the line under its label.
+    // An instant payment prints "okamžitá" on the line under its label. Collapsing again
+    // keeps a label that was empty from starting with the space.
     if (!kept.empty() && okamzita.fullmatch(kept.front())) {
-        label += " okamžitá";
+        label = collapse_white_space(label + " okamžitá");
         kept.erase(kept.begin());
     }
     std::string counterparty;

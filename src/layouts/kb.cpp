@@ -62,8 +62,10 @@ struct StartLine {
 
 // The counter account printed in the body, or else the body without masked card numbers.
 StartLine read_start_line_body(std::string_view printed_body) {
-    static const Regex card_number("(?<!" + NW + ")[0-9]{6}\\*+[0-9]{4}(?:" + W + "+VISA)?(?!" +
-                                   NW + ")");
+    // A following "VISA" goes with the card number unless it begins a longer word; so
+    // "123456**1234 VISA,Plzeň" leaves ",Plzeň".
+    static const Regex card_number("(?<!" + NW + ")[0-9]{6}\\*+[0-9]{4}(?:" + W +
+                                   "+VISA(?![\\p{L}\\p{N}_])|(?!" + NW + "))");
     const std::string body = collapse_white_space(printed_body);
     StartLine result;
     if (auto token = ACCOUNT_RE().search(body)) {

@@ -1,10 +1,21 @@
 #include "layouts/pipeline.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/errors.h"
 
 namespace vyp {
+
+namespace {
+
+// OCR opens the file the same way as the text layer; when that already failed, trying it
+// would only repeat the message.
+bool pdf_unreadable(const ConversionError& error) {
+    return dynamic_cast<const PdfUnreadable*>(&error) != nullptr;
+}
+
+}  // namespace
 
 Statement parse_statement(const std::filesystem::path& pdf, std::string_view ocr_mode) {
     if (std::find(OCR_MODES.begin(), OCR_MODES.end(), ocr_mode) == OCR_MODES.end()) {
@@ -21,7 +32,7 @@ Statement parse_statement(const std::filesystem::path& pdf, std::string_view ocr
     try {
         return _parse_statement_text(pdf, extract_pdf_text(pdf), true);
     } catch (const ConversionError& text_error) {
-        if (ocr_mode == OCR_NEVER) {
+        if (ocr_mode == OCR_NEVER || pdf_unreadable(text_error)) {
             throw;
         }
         try {

@@ -180,6 +180,16 @@ class EditorFormatTest : public QObject {
         QTEST(static_cast<int>(ocr_page_count(text.toStdString())), "pages");
     }
 
+    // A row without its show or read function would fail only when its entry is used.
+    void every_field_row_can_show_and_read() {
+        for (const HeaderField& field : HEADER_FIELDS) {
+            QVERIFY2(field.show != nullptr && field.read != nullptr, field.key.data());
+        }
+        for (const TransactionField& field : TRANSACTION_FIELDS) {
+            QVERIFY2(field.show != nullptr && field.read != nullptr, field.key.data());
+        }
+    }
+
     void header_entries_show_the_statement() {
         const Statement statement = leden();
         QCOMPARE(q(header_field_text(statement, "account")), QStringLiteral("19-2000145399"));

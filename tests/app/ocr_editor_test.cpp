@@ -203,6 +203,64 @@ class OcrEditorTest : public QObject {
                                                      "údajů:\nNeočekávaná chyba: out of pages"));
     }
 
+    void amounts_too_large_to_add_up_are_told_and_the_editor_stays() {
+        // Two credits 36 digits long: each is exact, their sum is beyond the range.
+        std::string text = test::fixture_text("csob/leden-2024.txt");
+        for (const std::string printed : {"12 000,00", "35 200,00"}) {
+            text.replace(text.find(printed), printed.size(), std::string(36, '9') + ",00");
+        }
+        OcrEditor* editor = open_editor(text);
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QVERIFY(editor->statement());
+        const QString huge_cell = QString(36, QLatin1Char('9')) + QStringLiteral(",00");
+        QTreeWidget* table = transaction_table(editor);
+        QCOMPARE(table->topLevelItem(0)->text(9), huge_cell);
+        const QString told = QStringLiteral(
+            "Součty nelze spočítat:\n"
+            "Součet částek výpisu je příliš velký, program s ním neumí počítat.");
+        QCOMPARE(status_text(editor), told);
+        QCOMPARE(editor->status_style(), QStringLiteral("error"));
+        QVERIFY(!button_of(editor, "save_button")->isEnabled());
+        QVERIFY(button_of(editor, "check_button")->isEnabled());
+
+        // Checking again tells the same and the window stays.
+        QTest::mouseClick(button_of(editor, "check_button"), Qt::LeftButton);
+        QCOMPARE(status_text(editor), told);
+        QVERIFY(editor->isVisible());
+        QVERIFY(!editor->is_closed());
+        QVERIFY(dialogs_.calls.empty());
+
+        // An amount that cannot be shown with two decimals is refused by the dialog.
+        select_rows(editor, {0});
+        QTest::mouseClick(button_of(editor, "edit_button"), Qt::LeftButton);
+        TransactionDialog* dialog = dialog_of(editor);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog_field(dialog, "amount")->text(), huge_cell);
+        const QString too_large(38, QLatin1Char('9'));
+        dialog_field(dialog, "amount")->setText(too_large);
+        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
+        QCOMPARE(dialogs_.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("error"));
+        QCOMPARE(dialogs_.calls[0].text, "Částka je příliš velká: " + too_large);
+        QVERIFY(dialog->isVisible());
+
+        // Mending the amounts one by one brings the report back.
+        dialog_field(dialog, "amount")->setText(QStringLiteral("12 000,00"));
+        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
+        QTRY_VERIFY(dialog_of(editor) == nullptr);
+        QVERIFY(status_text(editor).startsWith(
+            QStringLiteral("SOUČTY NESOUHLASÍ – opravte údaje v tabulce\n")));
+        select_rows(editor, {4});
+        QTest::mouseClick(button_of(editor, "edit_button"), Qt::LeftButton);
+        dialog = dialog_of(editor);
+        QVERIFY(dialog != nullptr);
+        dialog_field(dialog, "amount")->setText(QStringLiteral("35 200,00"));
+        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
+        QTRY_VERIFY(dialog_of(editor) == nullptr);
+        QCOMPARE(editor->status_style(), QStringLiteral("ok"));
+        QVERIFY(button_of(editor, "save_button")->isEnabled());
+    }
+
     void page_markers_count_the_pages() {
         OcrEditor* editor =
             open_editor("--- OCR STRANA 1/2 ---\n" + test::fixture_text("csob/leden-2024.txt") +
@@ -265,6 +323,10 @@ class OcrEditorTest : public QObject {
         QTest::newRow("empty amount") << "credit_total"
                                       << ""
                                       << "Neplatná částka: ";
+        // 38 digits are exact, but not with the two decimals every amount is shown with.
+        const QString too_large(38, QLatin1Char('9'));
+        QTest::newRow("amount too large")
+            << "opening_balance" << too_large << "Částka je příliš velká: " + too_large;
     }
     void invalid_entries_are_reported() {
         QFETCH(QString, key);

@@ -52,6 +52,12 @@ TEST(CliParse, FailuresAreReportedOnBothStreams) {
                      text.replace(text.find("167 312,10"), 10, "167 312,11"));
     std::string dated = test::fixture_text("csob/leden-2024.txt");
     test::write_file(dir / "bad-date.txt", dated.replace(dated.find("12.01."), 6, "31.02."));
+    // Two credits 36 digits long: each is exact, their sum is beyond the range.
+    std::string huge = test::fixture_text("csob/leden-2024.txt");
+    for (const std::string printed : {"12 000,00", "35 200,00"}) {
+        huge.replace(huge.find(printed), printed.size(), std::string(36, '9') + ",00");
+    }
+    test::write_file(dir / "huge.txt", huge);
 
     const struct {
         std::vector<std::string> args;
@@ -65,6 +71,12 @@ TEST(CliParse, FailuresAreReportedOnBothStreams) {
          "Kontrola součtů selhala: konečný zůstatek 167312.10 != 167312.11",
          "conversion"},
         {{"parse-text", (dir / "bad-date.txt").string()}, nullptr, "date"},
+        {{"parse-text", (dir / "huge.txt").string()},
+         "Součet částek výpisu je příliš velký, program s ním neumí počítat.",
+         "conversion"},
+        {{"parse", "--ocr-mode", "never", test::make_pdf(huge, dir / "huge.pdf").string()},
+         "Součet částek výpisu je příliš velký, program s ním neumí počítat.",
+         "conversion"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());

@@ -98,6 +98,22 @@ TEST(CliConvert, UnwritableTargetIsReportedPerFile) {
     EXPECT_NE(result.err.find("Not a directory"), std::string::npos) << result.err;
 }
 
+TEST(CliConvert, HugeAmountsAreReportedPerFile) {
+    test::TempDir dir;
+    std::string text = test::fixture_text("csob/leden-2024.txt");
+    for (const std::string printed : {"12 000,00", "35 200,00"}) {
+        text.replace(text.find(printed), printed.size(), std::string(36, '9') + ",00");
+    }
+    const auto pdf = test::make_pdf(text, dir / "velke.pdf");
+    const auto result =
+        run_cli({"convert", "--ocr-mode", "never", "-o", str(dir / "out"), str(pdf), fixture()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "velke.pdf: CHYBA: Součet částek výpisu je příliš velký, program s ním "
+              "neumí počítat.\n");
+    EXPECT_EQ(result.out, FIXTURE_NAME + ": 19-2000145399_20240131_001_CSOB.GPC (12 položek)\n");
+}
+
 TEST(CliConvert, WritesIntoTheCurrentFolderByDefault) {
     test::TempDir dir;
     const auto result =
@@ -164,6 +180,21 @@ TEST(CliWrite, BadStatementsFailWithTheirMessage) {
         run_cli({"write", "-f", "csob", "-o", str(dir / "out"), str(dir / "zlomeny.json")});
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(broken.err, "Soubor " + str(dir / "zlomeny.json") + " není platný JSON.\n");
+
+    // Amounts whose sum leaves the range: a sentence, never an abort.
+    std::string huge = parsed.out;
+    for (const std::string amount : {"\"12000.00\"", "\"35200.00\""}) {
+        ASSERT_NE(huge.find(amount), std::string::npos) << amount;
+        huge.replace(huge.find(amount), amount.size(), "\"" + std::string(36, '9') + ".00\"");
+    }
+    test::write_file(dir / "velke.json", huge);
+    const auto too_large =
+        run_cli({"write", "-f", "csob", "-o", str(dir / "out"), str(dir / "velke.json")});
+    EXPECT_EQ(too_large.status, 1);
+    EXPECT_EQ(too_large.err,
+              "Součet částek výpisu je příliš velký, program s ním neumí počítat.\n");
+    EXPECT_EQ(too_large.out, "");
+    EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vyp {
 namespace {
 
@@ -74,6 +76,95 @@ TEST(Decimal, OverflowIsAnErrorNotUndefined) {
                      big + big + big + big,
                  DecimalOverflow);
     EXPECT_THROW((void)(big.with_scale_at_least(5)), DecimalOverflow);
+}
+
+// The ends of the 128-bit range.
+const char* const MAX_TEXT = "170141183460469231731687303715884105727";
+const char* const MIN_TEXT = "-170141183460469231731687303715884105728";
+
+Decimal max_value() {
+    return dec(MAX_TEXT);
+}
+
+Decimal min_value() {
+    return -max_value() - Decimal(1);
+}
+
+TEST(Decimal, TheMostNegativeValueHasNoOpposite) {
+    const Decimal min = min_value();
+    EXPECT_EQ(min.to_string(), MIN_TEXT);
+    EXPECT_TRUE(min.is_negative());
+    EXPECT_THROW((void)(-min), DecimalOverflow);
+    EXPECT_THROW((void)min.abs(), DecimalOverflow);
+    EXPECT_THROW((void)min.hundredths_truncated(), DecimalOverflow);
+    EXPECT_THROW((void)min.with_scale_at_least(1), DecimalOverflow);
+    EXPECT_EQ(min.round_half_even(0).to_string(), MIN_TEXT);
+    EXPECT_EQ(min.truncate(0).to_string(), MIN_TEXT);
+    EXPECT_EQ((-max_value()).abs().to_string(), MAX_TEXT);
+    // Nothing is parsed beyond the positive end, so the text of the minimum is refused.
+    EXPECT_FALSE(Decimal::parse(MIN_TEXT));
+}
+
+TEST(Decimal, AdditionAndSubtractionAtTheEndsOfTheRange) {
+    const Decimal max = max_value();
+    const Decimal min = min_value();
+    const Decimal one(1);
+    const struct {
+        const char* name;
+        std::function<Decimal()> operation;
+        const char* result;  // nullptr: out of range
+    } cases[] = {
+        {"max + 1", [&] { return max + one; }, nullptr},
+        {"max - -1", [&] { return max - Decimal(-1); }, nullptr},
+        {"max + max", [&] { return max + max; }, nullptr},
+        {"min - 1", [&] { return min - one; }, nullptr},
+        {"min + -1", [&] { return min + Decimal(-1); }, nullptr},
+        {"0 - min", [&] { return Decimal() - min; }, nullptr},
+        {"max - min", [&] { return max - min; }, nullptr},
+        {"max + 0", [&] { return max + Decimal(); }, MAX_TEXT},
+        {"min + 0", [&] { return min + Decimal(); }, MIN_TEXT},
+        {"max + min", [&] { return max + min; }, "-1"},
+        {"-1 - min", [&] { return Decimal(-1) - min; }, MAX_TEXT},
+        {"min - min", [&] { return min - min; }, "0"},
+        {"max - max", [&] { return max - max; }, "0"},
+        {"min - -max", [&] { return min - (-max); }, "-1"},
+        {"max at two places + 0.01",
+         [&] { return Decimal::from_unscaled(max.unscaled(), 2) + dec("0.01"); }, nullptr},
+        {"max + 0.1 needs a place more than fits", [&] { return max + dec("0.1"); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.result == nullptr) {
+            EXPECT_THROW((void)c.operation(), DecimalOverflow);
+        } else {
+            EXPECT_EQ(c.operation().to_string(), c.result);
+        }
+    }
+}
+
+TEST(Decimal, ComparisonsAtTheEndsOfTheRangeNeverFail) {
+    const Decimal max = max_value();
+    const Decimal min = min_value();
+    // Bringing max or min to two places would leave the range; they still compare.
+    EXPECT_GT(max, dec("1.00"));
+    EXPECT_LT(dec("1.00"), max);
+    EXPECT_LT(min, dec("-1.00"));
+    EXPECT_GT(dec("-1.00"), min);
+    EXPECT_NE(max, dec("0.01"));
+    EXPECT_NE(dec("-0.01"), min);
+    EXPECT_LT(min, max);
+    EXPECT_EQ(max, Decimal::from_unscaled(max.unscaled(), 0));
+    EXPECT_GT(Decimal::from_unscaled(max.unscaled(), 1), Decimal::from_unscaled(max.unscaled(), 2));
+    EXPECT_LT(Decimal::from_unscaled(min.unscaled(), 0),
+              Decimal::from_unscaled(min.unscaled(), 36));
+}
+
+TEST(Decimal, NegativePlacesAreRefused) {
+    EXPECT_THROW((void)dec("1.25").round_half_even(-1), DecimalOverflow);
+    EXPECT_THROW((void)dec("1.25").truncate(-1), DecimalOverflow);
+    EXPECT_EQ(max_value().round_half_even(0).to_string(), MAX_TEXT);
+    EXPECT_EQ(Decimal::from_unscaled(max_value().unscaled(), 1).round_half_even(0).to_string(),
+              "17014118346046923173168730371588410573");
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "layouts/pipeline.h"
 #include "layouts/csas_detail.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
+#include "layouts/pipeline.h"
 #include "support/test_support.h"
 
 namespace vyp {
@@ -97,6 +97,15 @@ TEST(CsasRows, EachRowRuleGivesItsFields) {
          "| OKAMŽITÁ |\n"
          "|_ Jan Novák =©|\n",
          {"Odchozí úhrada okamžitá", "-5.00", "123457", "0800", "", "", "", "Jan Novák"}},
+        {"okamžitá under an empty label becomes the label, without a leading space",
+         "2. 3. 2025 123457/0800 -5,00\n"
+         "okamžitá\n"
+         "Jan Novák\n",
+         {"okamžitá", "-5.00", "123457", "0800", "", "", "", "Jan Novák"}},
+        {"an empty label without okamžitá stays empty",
+         "2. 3. 2025 123457/0800 -5,00\n"
+         "Jan Novák\n",
+         {"", "-5.00", "123457", "0800", "", "", "", "Jan Novák"}},
         {"okamžitá on a later detail line stays there",
          "2. 3. 2025 Odchozí úhrada 123457/0800 -5,00\n"
          "Jan Novák\n"

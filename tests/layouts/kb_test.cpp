@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "layouts/pipeline.h"
+#include "batch/convert.h"
 #include "layouts/kb_detail.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
-#include "batch/convert.h"
+#include "layouts/pipeline.h"
 #include "output/files.h"
 #include "support/test_support.h"
 
@@ -131,6 +131,15 @@ TEST(KbLayout, TransactionBlocks) {
          "2. 3. 2025 Nákup 123456**1234 VISA 123/0100 -10,00 Kč\n",
          "2025-03-02|Nákup 123456**1234 VISA|1|-10.00|123/0100||||Nákup 123456**1234 VISA||"
          "2025-03-02"},
+        {"VISA followed by a comma goes with the card number, the comma stays",
+         "2. 3. 2025 Nákup 123456**1234 VISA,Plzeň -10,00 Kč\n",
+         "2025-03-02|Nákup ,Plzeň|1|-10.00|/||||Nákup ,Plzeň||2025-03-02"},
+        {"VISA as the start of a longer word stays",
+         "2. 3. 2025 Nákup 123456**1234 VISAPLUS Albert -10,00 Kč\n",
+         "2025-03-02|Nákup  VISAPLUS Albert|1|-10.00|/||||Nákup  VISAPLUS Albert||2025-03-02"},
+        {"VISA at the end of the body goes with the card number",
+         "2. 3. 2025 Nákup Albert 123456**1234 VISA -10,00 Kč\n",
+         "2025-03-02|Nákup Albert|1|-10.00|/||||Nákup Albert||2025-03-02"},
         {"card number inside a longer word stays", "2. 3. 2025 Nákup X123456**1234 -10,00 Kč\n",
          "2025-03-02|Nákup X123456**1234|1|-10.00|/||||Nákup X123456**1234||2025-03-02"},
         {"only a card number: the label falls back to Transakce",

@@ -85,6 +85,42 @@ TEST(Totals, ValidationMessageJoinsTheMismatches) {
               "Kontrola součtů selhala: konečný zůstatek 130.00 != 131.00");
 }
 
+TEST(Totals, SumsBeyondTheRangeAreToldNotThrownAsOverflow) {
+    const std::string huge = std::string(36, '9') + ".99";
+    const std::string negative_huge = "-" + huge;
+    const struct {
+        const char* name;
+        Statement statement;
+    } cases[] = {
+        {"credits", statement_with("0.00", "0.00", "0.00", "0.00", {huge.c_str(), huge.c_str()})},
+        {"debits", statement_with("0.00", "0.00", "0.00", "0.00",
+                                  {negative_huge.c_str(), negative_huge.c_str()})},
+        {"closing balance",
+         statement_with(huge.c_str(), "0.00", huge.c_str(), "0.00", {huge.c_str()})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Statement& s = c.statement;
+        EXPECT_EQ(conversion_message([&] { statement_calculated_totals(s); }),
+                  STATEMENT_SUM_TOO_LARGE);
+        EXPECT_EQ(conversion_message([&] { statement_validation_errors(s); }),
+                  STATEMENT_SUM_TOO_LARGE);
+        EXPECT_EQ(conversion_message([&] { validate_statement(s); }), STATEMENT_SUM_TOO_LARGE);
+        try {
+            validate_statement(s);
+        } catch (const ConversionError& error) {
+            // The arithmetic failure stays attached as the cause.
+            EXPECT_THROW(std::rethrow_if_nested(error), DecimalOverflow);
+        }
+    }
+    EXPECT_EQ(STATEMENT_SUM_TOO_LARGE,
+              "Součet částek výpisu je příliš velký, program s ním neumí počítat.");
+    // One such amount alone still adds up, and a mismatch is reported as usual.
+    const Statement one = statement_with("0.00", "0.00", huge.c_str(), "0.00", {huge.c_str()});
+    EXPECT_EQ(statement_validation_errors(one),
+              std::vector<std::string>{"konečný zůstatek " + huge + " != 0.00"});
+}
+
 TEST(Detection, ChoosesTheFirstRowWhoseMarkersAreAllPresent) {
     const struct {
         const char* text;
@@ -124,6 +160,25 @@ TEST(ParseStatementText, ValidateOffReturnsDisagreeingTotals) {
     EXPECT_EQ(s.source, std::filesystem::path("x.pdf"));
 }
 
+// The January ČSOB statement with two credits 36 digits long: each amount is exact, their
+// sum is beyond the range.
+std::string statement_text_with_huge_credits() {
+    std::string text = test::fixture_text("csob/leden-2024.txt");
+    for (const std::string printed : {"12 000,00", "35 200,00"}) {
+        text.replace(text.find(printed), printed.size(), std::string(36, '9') + ",00");
+    }
+    return text;
+}
+
+TEST(ParseStatementText, HugeAmountsFailWithASentence) {
+    const std::string text = statement_text_with_huge_credits();
+    EXPECT_EQ(conversion_message([&] { parse_statement_text("x.pdf", text); }),
+              STATEMENT_SUM_TOO_LARGE);
+    // Without the check the amounts are read as printed.
+    const Statement s = _parse_statement_text("x.pdf", text, false);
+    EXPECT_EQ(s.transactions[0].amount.to_string(), std::string(36, '9') + ".00");
+}
+
 TEST(ParseStatementText, TextThatIsNotUtf8FailsLikeAnyForeignText) {
     EXPECT_EQ(conversion_message([] { parse_statement_text("x.pdf", "Obdob\xed: 1. 1. 2024"); }),
               "V PDF chybí údaj: období");
@@ -150,6 +205,36 @@ TEST(ParseStatement, PdfWithoutTextLayer) {
     // Automatic mode tries OCR next and tells both failures.
     const std::string combined = conversion_message([&] { parse_statement(blank, OCR_AUTO); });
     EXPECT_EQ(combined.rfind("Textová vrstva: " + no_text + " OCR: ", 0), 0u) << combined;
+}
+
+TEST(ParseStatement, PdfThatCannotBeOpenedIsToldOnceWithoutOcr) {
+    test::TempDir dir;
+    const auto good = test::fixture_pdf("csob/leden-2024.pdf");
+    const std::string bytes = test::read_file(good);
+    test::write_file(dir / "empty.pdf", "");
+    test::write_file(dir / "text.pdf", "Toto je obyčejný text, ne PDF.\n");
+    test::write_file(dir / "truncated.pdf", bytes.substr(0, bytes.size() / 3));
+    const auto encrypted = dir / "encrypted.pdf";
+    const auto qpdf = test::run_command({"/usr/bin/qpdf", "--encrypt", "tajne", "vlastnik", "256",
+                                         "--", good.string(), encrypted.string()});
+    ASSERT_EQ(qpdf.status, 0) << qpdf.err;
+
+    const struct {
+        std::filesystem::path pdf;
+        const char* message;
+    } cases[] = {
+        {dir / "missing.pdf", "PDF nelze načíst: soubor neexistuje"},
+        {dir / "empty.pdf", "PDF nelze načíst: soubor je prázdný"},
+        {dir / "text.pdf", "PDF nelze načíst: soubor není PDF"},
+        {dir / "truncated.pdf", "PDF nelze načíst: soubor PDF je poškozený"},
+        {encrypted, "PDF nelze načíst: PDF je chráněno heslem"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pdf.filename().string());
+        for (std::string_view mode : {OCR_AUTO, OCR_NEVER}) {
+            EXPECT_EQ(conversion_message([&] { parse_statement(c.pdf, mode); }), c.message) << mode;
+        }
+    }
 }
 
 TEST(ParseStatement, ImpossibleDateEndsTheCallWithoutOcr) {
