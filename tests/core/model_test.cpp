@@ -43,21 +43,9 @@ TEST(Model, StatementsNeverShareTransactions) {
         .debit_total = 0,
         .credit_total = 0,
     };
-    Statement b{
-        .source = "b.pdf",
-        .year = 2024,
-        .number = 1,
-        .period_start = d,
-        .period_end = d,
-        .account = "1",
-        .bank_code = "0300",
-        .owner = "B",
-        .currency = "CZK",
-        .opening_balance = 0,
-        .closing_balance = 0,
-        .debit_total = 0,
-        .credit_total = 0,
-    };
+    Statement b = a;
+    b.source = "b.pdf";
+    b.owner = "B";
     a.transactions.push_back(Transaction{
         .date = d,
         .label = "x",

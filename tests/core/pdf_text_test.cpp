@@ -33,31 +33,11 @@ TEST(PdfText, JoinsPagesWithOneLineFeedAndKeepsLayout) {
 
 TEST(PdfText, BadFilesGetAClearCzechMessage) {
     test::TempDir dir;
-    const auto good = test::fixture_pdf("csob/leden-2024.pdf");
-    const std::string bytes = test::read_file(good);
-
-    test::write_file(dir / "empty.pdf", "");
-    test::write_file(dir / "text.pdf", "Toto je obyčejný text, ne PDF.\n");
-    test::write_file(dir / "truncated.pdf", bytes.substr(0, bytes.size() / 3));
+    std::vector<test::UnreadablePdf> cases = test::make_unreadable_pdfs(dir.path());
     test::write_file(dir / "no-pages.pdf", kPdfWithoutPages);
     std::filesystem::create_directory(dir / "folder.pdf");
-    const auto encrypted = dir / "encrypted.pdf";
-    const auto qpdf = test::run_command({"/usr/bin/qpdf", "--encrypt", "tajne", "vlastnik", "256",
-                                         "--", good.string(), encrypted.string()});
-    ASSERT_EQ(qpdf.status, 0) << qpdf.err;
-
-    const struct {
-        std::filesystem::path pdf;
-        const char* message;
-    } cases[] = {
-        {dir / "missing.pdf", "PDF nelze načíst: soubor neexistuje"},
-        {dir / "empty.pdf", "PDF nelze načíst: soubor je prázdný"},
-        {dir / "text.pdf", "PDF nelze načíst: soubor není PDF"},
-        {dir / "truncated.pdf", "PDF nelze načíst: soubor PDF je poškozený"},
-        {dir / "folder.pdf", "PDF nelze načíst: cesta je složka, ne soubor"},
-        {encrypted, "PDF nelze načíst: PDF je chráněno heslem"},
-        {dir / "no-pages.pdf", "PDF neobsahuje textovou vrstvu (sken vyžaduje OCR)."},
-    };
+    cases.push_back({dir / "folder.pdf", "PDF nelze načíst: cesta je složka, ne soubor"});
+    cases.push_back({dir / "no-pages.pdf", "PDF neobsahuje textovou vrstvu (sken vyžaduje OCR)."});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pdf.filename().string());
         EXPECT_EQ(conversion_message(c.pdf), c.message);

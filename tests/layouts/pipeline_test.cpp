@@ -209,27 +209,7 @@ TEST(ParseStatement, PdfWithoutTextLayer) {
 
 TEST(ParseStatement, PdfThatCannotBeOpenedIsToldOnceWithoutOcr) {
     test::TempDir dir;
-    const auto good = test::fixture_pdf("csob/leden-2024.pdf");
-    const std::string bytes = test::read_file(good);
-    test::write_file(dir / "empty.pdf", "");
-    test::write_file(dir / "text.pdf", "Toto je obyčejný text, ne PDF.\n");
-    test::write_file(dir / "truncated.pdf", bytes.substr(0, bytes.size() / 3));
-    const auto encrypted = dir / "encrypted.pdf";
-    const auto qpdf = test::run_command({"/usr/bin/qpdf", "--encrypt", "tajne", "vlastnik", "256",
-                                         "--", good.string(), encrypted.string()});
-    ASSERT_EQ(qpdf.status, 0) << qpdf.err;
-
-    const struct {
-        std::filesystem::path pdf;
-        const char* message;
-    } cases[] = {
-        {dir / "missing.pdf", "PDF nelze načíst: soubor neexistuje"},
-        {dir / "empty.pdf", "PDF nelze načíst: soubor je prázdný"},
-        {dir / "text.pdf", "PDF nelze načíst: soubor není PDF"},
-        {dir / "truncated.pdf", "PDF nelze načíst: soubor PDF je poškozený"},
-        {encrypted, "PDF nelze načíst: PDF je chráněno heslem"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : test::make_unreadable_pdfs(dir.path())) {
         SCOPED_TRACE(c.pdf.filename().string());
         for (std::string_view mode : {OCR_AUTO, OCR_NEVER}) {
             EXPECT_EQ(conversion_message([&] { parse_statement(c.pdf, mode); }), c.message) << mode;

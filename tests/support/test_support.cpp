@@ -148,4 +148,25 @@ std::filesystem::path make_scan_pdf(const std::string& text, const std::filesyst
     return pdf;
 }
 
+std::vector<UnreadablePdf> make_unreadable_pdfs(const std::filesystem::path& dir) {
+    const auto good = fixture_pdf("csob/leden-2024.pdf");
+    const std::string bytes = read_file(good);
+    write_file(dir / "empty.pdf", "");
+    write_file(dir / "text.pdf", "Toto je obyčejný text, ne PDF.\n");
+    write_file(dir / "truncated.pdf", bytes.substr(0, bytes.size() / 3));
+    const auto encrypted = dir / "encrypted.pdf";
+    const auto qpdf = run_command({"/usr/bin/qpdf", "--encrypt", "tajne", "vlastnik", "256", "--",
+                                   good.string(), encrypted.string()});
+    if (qpdf.status != 0) {
+        throw std::runtime_error("qpdf failed: " + qpdf.err);
+    }
+    return {
+        {dir / "missing.pdf", "PDF nelze načíst: soubor neexistuje"},
+        {dir / "empty.pdf", "PDF nelze načíst: soubor je prázdný"},
+        {dir / "text.pdf", "PDF nelze načíst: soubor není PDF"},
+        {dir / "truncated.pdf", "PDF nelze načíst: soubor PDF je poškozený"},
+        {encrypted, "PDF nelze načíst: PDF je chráněno heslem"},
+    };
+}
+
 }  // namespace vyp::test

@@ -57,6 +57,14 @@ struct CommandResult {
 };
 // Runs a program with arguments (no shell) and collects its exit status and output.
 CommandResult run_command(const std::vector<std::string>& argv);
+
+// Files in `dir` that no reader can open as a PDF, each with the text layer's message:
+// missing, empty, plain text, truncated and password-protected (made with qpdf).
+struct UnreadablePdf {
+    std::filesystem::path pdf;
+    std::string message;
+};
+std::vector<UnreadablePdf> make_unreadable_pdfs(const std::filesystem::path& dir);
 // Runs vypisovna-cli with the given arguments.
 CommandResult run_cli(const std::vector<std::string>& args);
 
