@@ -40,7 +40,7 @@ class App : public QWidget {
 
   public:
     static constexpr int POLL_INTERVAL_MS = 80;
-    // Where the OCR editors get their statement text; empty means OCR of the PDF.
+    // Where the OCR editors get their OCR reading; empty means OCR of the PDF.
     using EditorTextSource = std::function<std::string(const std::filesystem::path&)>;
 
     // Builds the whole window; `dialogs` must outlive it.

@@ -23,9 +23,9 @@
 #include "app/background.h"
 #include "app/batch.h"
 #include "app/editor_format.h"
+#include "app/editor_load.h"
 #include "app/transaction_dialog.h"
 #include "core/errors.h"
-#include "layouts/pipeline.h"
 #include "output/files.h"
 #include "output/formats.h"
 
@@ -63,12 +63,11 @@ QColor status_colour(const QString& style) {
 }
 
 // What a load does on the worker thread; never throws.
-LoadEvent load_statement(const OcrEditor::TextSource& text_source,
-                         const std::filesystem::path& source) {
+LoadEvent load_statement(const editor::TextReaders& readers, const std::filesystem::path& source,
+                         editor::ReadingOrder order) {
     try {
-        const std::string text = text_source(source);
-        Statement statement = parse_statement_text(source, text, false);
-        return LoadOk{std::move(statement), editor::ocr_page_count(text)};
+        editor::EditorReading reading = editor::read_statement(source, readers, order);
+        return LoadOk{std::move(reading.statement), reading.page_count};
     } catch (...) {
         return LoadError{failure_message(std::current_exception())};
     }
@@ -78,14 +77,20 @@ LoadEvent load_statement(const OcrEditor::TextSource& text_source,
 
 OcrEditor::OcrEditor(QWidget* main_window, Dialogs& dialogs, std::filesystem::path source_pdf,
                      std::filesystem::path output_dir, OutputFormat format, SavedCallback saved,
-                     TextSource source_text)
+                     TextSource ocr_source, TextSource text_layer_source)
     : QWidget(main_window, Qt::Window),
       dialogs_(dialogs),
       source_(std::move(source_pdf)),
       target_dir_(std::move(output_dir)),
       output_format_(format),
       on_saved_(std::move(saved)),
-      text_source_(source_text ? std::move(source_text) : TextSource(extract_pdf_text_ocr)) {
+      readers_(editor::pdf_text_readers()) {
+    if (ocr_source) {
+        readers_.ocr = std::move(ocr_source);
+    }
+    if (text_layer_source) {
+        readers_.text_layer = std::move(text_layer_source);
+    }
     for (const auto& field : editor::HEADER_FIELDS) {
         auto value = std::make_unique<TextValue>();
         value->setObjectName(qs(field.key));
@@ -95,7 +100,7 @@ OcrEditor::OcrEditor(QWidget* main_window, Dialogs& dialogs, std::filesystem::pa
     poll_timer_.setInterval(POLL_INTERVAL_MS);
     connect(&poll_timer_, &QTimer::timeout, this, &OcrEditor::_poll_ocr_load);
     _build();
-    _start_ocr_load();
+    _start_load(editor::ReadingOrder::TextLayerFirst);
 }
 
 OcrEditor::~OcrEditor() = default;
@@ -270,6 +275,10 @@ void OcrEditor::_show_status(const QString& text, const QString& style) {
     status_view_->setReadOnly(true);
 }
 
+void OcrEditor::_show_loaded_status(const std::string& text, const QString& style) {
+    _show_status(QString::fromStdString(editor::loaded_status(*statement_, text)), style);
+}
+
 void OcrEditor::_confirm_reload() {
     if (statement_ &&
         !dialogs_.message(this, MessageKind::Question, QStringLiteral("Načíst OCR znovu"),
@@ -277,10 +286,11 @@ void OcrEditor::_confirm_reload() {
                                          "OCR. Pokračovat?"))) {
         return;
     }
-    _start_ocr_load();
+    // The button promises OCR, also for a PDF whose text layer was read.
+    _start_load(editor::ReadingOrder::OcrOnly);
 }
 
-void OcrEditor::_start_ocr_load() {
+void OcrEditor::_start_load(editor::ReadingOrder order) {
     statement_.reset();
     page_count_ = 0;
     _set_action_buttons(false);
@@ -289,8 +299,8 @@ void OcrEditor::_start_ocr_load() {
     // A fresh queue per load: the worker holds it, never the window, which may be gone
     // before the worker ends.
     load_events_ = std::make_shared<LoadEvents>();
-    start_background_thread([queue = load_events_, read = text_source_, pdf = source_] {
-        queue->put(load_statement(read, pdf));
+    start_background_thread([queue = load_events_, readers = readers_, pdf = source_, order] {
+        queue->put(load_statement(readers, pdf, order));
     });
     poll_timer_.start();
 }
@@ -380,9 +390,8 @@ bool OcrEditor::check_statement() {
         _apply_header_fields();
     } catch (const ConversionError& error) {
         save_button_->setEnabled(false);
-        _show_status(
-            QStringLiteral("Údaje výpisu nejsou platné:\n") + QString::fromStdString(error.what()),
-            QStringLiteral("error"));
+        _show_loaded_status(std::string("Údaje výpisu nejsou platné:\n") + error.what(),
+                            QStringLiteral("error"));
         return false;
     }
     editor::TotalsReport report;
@@ -391,13 +400,11 @@ bool OcrEditor::check_statement() {
     } catch (...) {
         // Amounts too large to add up, say: the window stays and tells why.
         save_button_->setEnabled(false);
-        _show_status(QStringLiteral("Součty nelze spočítat:\n") +
-                         QString::fromStdString(failure_message(std::current_exception())),
-                     QStringLiteral("error"));
+        _show_loaded_status("Součty nelze spočítat:\n" + failure_message(std::current_exception()),
+                            QStringLiteral("error"));
         return false;
     }
-    _show_status(QString::fromStdString(report.text),
-                 report.ok ? QStringLiteral("ok") : QStringLiteral("error"));
+    _show_loaded_status(report.text, report.ok ? QStringLiteral("ok") : QStringLiteral("error"));
     save_button_->setEnabled(report.ok);
     return report.ok;
 }

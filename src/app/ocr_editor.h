@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "app/dialogs.h"
+#include "app/editor_load.h"
 #include "app/event_queue.h"
 #include "app/text_value.h"
 #include "core/statement.h"
@@ -23,7 +24,7 @@ class QTreeWidget;
 
 namespace vyp {
 
-// The result of one OCR load, handed from the worker to the window.
+// The result of one load, handed from the worker to the window.
 struct LoadOk {
     Statement statement;
     std::size_t page_count = 1;
@@ -34,9 +35,10 @@ struct LoadError {
 using LoadEvent = std::variant<LoadOk, LoadError>;
 using LoadEvents = EventQueue<LoadEvent>;
 
-// The correction window for one scanned statement: recognises the PDF on a worker thread,
-// shows the header and transactions for editing with a live totals check, and writes the
-// output file once the totals agree.
+// The correction window for one statement: reads the PDF on a worker thread (its text layer
+// when that makes a statement, OCR otherwise or on request), shows the header and
+// transactions for editing with a live totals check, and writes the output file once the
+// totals agree.
 class OcrEditor : public QWidget {
     Q_OBJECT
 
@@ -45,14 +47,15 @@ class OcrEditor : public QWidget {
 
     // The path of the written file and the number of its transactions.
     using SavedCallback = std::function<void(const std::filesystem::path&, std::size_t)>;
-    // Where the statement text comes from: OCR of the PDF, or a fixed text in tests.
-    using TextSource = std::function<std::string(const std::filesystem::path&)>;
+    // A reading of the PDF's text: OCR or the text layer, or a fixed text in tests.
+    using TextSource = editor::TextReader;
 
     // Builds the window over `main_window` and starts the first load at once; `dialogs`
-    // must outlive the editor.
+    // must outlive the editor. An empty `ocr_source` recognises the PDF by OCR, an empty
+    // `text_layer_source` reads its text layer.
     OcrEditor(QWidget* main_window, Dialogs& dialogs, std::filesystem::path source,
               std::filesystem::path target_dir, OutputFormat output_format, SavedCallback on_saved,
-              TextSource text_source = nullptr);
+              TextSource ocr_source = nullptr, TextSource text_layer_source = nullptr);
     ~OcrEditor() override;
 
     const std::filesystem::path& source() const { return source_; }
@@ -79,7 +82,7 @@ class OcrEditor : public QWidget {
     void _build();
     void _set_action_buttons(bool enabled);
     void _confirm_reload();
-    void _start_ocr_load();
+    void _start_load(editor::ReadingOrder order);
     void _poll_ocr_load();
     void _load_header_fields();
     // Takes the entries over into the statement; throws ConversionError at the first
@@ -89,6 +92,8 @@ class OcrEditor : public QWidget {
     void _save();
     void _close();
     void _show_status(const QString& text, const QString& style);
+    // _show_status below the line that says where the loaded statement was read from.
+    void _show_loaded_status(const std::string& text, const QString& style);
 
     // Position of the first selected table row (in table order), if a row is selected.
     std::optional<std::size_t> selected_position() const;
@@ -107,7 +112,7 @@ class OcrEditor : public QWidget {
     const std::filesystem::path target_dir_;
     const OutputFormat output_format_;
     SavedCallback on_saved_;
-    TextSource text_source_;
+    editor::TextReaders readers_;
     std::shared_ptr<LoadEvents> load_events_;
     std::optional<Statement> statement_;
     std::size_t page_count_ = 0;

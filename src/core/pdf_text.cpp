@@ -2,6 +2,7 @@
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <system_error>
@@ -91,6 +92,15 @@ std::string extract_pdf_text(const std::filesystem::path& pdf) {
         throw ConversionError("PDF neobsahuje textovou vrstvu (sken vyžaduje OCR).");
     }
     return joined;
+}
+
+std::optional<std::size_t> pdf_page_count(const std::filesystem::path& pdf) {
+    try {
+        const std::unique_ptr<poppler::document> document = open_pdf(pdf, "");
+        return static_cast<std::size_t>(std::max(document->pages(), 0));
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace vyp

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vyp {
@@ -10,5 +12,8 @@ std::string extract_pdf_text(const std::filesystem::path& pdf);
 
 // The recognised text of every page, each after its marker line, normalised.
 std::string extract_pdf_text_ocr(const std::filesystem::path& pdf);
+
+// The number of pages of the PDF, none when it cannot be opened.
+std::optional<std::size_t> pdf_page_count(const std::filesystem::path& pdf);
 
 }  // namespace vyp

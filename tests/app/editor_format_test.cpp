@@ -1,8 +1,11 @@
-// The editor's amount and date texts, header entries and totals report, without a window.
+// The editor's amount and date texts, header entries and totals report, and how it reads a
+// PDF, without a window.
 #include <QtTest>
+#include <stdexcept>
 #include <string>
 
 #include "app/editor_format.h"
+#include "app/editor_load.h"
 #include "core/errors.h"
 #include "layouts/pipeline.h"
 #include "support/test_support.h"
@@ -33,6 +36,24 @@ QString failure_of(Action action) {
 
 Statement leden() {
     return parse_statement_text("leden.pdf", test::fixture_text("csob/leden-2024.txt"), false);
+}
+
+// A reader that counts its calls and gives a fixed text.
+struct CountingReader {
+    std::string text;
+    int calls = 0;
+
+    TextReader reader() {
+        return [this](const std::filesystem::path&) {
+            ++calls;
+            return text;
+        };
+    }
+};
+
+// The real text layer, and an OCR that gives `ocr` and counts.
+TextReaders text_layer_and(CountingReader& ocr) {
+    return {pdf_text_readers().text_layer, ocr.reader()};
 }
 
 }  // namespace
@@ -355,6 +376,130 @@ class EditorFormatTest : public QObject {
         QCOMPARE(failure_of([&] { store_transaction_fields(t, texts); }),
                  QStringLiteral("Neplatná částka: x"));
         QCOMPARE(t.date, before.date);
+    }
+
+    void the_text_layer_is_read_first_data() {
+        QTest::addColumn<QString>("pdf");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("account");
+        QTest::newRow("ČSOB") << "csob/leden-2024.pdf" << 2 << "19-2000145399";
+        // OCR of this one loses the layout; its text layer is exact.
+        QTest::newRow("KB") << "kb/cerven-2024.pdf" << 2 << "2784000218";
+    }
+    void the_text_layer_is_read_first() {
+        QFETCH(QString, pdf);
+        const std::filesystem::path file = test::fixture_pdf(pdf.toStdString());
+        CountingReader ocr{test::fixture_text("csob/leden-2024.txt")};
+        const EditorReading reading =
+            read_statement(file, text_layer_and(ocr), ReadingOrder::TextLayerFirst);
+        QCOMPARE(ocr.calls, 0);
+        QVERIFY(!reading.statement.used_ocr);
+        QTEST(static_cast<int>(reading.page_count), "pages");
+        QTEST(q(reading.statement.account), "account");
+        const Statement expected = parse_statement(file, OCR_NEVER);
+        QCOMPARE(reading.statement.transactions.size(), expected.transactions.size());
+        QCOMPARE(reading.statement.debit_total, expected.debit_total);
+        QCOMPARE(reading.statement.period_end, expected.period_end);
+    }
+
+    // A scan has no text layer; a text layer that is no statement is left for OCR too.
+    void ocr_reads_what_the_text_layer_cannot() {
+        test::TempDir dir;
+        const std::filesystem::path no_statement =
+            test::make_pdf("Nic, co by připomínalo výpis.\n", dir / "nic.pdf");
+        for (const std::filesystem::path& pdf :
+             {test::fixture_pdf("csob/oprava.scan.pdf"), no_statement}) {
+            CountingReader ocr{test::fixture_text("csob/leden-2024.txt")};
+            const EditorReading reading =
+                read_statement(pdf, text_layer_and(ocr), ReadingOrder::TextLayerFirst);
+            QCOMPARE(ocr.calls, 1);
+            QVERIFY(reading.statement.used_ocr);
+            QCOMPARE(reading.statement.transactions.size(), std::size_t{12});
+            // The PDF's page count, not the text's.
+            QCOMPARE(reading.page_count, std::size_t{1});
+        }
+
+        // When OCR fails too, a text layer that was there is named beside it.
+        CountingReader garbage{"Ani tady nic.\n"};
+        const QString both = failure_of([&] {
+            read_statement(no_statement, text_layer_and(garbage), ReadingOrder::TextLayerFirst);
+        });
+        QVERIFY2(both.startsWith(QStringLiteral("Textová vrstva: V PDF chybí údaj: ")),
+                 qPrintable(both));
+        QVERIFY2(both.contains(QStringLiteral(" OCR: V PDF chybí údaj: ")), qPrintable(both));
+        // A scan has only its OCR failure to tell.
+        const QString scan_failure = failure_of([&] {
+            read_statement(test::fixture_pdf("csob/oprava.scan.pdf"), text_layer_and(garbage),
+                           ReadingOrder::TextLayerFirst);
+        });
+        QVERIFY2(scan_failure.startsWith(QStringLiteral("V PDF chybí údaj: ")),
+                 qPrintable(scan_failure));
+        QCOMPARE(garbage.calls, 2);
+    }
+
+    void an_unreadable_pdf_is_not_recognised() {
+        test::TempDir dir;
+        test::write_file(dir / "text.pdf", "jen text");
+        CountingReader ocr{test::fixture_text("csob/leden-2024.txt")};
+        QCOMPARE(failure_of([&] {
+                     read_statement(dir / "text.pdf", text_layer_and(ocr),
+                                    ReadingOrder::TextLayerFirst);
+                 }),
+                 QStringLiteral("PDF nelze načíst: soubor není PDF"));
+        QCOMPARE(failure_of([&] {
+                     read_statement(dir / "chybí.pdf", text_layer_and(ocr),
+                                    ReadingOrder::TextLayerFirst);
+                 }),
+                 QStringLiteral("PDF nelze načíst: soubor neexistuje"));
+        QCOMPARE(ocr.calls, 0);
+
+        // Only a ConversionError leads on to OCR.
+        const TextReaders broken{
+            [](const std::filesystem::path&) -> std::string { throw std::runtime_error("pád"); },
+            ocr.reader()};
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 read_statement(test::fixture_pdf("csob/leden-2024.pdf"), broken,
+                                                ReadingOrder::TextLayerFirst));
+        QCOMPARE(ocr.calls, 0);
+    }
+
+    void ocr_only_leaves_the_text_layer_alone() {
+        CountingReader text_layer{"nečteno"};
+        CountingReader ocr{test::fixture_text("csob/leden-2024.txt")};
+        const TextReaders readers{text_layer.reader(), ocr.reader()};
+        const EditorReading reading = read_statement(test::fixture_pdf("csob/leden-2024.pdf"),
+                                                     readers, ReadingOrder::OcrOnly);
+        QCOMPARE(text_layer.calls, 0);
+        QCOMPARE(ocr.calls, 1);
+        QVERIFY(reading.statement.used_ocr);
+        QCOMPARE(reading.page_count, std::size_t{2});
+
+        // A file that is no PDF, as tests give it: the text's page markers count.
+        test::TempDir dir;
+        test::write_file(dir / "text.pdf", "jen text");
+        ocr.text = "--- OCR STRANA 1/3 ---\n" + ocr.text;
+        QCOMPARE(read_statement(dir / "text.pdf", readers, ReadingOrder::OcrOnly).page_count,
+                 std::size_t{3});
+    }
+
+    void pdf_pages_are_counted() {
+        QCOMPARE(pdf_page_count(test::fixture_pdf("csob/leden-2024.pdf")),
+                 std::optional<std::size_t>(2));
+        QCOMPARE(pdf_page_count(test::fixture_pdf("csob/oprava.scan.pdf")),
+                 std::optional<std::size_t>(1));
+        test::TempDir dir;
+        test::write_file(dir / "text.pdf", "jen text");
+        QCOMPARE(pdf_page_count(dir / "text.pdf"), std::optional<std::size_t>());
+        QCOMPARE(pdf_page_count(dir / "chybí.pdf"), std::optional<std::size_t>());
+    }
+
+    void the_status_names_the_reading() {
+        Statement statement = leden();
+        QCOMPARE(q(loaded_status(statement, "VÝPIS SEDÍ\nÚčet")),
+                 QStringLiteral("Načteno z textové vrstvy PDF\nVÝPIS SEDÍ\nÚčet"));
+        statement.used_ocr = true;
+        QCOMPARE(q(loaded_status(statement, "VÝPIS SEDÍ")),
+                 QStringLiteral("Načteno pomocí OCR\nVÝPIS SEDÍ"));
     }
 };
 

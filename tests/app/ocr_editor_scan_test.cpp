@@ -1,10 +1,12 @@
 // A scanned statement with one amount misread, corrected in the editor through the main
-// window's button, the transaction dialog and the save button, with real OCR.
+// window's button, the transaction dialog and the save button, with real OCR; and a text PDF
+// that the editor reads from its text layer until OCR is asked for.
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 #include "app/app.h"
@@ -74,10 +76,14 @@ class OcrEditorScanTest : public QObject {
     }
 
     void the_selected_row_opens_its_pdf() {
-        const std::filesystem::path pdf = dir_->path() / "vybraný.pdf";
-        test::write_file(pdf, "%PDF");
-        app_->set_editor_text_source(
-            [](const std::filesystem::path&) { return test::fixture_text("csob/leden-2024.txt"); });
+        const std::filesystem::path pdf =
+            test::make_pdf(test::fixture_text("csob/leden-2024.txt"), dir_->path() / "vybraný.pdf");
+        // The PDF has a text layer: the editor reads it and never asks for OCR.
+        auto ocr_runs = std::make_shared<std::atomic<int>>(0);
+        app_->set_editor_text_source([ocr_runs](const std::filesystem::path&) {
+            ++*ocr_runs;
+            return std::string("nečteno");
+        });
         app_->set_output_format(FORMAT_KB);
         app_->_add_row(RowEvent{pdf, 1, 1, std::nullopt, "x"});
         QTreeWidgetItem* item =
@@ -93,6 +99,9 @@ class OcrEditorScanTest : public QObject {
         QVERIFY(editor->output_format() == FORMAT_KB);
         QTRY_VERIFY(button_of(editor, "reload_button")->isEnabled());
         QCOMPARE(editor->status_style(), QStringLiteral("ok"));
+        QVERIFY(status_view_of(editor)->toPlainText().startsWith(
+            QStringLiteral("Načteno z textové vrstvy PDF\nVÝPIS SEDÍ – výstup lze vytvořit\n")));
+        QCOMPARE(ocr_runs->load(), 0);
     }
 
     void a_misread_amount_is_corrected_and_saved() {
@@ -105,6 +114,9 @@ class OcrEditorScanTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), OCR_TIMEOUT_MS);
         QVERIFY2(editor->statement(), qPrintable(status_view_of(editor)->toPlainText()));
         QCOMPARE(editor->page_count(), std::size_t{1});
+        QVERIFY(editor->statement()->used_ocr);
+        QVERIFY(status_view_of(editor)->toPlainText().startsWith(
+            QStringLiteral("Načteno pomocí OCR\nSOUČTY NESOUHLASÍ – opravte údaje v tabulce\n")));
         QCOMPARE(editor->status_style(), QStringLiteral("error"));
         QVERIFY(!button_of(editor, "save_button")->isEnabled());
         QCOMPARE(transaction_table(editor)->topLevelItemCount(), 4);
@@ -143,6 +155,34 @@ class OcrEditorScanTest : public QObject {
                                 "(4 položek)."));
         QVERIFY(editor->isVisible());
         QVERIFY(test::read_file(written).find("000000348020") != std::string::npos);
+    }
+
+    // The text PDF opens from its text layer; "Načíst OCR znovu" recognises its pages.
+    void a_text_pdf_is_recognised_on_request() {
+        const std::filesystem::path pdf =
+            test::write_totals_mismatch_pdf(dir_->path() / "textový.pdf");
+        dialogs_.picker_answers = {qs(pdf)};
+        QTest::mouseClick(app_->findChild<QPushButton*>(QStringLiteral("edit_button")),
+                          Qt::LeftButton);
+        auto* editor = app_->findChild<OcrEditor*>();
+        QVERIFY(editor != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), OCR_TIMEOUT_MS);
+        QVERIFY2(editor->statement(), qPrintable(status_view_of(editor)->toPlainText()));
+        QVERIFY(!editor->statement()->used_ocr);
+        QVERIFY(status_view_of(editor)->toPlainText().startsWith(
+            QStringLiteral("Načteno z textové vrstvy PDF\n")));
+        QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("header_debit_total"))->text(),
+                 QStringLiteral("45318,41"));
+
+        dialogs_.question_answers = {true};
+        QTest::mouseClick(button_of(editor, "reload_button"), Qt::LeftButton);
+        QCOMPARE(editor->status_style(), QStringLiteral("info"));
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), OCR_TIMEOUT_MS);
+        QVERIFY2(editor->statement(), qPrintable(status_view_of(editor)->toPlainText()));
+        QVERIFY(editor->statement()->used_ocr);
+        QVERIFY(status_view_of(editor)->toPlainText().startsWith(
+            QStringLiteral("Načteno pomocí OCR\n")));
+        QCOMPARE(editor->page_count(), std::size_t{2});
     }
 };
 

@@ -1,5 +1,5 @@
-// The OCR correction editor over a fixture text: loading, the header entries, the totals
-// status, transaction editing, saving and closing.
+// The OCR correction editor over a fixture text: loading (by OCR, or from the text layer of a
+// text PDF), the header entries, the totals status, transaction editing, saving and closing.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,10 +14,12 @@
 
 #include "app/app.h"
 #include "app/background.h"
+#include "app/editor_format.h"
 #include "app/ocr_editor.h"
 #include "app/transaction_dialog.h"
 #include "app_test_support.h"
 #include "core/errors.h"
+#include "layouts/pipeline.h"
 #include "output/files.h"
 #include "support/test_support.h"
 
@@ -32,6 +34,8 @@ namespace {
 
 constexpr int LOAD_TIMEOUT_MS = 20000;
 const QString OUTPUT_NAME = QStringLiteral("19-2000145399_20240131_001_CSOB.GPC");
+const QString READ_BY_OCR = QStringLiteral("Načteno pomocí OCR");
+const QString READ_FROM_TEXT_LAYER = QStringLiteral("Načteno z textové vrstvy PDF");
 
 std::vector<int> selected_rows(const QTreeWidget* table) {
     std::vector<int> rows;
@@ -54,14 +58,21 @@ class OcrEditorTest : public QObject {
     std::filesystem::path pdf_;
     std::filesystem::path out_;
 
-    // An editor over the main window whose statement text is `text`.
-    OcrEditor* open_editor(const std::string& text) {
+    // An editor over the main window whose OCR gives `text`, counting its runs in `ocr_runs`
+    // when given; the text layer is the PDF's own.
+    OcrEditor* open_editor(const std::string& text,
+                           std::shared_ptr<std::atomic<int>> ocr_runs = nullptr) {
         auto* editor = new OcrEditor(
             app_.get(), dialogs_, pdf_, out_, FORMAT_CSOB,
             [this](const std::filesystem::path& written, std::size_t count) {
                 app_->_ocr_file_saved(written, count);
             },
-            [text](const std::filesystem::path&) { return text; });
+            [text, ocr_runs](const std::filesystem::path&) {
+                if (ocr_runs) {
+                    ++*ocr_runs;
+                }
+                return text;
+            });
         editor->show();
         return editor;
     }
@@ -77,6 +88,10 @@ class OcrEditorTest : public QObject {
 
     static QString status_text(const OcrEditor* editor) {
         return status_view_of(editor)->toPlainText();
+    }
+
+    static QStringList status_lines(const OcrEditor* editor) {
+        return status_text(editor).split('\n');
     }
 
     static QLineEdit* header_entry(const OcrEditor* editor, const char* key) {
@@ -105,8 +120,9 @@ class OcrEditorTest : public QObject {
         dialogs_ = test::FakeDialogs();
         app_ = std::make_unique<App>(test::temporary_working_folders(dir_->path()), dialogs_);
         app_->show();
+        // A real scan: without a text layer, the statement text is what the test's OCR gives.
         pdf_ = dir_->path() / "leden.pdf";
-        test::write_file(pdf_, "not read: the text comes from the test");
+        std::filesystem::copy_file(test::fixture_pdf("csob/oprava.scan.pdf"), pdf_);
         out_ = app_->folders().OUTPUT_DIR;
     }
 
@@ -146,8 +162,9 @@ class OcrEditorTest : public QObject {
             QVERIFY(b->isEnabled());
         }
         QCOMPARE(editor->status_style(), QStringLiteral("ok"));
-        QVERIFY(
-            status_text(editor).startsWith(QStringLiteral("VÝPIS SEDÍ – výstup lze vytvořit\n")));
+        QVERIFY(status_text(editor).startsWith(
+            READ_BY_OCR + QStringLiteral("\nVÝPIS SEDÍ – výstup lze vytvořit\n")));
+        QVERIFY(editor->statement()->used_ocr);
         QCOMPARE(status_view_of(editor)->font().pointSize(), 11);
         QVERIFY(status_view_of(editor)->font().bold());
         QCOMPARE(header_entry(editor, "account")->text(), QStringLiteral("19-2000145399"));
@@ -215,9 +232,10 @@ class OcrEditorTest : public QObject {
         const QString huge_cell = QString(36, QLatin1Char('9')) + QStringLiteral(",00");
         QTreeWidget* table = transaction_table(editor);
         QCOMPARE(table->topLevelItem(0)->text(9), huge_cell);
-        const QString told = QStringLiteral(
-            "Součty nelze spočítat:\n"
-            "Součet částek výpisu je příliš velký, program s ním neumí počítat.");
+        const QString told = READ_BY_OCR + QStringLiteral(
+                                               "\nSoučty nelze spočítat:\n"
+                                               "Součet částek výpisu je příliš velký, program s "
+                                               "ním neumí počítat.");
         QCOMPARE(status_text(editor), told);
         QCOMPARE(editor->status_style(), QStringLiteral("error"));
         QVERIFY(!button_of(editor, "save_button")->isEnabled());
@@ -248,8 +266,8 @@ class OcrEditorTest : public QObject {
         dialog_field(dialog, "amount")->setText(QStringLiteral("12 000,00"));
         QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
         QTRY_VERIFY(dialog_of(editor) == nullptr);
-        QVERIFY(status_text(editor).startsWith(
-            QStringLiteral("SOUČTY NESOUHLASÍ – opravte údaje v tabulce\n")));
+        QCOMPARE(status_lines(editor)[1],
+                 QStringLiteral("SOUČTY NESOUHLASÍ – opravte údaje v tabulce"));
         select_rows(editor, {4});
         QTest::mouseClick(button_of(editor, "edit_button"), Qt::LeftButton);
         dialog = dialog_of(editor);
@@ -261,13 +279,150 @@ class OcrEditorTest : public QObject {
         QVERIFY(button_of(editor, "save_button")->isEnabled());
     }
 
-    void page_markers_count_the_pages() {
-        OcrEditor* editor =
-            open_editor("--- OCR STRANA 1/2 ---\n" + test::fixture_text("csob/leden-2024.txt") +
-                        "\n--- OCR STRANA 2/2 ---\n");
+    // The PDF counts the pages; the OCR page markers stand in only for a file that is no PDF,
+    // which a test can give when it gives both readers.
+    void pages_are_counted_by_the_pdf_or_the_page_markers() {
+        const std::string text = "--- OCR STRANA 1/2 ---\n" +
+                                 test::fixture_text("csob/leden-2024.txt") +
+                                 "\n--- OCR STRANA 2/2 ---\n";
+        OcrEditor* scan = open_editor(text);
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(scan, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QCOMPARE(scan->page_count(), std::size_t{1});
+        QVERIFY(status_text(scan).contains(QStringLiteral("Načtených stran OCR: 1    ")));
+
+        pdf_ = dir_->path() / "text.pdf";
+        test::write_file(pdf_, "not read: the text comes from the test");
+        auto* editor = new OcrEditor(
+            app_.get(), dialogs_, pdf_, out_, FORMAT_CSOB, {},
+            [text](const std::filesystem::path&) { return text; },
+            [](const std::filesystem::path&) -> std::string {
+                throw ConversionError("PDF neobsahuje textovou vrstvu (sken vyžaduje OCR).");
+            });
         QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
         QCOMPARE(editor->page_count(), std::size_t{2});
         QVERIFY(status_text(editor).contains(QStringLiteral("Načtených stran OCR: 2    ")));
+    }
+
+    // A bank's own text PDF whose totals disagree, as a failed row of the main window gives
+    // it: the editor shows the exact text of the file, with no OCR run, and the corrected
+    // statement is written as one read from the text layer.
+    void a_text_pdf_is_read_from_its_text_layer_corrected_and_saved() {
+        std::string text = test::fixture_text("csob/leden-2024.txt");
+        const std::string printed = "-4 318,40";
+        text.replace(text.find(printed), printed.size(), "-4 381,40");
+        pdf_ = test::make_pdf(text, dir_->path() / "leden-text.pdf");
+        auto ocr_runs = std::make_shared<std::atomic<int>>(0);
+        OcrEditor* editor = open_editor(test::fixture_text("csob/leden-2024.txt"), ocr_runs);
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QVERIFY2(editor->statement(), qPrintable(status_text(editor)));
+        QCOMPARE(ocr_runs->load(), 0);
+        QVERIFY(!editor->statement()->used_ocr);
+        QCOMPARE(editor->page_count(), std::size_t{2});
+
+        // The fields are those of the file's text, the transposed amount included.
+        const Statement expected = parse_statement_text(pdf_, text, false);
+        for (const auto& field : editor::HEADER_FIELDS) {
+            QCOMPARE(header_entry(editor, field.key.data())->text(),
+                     QString::fromStdString(editor::header_field_text(expected, field.key)));
+        }
+        QTreeWidget* table = transaction_table(editor);
+        QCOMPARE(static_cast<std::size_t>(table->topLevelItemCount()),
+                 expected.transactions.size());
+        for (int row = 0; row < table->topLevelItemCount(); ++row) {
+            const auto cells =
+                editor::table_cells(expected.transactions[static_cast<std::size_t>(row)]);
+            for (std::size_t column = 0; column < cells.size(); ++column) {
+                QCOMPARE(table->topLevelItem(row)->text(static_cast<int>(column)),
+                         QString::fromStdString(cells[column]));
+            }
+        }
+        QCOMPARE(table->topLevelItem(1)->text(9), QStringLiteral("-4381,40"));
+
+        QStringList lines = status_lines(editor);
+        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines[0], READ_FROM_TEXT_LAYER);
+        QCOMPARE(lines[1], QStringLiteral("SOUČTY NESOUHLASÍ – opravte údaje v tabulce"));
+        QCOMPARE(lines[3], QStringLiteral("Načtených stran OCR: 2    Transakcí v tabulce: 12"));
+        QCOMPARE(editor->status_style(), QStringLiteral("error"));
+        QVERIFY(!button_of(editor, "save_button")->isEnabled());
+        // A picture of the editor over a text PDF, for a person to look at.
+        const QString picture =
+            QCoreApplication::applicationDirPath() + "/ocr-editor-text-layer.png";
+        QVERIFY(editor->grab().save(picture));
+        qInfo("editor picture: %s", qPrintable(picture));
+
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row_centre(table, 1));
+        QTest::mouseClick(button_of(editor, "edit_button"), Qt::LeftButton);
+        TransactionDialog* dialog = dialog_of(editor);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog_field(dialog, "amount")->text(), QStringLiteral("-4381,40"));
+        dialog_field(dialog, "amount")->setText(QStringLiteral("-4 318,40"));
+        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
+        QTRY_VERIFY(dialog_of(editor) == nullptr);
+        lines = status_lines(editor);
+        QCOMPARE(lines[0], READ_FROM_TEXT_LAYER);
+        QCOMPARE(lines[1], QStringLiteral("VÝPIS SEDÍ – výstup lze vytvořit"));
+        QCOMPARE(editor->status_style(), QStringLiteral("ok"));
+
+        QTest::mouseClick(button_of(editor, "save_button"), Qt::LeftButton);
+        const std::filesystem::path written = out_ / OUTPUT_NAME.toStdString();
+        QCOMPARE(dialogs_.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Výstup vytvořen"));
+        QCOMPARE(dialogs_.calls[0].text, "Soubor byl uložen:\n" + qs(written));
+        QCOMPARE(app_->status(),
+                 QStringLiteral("Ručně opravený výpis uložen: %1 (12 položek).").arg(OUTPUT_NAME));
+        QVERIFY(!editor->statement()->used_ocr);
+        // The same file the text road writes for the PDF without the transposition.
+        const std::string bytes = test::read_file(written);
+        QCOMPARE(bytes,
+                 test::read_file(write_statement(
+                     parse_statement(test::fixture_pdf("csob/leden-2024.pdf")), dir_->path())));
+        QVERIFY(bytes.find("000000431840") != std::string::npos);
+        QVERIFY(bytes.find("(OCR)") == std::string::npos);
+        QVERIFY(!app_->status().contains(QStringLiteral("OCR")));
+        QCOMPARE(ocr_runs->load(), 0);
+    }
+
+    // "Načíst OCR znovu" keeps its word on a text PDF too.
+    void the_reload_button_reads_a_text_pdf_by_ocr() {
+        pdf_ = test::write_totals_mismatch_pdf(dir_->path() / "leden-text.pdf");
+        auto ocr_runs = std::make_shared<std::atomic<int>>(0);
+        OcrEditor* editor = open_editor(test::fixture_text("csob/leden-2024.txt"), ocr_runs);
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QCOMPARE(ocr_runs->load(), 0);
+        QCOMPARE(status_lines(editor)[0], READ_FROM_TEXT_LAYER);
+        QCOMPARE(header_entry(editor, "debit_total")->text(), QStringLiteral("45318,41"));
+        QCOMPARE(editor->status_style(), QStringLiteral("error"));
+
+        dialogs_.question_answers = {true};
+        QTest::mouseClick(button_of(editor, "reload_button"), Qt::LeftButton);
+        QCOMPARE(dialogs_.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_.calls[0].title, QStringLiteral("Načíst OCR znovu"));
+        QCOMPARE(status_text(editor), QStringLiteral("Načítám a rozpoznávám PDF pomocí OCR…"));
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QCOMPARE(ocr_runs->load(), 1);
+        QVERIFY(editor->statement()->used_ocr);
+        const QStringList lines = status_lines(editor);
+        QCOMPARE(lines[0], READ_BY_OCR);
+        QCOMPARE(lines[1], QStringLiteral("VÝPIS SEDÍ – výstup lze vytvořit"));
+        // The text OCR gave has no page markers; the pages are still the PDF's.
+        QCOMPARE(lines[3], QStringLiteral("Načtených stran OCR: 2    Transakcí v tabulce: 12"));
+        QCOMPARE(header_entry(editor, "debit_total")->text(), QStringLiteral("45318,40"));
+        QCOMPARE(editor->status_style(), QStringLiteral("ok"));
+    }
+
+    // A file that is not a PDF at all is not recognised either.
+    void an_unreadable_pdf_runs_no_ocr() {
+        pdf_ = dir_->path() / "text.pdf";
+        test::write_file(pdf_, "jen text");
+        auto ocr_runs = std::make_shared<std::atomic<int>>(0);
+        OcrEditor* editor = open_editor(test::fixture_text("csob/leden-2024.txt"), ocr_runs);
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QCOMPARE(status_text(editor), QStringLiteral("OCR nelze převést do strukturovaných údajů:\n"
+                                                     "PDF nelze načíst: soubor není PDF"));
+        QCOMPARE(editor->status_style(), QStringLiteral("error"));
+        QVERIFY(!editor->statement());
+        QCOMPARE(ocr_runs->load(), 0);
     }
 
     void a_header_entry_breaks_and_restores_the_totals() {
@@ -288,10 +443,12 @@ class OcrEditorTest : public QObject {
         QVERIFY(!std::filesystem::exists(out_ / OUTPUT_NAME.toStdString()));
         QVERIFY(!button_of(editor, "save_button")->isEnabled());
         QCOMPARE(editor->status_style(), QStringLiteral("error"));
-        const QStringList lines = status_text(editor).split('\n');
-        QCOMPARE(lines[0], QStringLiteral("SOUČTY NESOUHLASÍ – opravte údaje v tabulce"));
+        const QStringList lines = status_lines(editor);
+        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines[0], READ_BY_OCR);
+        QCOMPARE(lines[1], QStringLiteral("SOUČTY NESOUHLASÍ – opravte údaje v tabulce"));
         // toPlainText() gives the no-break spaces of the figures as plain spaces.
-        QCOMPARE(lines[6], QStringLiteral("Konečný zůstatek na výpisu: 167 312,11 Kč    "
+        QCOMPARE(lines[7], QStringLiteral("Konečný zůstatek na výpisu: 167 312,11 Kč    "
                                           "Rozdíl: -0,01 Kč"));
         QCOMPARE(editor->statement()->closing_balance.to_string(), std::string("167312.11"));
 
@@ -335,7 +492,7 @@ class OcrEditorTest : public QObject {
         OcrEditor* editor = open_loaded_editor();
         header_entry(editor, key.toLatin1().constData())->setText(text);
         QVERIFY(!editor->check_statement());
-        QCOMPARE(status_text(editor), "Údaje výpisu nejsou platné:\n" + message);
+        QCOMPARE(status_text(editor), READ_BY_OCR + "\nÚdaje výpisu nejsou platné:\n" + message);
         QCOMPARE(editor->status_style(), QStringLiteral("error"));
         QVERIFY(!button_of(editor, "save_button")->isEnabled());
     }

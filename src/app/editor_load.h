@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/statement.h"
+
+// How the OCR correction editor reads its PDF, free of any widget: the text the PDF carries
+// when it makes a statement, OCR of the pages otherwise or when the user asks for it.
+namespace vyp::editor {
+
+// Gives the text of a PDF; throws ConversionError when it cannot.
+using TextReader = std::function<std::string(const std::filesystem::path&)>;
+
+// The two ways to a PDF's text; tests put fixed texts or recorders in their place.
+struct TextReaders {
+    TextReader text_layer;  // the text layer, as the conversion reads it
+    TextReader ocr;         // the recognised pages, each after its marker line
+};
+// extract_pdf_text and extract_pdf_text_ocr.
+TextReaders pdf_text_readers();
+
+enum class ReadingOrder {
+    // The text layer, and OCR only when the PDF has none or its text is no statement.
+    TextLayerFirst,
+    // OCR alone, as "Načíst OCR znovu" wants.
+    OcrOnly,
+};
+
+// A statement as the editor loads it: totals unchecked, `used_ocr` telling which reading
+// it came from.
+struct EditorReading {
+    Statement statement;
+    std::size_t page_count = 1;
+};
+
+// Reads the statement in the given order, without the totals check. A PDF that cannot be
+// opened at all (PdfUnreadable) is not recognised by OCR either: that failure is thrown as
+// it is. When the text layer was read but is no statement and OCR fails too, the
+// ConversionError names both failures. Only ConversionError leads from the text layer to
+// OCR; any other failure is thrown at once. The page count is the PDF's; the OCR page
+// markers of the text stand in when the PDF cannot be opened here.
+EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders& readers,
+                             ReadingOrder order);
+
+inline constexpr std::string_view TEXT_LAYER_LINE = "Načteno z textové vrstvy PDF";
+inline constexpr std::string_view OCR_LINE = "Načteno pomocí OCR";
+
+// What the status view shows while a statement is loaded: the line telling where its text
+// came from, then `body`.
+std::string loaded_status(const Statement& statement, std::string_view body);
+
+}  // namespace vyp::editor
