@@ -2,6 +2,9 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -9,17 +12,21 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "app/background.h"
 #include "app/ocr_editor.h"
+#include "app/source_drop.h"
 #include "core/statement.h"
 
 namespace vyp {
@@ -35,6 +42,19 @@ QString qs(const std::string& text) {
 
 QString qpath(const std::filesystem::path& path) {
     return QString::fromStdString(path_to_utf8(path));
+}
+
+std::vector<std::filesystem::path> local_paths(const QMimeData* mime) {
+    std::vector<std::filesystem::path> paths;
+    if (mime == nullptr) {
+        return paths;
+    }
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile()) {
+            paths.push_back(path_from_utf8(url.toLocalFile().toStdString()));
+        }
+    }
+    return paths;
 }
 
 enum Column { FILE_COLUMN = 0, RESULT_COLUMN = 1, TRANSACTIONS_COLUMN = 2 };
@@ -53,18 +73,21 @@ struct RadioChoice {
     QString object_name;
 };
 
-// A labelled frame with two radio buttons side by side, none of them on.
-QGroupBox* radio_pair(const QString& title, const RadioChoice& first, const RadioChoice& second,
-                      QRadioButton*& first_radio, QRadioButton*& second_radio) {
+// A labelled frame with radio buttons side by side, none of them on.
+QGroupBox* radio_row(const QString& title,
+                     std::initializer_list<std::pair<RadioChoice, QRadioButton**>> choices) {
     QHBoxLayout* row = nullptr;
     QGroupBox* frame = framed_row(title, row);
-    first_radio = new QRadioButton(first.text);
-    first_radio->setObjectName(first.object_name);
-    second_radio = new QRadioButton(second.text);
-    second_radio->setObjectName(second.object_name);
-    row->addWidget(first_radio);
-    row->addSpacing(22);
-    row->addWidget(second_radio);
+    bool first = true;
+    for (const auto& [choice, radio] : choices) {
+        if (!first) {
+            row->addSpacing(22);
+        }
+        first = false;
+        *radio = new QRadioButton(choice.text);
+        (*radio)->setObjectName(choice.object_name);
+        row->addWidget(*radio);
+    }
     row->addStretch();
     return frame;
 }
@@ -147,6 +170,7 @@ QLabel* App::_caption(const QString& text) {
 void App::_build() {
     setObjectName(QStringLiteral("main_window"));
     setWindowTitle(QStringLiteral("PDF → bankovní export"));
+    setAcceptDrops(true);
     resize(900, 720);
     setMinimumSize(780, 650);
 
@@ -168,11 +192,11 @@ void App::_build() {
     column->addSpacing(18);
 
     // Row 3: the kind of source.
-    column->addWidget(radio_pair(QStringLiteral("1. Zdroj výpisů"),
-                                 {qs(SOURCE_FOLDER), QStringLiteral("source_folder_radio")},
-                                 {qs(SOURCE_FILE), QStringLiteral("source_file_radio")},
-                                 source_radios_[SourceMode::Folder],
-                                 source_radios_[SourceMode::File]));
+    column->addWidget(radio_row(QStringLiteral("1. Zdroj výpisů"),
+                                {{{qs(SOURCE_FOLDER), QStringLiteral("source_folder_radio")},
+                                  &source_radios_[SourceMode::Folder]},
+                                 {{qs(SOURCE_FILE), QStringLiteral("source_file_radio")},
+                                  &source_radios_[SourceMode::File]}}));
     check_only(source_radios_, source_radios_.at(SourceMode::Folder));
     // The file button toggles at every real change of the mode, never on a click of the
     // button that is already on.
@@ -189,6 +213,10 @@ void App::_build() {
     auto* source_entry = new QLineEdit;
     source_entry->setObjectName(QStringLiteral("source_path"));
     source_path_.bind(source_entry);
+    // Enter in either path entry starts the run, as the run button does.
+    connect(source_entry, &QLineEdit::returnPressed, this, &App::_start);
+    // A file dropped here would only become its URL's text; the window takes it instead.
+    source_entry->setAcceptDrops(false);
     auto* source_button = new QPushButton;
     source_button->setObjectName(QStringLiteral("source_button"));
     source_button_text_.bind_caption(source_button);
@@ -205,13 +233,16 @@ void App::_build() {
     _folder_row(column, QStringLiteral("Cílová složka"), output_dir_, &App::_choose_output);
     column->addSpacing(12);
 
-    // Row 6: the way of recognition; deliberately none is chosen at first.
-    column->addWidget(radio_pair(QStringLiteral("2. Způsob rozpoznání (povinné)"),
-                                 {qs(RECOGNITION_TEXT), QStringLiteral("recognition_text_radio")},
-                                 {qs(RECOGNITION_OCR), QStringLiteral("recognition_ocr_radio")},
-                                 recognition_radios_[Recognition::TextLayer],
-                                 recognition_radios_[Recognition::Ocr]));
-    check_only(recognition_radios_, nullptr);
+    // Row 6: the way of recognition; the automatic one reads both kinds of PDF, so a new
+    // user can start without knowing which kind they have.
+    column->addWidget(radio_row(QStringLiteral("2. Způsob rozpoznání (povinné)"),
+                                {{{qs(RECOGNITION_TEXT), QStringLiteral("recognition_text_radio")},
+                                  &recognition_radios_[Recognition::TextLayer]},
+                                 {{qs(RECOGNITION_OCR), QStringLiteral("recognition_ocr_radio")},
+                                  &recognition_radios_[Recognition::Ocr]},
+                                 {{qs(RECOGNITION_AUTO), QStringLiteral("recognition_auto_radio")},
+                                  &recognition_radios_[Recognition::Automatic]}}));
+    check_only(recognition_radios_, recognition_radios_.at(Recognition::Automatic));
     column->addSpacing(10);
 
     // Row 7: the output format.
@@ -242,16 +273,30 @@ void App::_build() {
     edit_button_ = new QPushButton(QStringLiteral("Opravit OCR údaje…"));
     edit_button_->setObjectName(QStringLiteral("edit_button"));
     connect(edit_button_, &QPushButton::clicked, this, &App::_open_ocr_editor);
+    open_output_button_ = new QPushButton(QStringLiteral("Otevřít výstupní složku"));
+    open_output_button_->setObjectName(QStringLiteral("open_output_button"));
+    // Nothing to show until something has been written.
+    open_output_button_->setEnabled(false);
+    connect(open_output_button_, &QPushButton::clicked, this, &App::_open_output_folder);
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("progress"));
     progress_->setRange(0, 1);
     progress_->setValue(0);
     progress_->setTextVisible(false);
+    // An empty bar looks like one more entry to fill in; it shows from the first run on,
+    // and keeps its room meanwhile so that nothing moves when it appears.
+    QSizePolicy progress_policy = progress_->sizePolicy();
+    progress_policy.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(progress_policy);
+    progress_->hide();
     pad(run_button_, run_button_->text());
     pad(edit_button_, edit_button_->text());
+    pad(open_output_button_, open_output_button_->text());
     actions->addWidget(run_button_);
     actions->addSpacing(10);
     actions->addWidget(edit_button_);
+    actions->addSpacing(10);
+    actions->addWidget(open_output_button_);
     actions->addSpacing(14);
     actions->addWidget(progress_, 1);
     column->addLayout(actions);
@@ -287,6 +332,36 @@ void App::_build() {
     status_line->setTextFormat(Qt::PlainText);  // it shows file names and messages
     status_.bind(status_line);
     column->addWidget(status_line);
+
+    _set_tab_order();
+}
+
+void App::_set_tab_order() {
+    // Top to bottom, left to right, as the rows stand.
+    const QStringList names = {
+        QStringLiteral("source_folder_radio"),
+        QStringLiteral("source_file_radio"),
+        QStringLiteral("source_path"),
+        QStringLiteral("source_button"),
+        QStringLiteral("output_dir"),
+        QStringLiteral("output_dir_button"),
+        QStringLiteral("recognition_text_radio"),
+        QStringLiteral("recognition_ocr_radio"),
+        QStringLiteral("recognition_auto_radio"),
+        QStringLiteral("output_format"),
+        QStringLiteral("run_button"),
+        QStringLiteral("edit_button"),
+        QStringLiteral("open_output_button"),
+        QStringLiteral("table"),
+    };
+    QWidget* previous = nullptr;
+    for (const QString& name : names) {
+        auto* widget = findChild<QWidget*>(name);
+        if (previous != nullptr && widget != nullptr) {
+            setTabOrder(previous, widget);
+        }
+        previous = widget != nullptr ? widget : previous;
+    }
 }
 
 void App::_folder_row(QBoxLayout* parent, const QString& caption, TextValue& value,
@@ -295,6 +370,7 @@ void App::_folder_row(QBoxLayout* parent, const QString& caption, TextValue& val
     row->setSpacing(0);
     auto* entry = new QLineEdit;
     value.bind(entry);
+    connect(entry, &QLineEdit::returnPressed, this, &App::_start);
     auto* button = new QPushButton(QStringLiteral("Vybrat…"));
     connect(button, &QPushButton::clicked, this, action);
     pad(button, FOLDER_PICKER_CAPTION);
@@ -310,7 +386,9 @@ void App::_folder_row(QBoxLayout* parent, const QString& caption, TextValue& val
 bool App::eventFilter(QObject* watched, QEvent* event) {
     if (watched == table_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        _open_ocr_editor();
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        QTreeWidgetItem* item = table_->itemAt(at);
+        _row_activated(item != nullptr ? table_->indexOfTopLevelItem(item) : -1);
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -319,8 +397,74 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
 void App::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     if (event->isAccepted()) {
+        if (settings_ != nullptr) {
+            save_choices(*settings_, choices());
+        }
         emit closed();
     }
+}
+
+void App::dragEnterEvent(QDragEnterEvent* event) {
+    if (dropped_source(local_paths(event->mimeData()))) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void App::dragMoveEvent(QDragMoveEvent* event) {
+    if (dropped_source(local_paths(event->mimeData()))) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void App::dropEvent(QDropEvent* event) {
+    if (drop_source(local_paths(event->mimeData()))) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void App::use_settings(QSettings* settings) {
+    settings_ = settings;
+    if (settings_ != nullptr) {
+        apply_choices(restored_choices(*settings_, folders_));
+    }
+}
+
+Choices App::choices() const {
+    return {source_mode(), source_path_.get(), output_dir_.get(), output_format(), recognition()};
+}
+
+void App::apply_choices(const Choices& choices) {
+    const QString status = status_.get();  // a restored choice is no new choice
+    if (source_mode() != choices.source_mode) {
+        set_source_mode(choices.source_mode);
+    }
+    source_path_.set(choices.source_path);
+    output_dir_.set(choices.output_dir);
+    set_output_format(choices.output_format);
+    set_recognition(choices.recognition);
+    status_.set(status);
+}
+
+bool App::drop_source(const std::vector<std::filesystem::path>& paths) {
+    const std::optional<DroppedSource> dropped = dropped_source(paths);
+    if (!dropped) {
+        return false;
+    }
+    if (source_mode() != dropped->mode) {
+        set_source_mode(dropped->mode);
+    }
+    source_path_.set(qpath(dropped->path));
+    dropped_files_ = dropped->files;
+    dropped_source_text_ = source_path_.get();
+    status_.set(qs(dropped_files_.empty() ? status_source_chosen(dropped->mode)
+                                          : status_files_chosen(dropped_files_.size())));
+    return true;
 }
 
 SourceMode App::source_mode() const {
@@ -350,6 +494,7 @@ void App::set_output_format(OutputFormat format) {
 }
 
 void App::_source_mode_changed() {
+    dropped_files_.clear();
     if (source_mode() == SourceMode::File) {
         source_label_.set(qs(SOURCE_FILE));
         source_button_text_.set(FILE_PICKER_CAPTION);
@@ -377,6 +522,7 @@ void App::_choose_source() {
         return;
     }
     source_path_.set(chosen);
+    dropped_files_.clear();
     status_.set(qs(status_source_chosen(source_mode())));
 }
 
@@ -390,22 +536,35 @@ void App::_choose_output() {
 }
 
 void App::_start() {
-    auto plan = plan_start(recognition(), source_mode(), source_path_.utf8());
+    if (!run_button_->isEnabled()) {
+        return;  // Enter in an entry while a run is in work
+    }
+    // Dropped PDFs hold while the entry still shows their folder; a typed or picked
+    // source replaces them.
+    const bool dropped = source_mode() == SourceMode::Folder && !dropped_files_.empty() &&
+                         source_path_.get() == dropped_source_text_;
+    auto plan = dropped ? plan_start_files(recognition(), dropped_files_)
+                        : plan_start(recognition(), source_mode(), source_path_.utf8());
     if (const auto* refusal = std::get_if<StartRefusal>(&plan)) {
         dialogs_.message(this, refusal->kind, qs(refusal->title), qs(refusal->text));
         return;
     }
     const auto& start = std::get<StartPlan>(plan);
+    if (settings_ != nullptr) {
+        save_choices(*settings_, choices());
+    }
     _start_files(start.files, start.ocr_mode);
 }
 
 void App::_start_files(const std::vector<std::filesystem::path>& files,
                        const std::string& ocr_mode) {
     const std::filesystem::path target_dir = path_from_utf8(output_dir_.utf8());
+    last_output_dir_ = target_dir;
     table_->clear();
     rows_.clear();
     progress_->setRange(0, static_cast<int>(files.size()));
     progress_->setValue(0);
+    progress_->show();
     run_button_->setEnabled(false);
     edit_button_->setEnabled(false);
     status_.set(qs(status_converting(0, files.size())));
@@ -426,16 +585,18 @@ void App::_poll() {
             _add_row(*row);
             continue;
         }
-        const auto* done = std::get_if<DoneEvent>(&*event);
-        if (done == nullptr) {
-            continue;  // a file's start: its row tells the user more
+        if (const auto* started = std::get_if<FileStarted>(&*event)) {
+            status_.set(
+                qs(status_converting_file(started->index, started->total, started->source)));
+            continue;
         }
+        const auto& done = std::get<DoneEvent>(*event);
         run_button_->setEnabled(true);
         edit_button_->setEnabled(true);
-        status_.set(qs(status_done(done->converted, done->total)));
-        if (done->converted != done->total) {
+        status_.set(qs(status_done(done.converted, done.total)));
+        if (done.converted != done.total) {
             dialogs_.message(this, MessageKind::Warning, qs(SUMMARY_TITLE),
-                             qs(summary_text(done->converted, done->total)));
+                             qs(summary_text(done.converted, done.total)));
         }
         return;
     }
@@ -450,7 +611,11 @@ void App::_add_row(const RowEvent& row) {
         item->setToolTip(RESULT_COLUMN, result);
     }
     table_->addTopLevelItem(item);
-    rows_.push_back({row.source, row.failed()});
+    rows_.push_back({row.source, row.failed(),
+                     row.converted ? row.converted->written : std::filesystem::path()});
+    if (!row.failed()) {
+        open_output_button_->setEnabled(true);
+    }
     if (row.failed()) {
         table_->setCurrentItem(item, 0,
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -506,6 +671,24 @@ void App::_open_ocr_editor() {
 
 void App::_ocr_file_saved(const std::filesystem::path& written, std::size_t count) {
     status_.set(qs(status_ocr_file_saved(written, count)));
+    last_output_dir_ = written.parent_path();
+    open_output_button_->setEnabled(true);
+}
+
+void App::_open_output_folder() {
+    if (!last_output_dir_.empty()) {
+        dialogs_.open_folder(this, qpath(last_output_dir_), QString());
+    }
+}
+
+void App::_row_activated(int row) {
+    if (row >= 0 && static_cast<std::size_t>(row) < rows_.size() &&
+        !rows_[static_cast<std::size_t>(row)].failed) {
+        const std::filesystem::path& written = rows_[static_cast<std::size_t>(row)].written;
+        dialogs_.open_folder(this, qpath(written.parent_path()), qpath(written));
+        return;
+    }
+    _open_ocr_editor();
 }
 
 }  // namespace vyp

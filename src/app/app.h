@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "app/choices.h"
 #include "app/dialogs.h"
 #include "app/folders.h"
 #include "app/text_value.h"
@@ -26,6 +27,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSettings;
 class QTreeWidget;
 
 namespace vyp {
@@ -87,7 +89,24 @@ class App : public QWidget {
     void _poll();
     void _add_row(const RowEvent& row);
     void _open_ocr_editor();
+    void _open_output_folder();
+    // A double click on a results row: a written file is shown in its folder, a failed
+    // file (or no row) opens the OCR editor.
+    void _row_activated(int row);
     void _ocr_file_saved(const std::filesystem::path& written, std::size_t count);
+
+    // Takes the choices kept in `settings` now and keeps them there at each start of a
+    // run and when the window closes; `settings` must outlive the window. Without it the
+    // window remembers nothing.
+    void use_settings(QSettings* settings);
+    Choices choices() const;
+    void apply_choices(const Choices& choices);
+
+    // PDFs or a folder dropped on the window become the source; false when nothing of
+    // the drop can be one (and then nothing changes).
+    bool drop_source(const std::vector<std::filesystem::path>& paths);
+    // The PDFs a drop of several chose, while the source entry still shows their folder.
+    const std::vector<std::filesystem::path>& dropped_files() const { return dropped_files_; }
 
   signals:
     // The user closed the window.
@@ -95,6 +114,9 @@ class App : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -102,9 +124,11 @@ class App : public QWidget {
     struct ResultRow {
         std::filesystem::path source;
         bool failed = false;
+        std::filesystem::path written;  // empty for a failed file
     };
 
     void _build();
+    void _set_tab_order();
     void _folder_row(QBoxLayout* parent, const QString& caption, TextValue& value,
                      void (App::*action)());
     QLabel* _caption(const QString& text);
@@ -127,6 +151,11 @@ class App : public QWidget {
 
     QPushButton* run_button_ = nullptr;
     QPushButton* edit_button_ = nullptr;
+    QPushButton* open_output_button_ = nullptr;
+    std::filesystem::path last_output_dir_;  // where the last run or the editor wrote
+    std::vector<std::filesystem::path> dropped_files_;
+    QString dropped_source_text_;  // the source entry's text that goes with them
+    QSettings* settings_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QTreeWidget* table_ = nullptr;
     QTimer poll_timer_;

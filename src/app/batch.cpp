@@ -13,7 +13,15 @@ std::string_view source_mode_text(SourceMode mode) {
 }
 
 std::string_view recognition_text(Recognition recognition) {
-    return recognition == Recognition::Ocr ? RECOGNITION_OCR : RECOGNITION_TEXT;
+    switch (recognition) {
+        case Recognition::Ocr:
+            return RECOGNITION_OCR;
+        case Recognition::Automatic:
+            return RECOGNITION_AUTO;
+        case Recognition::TextLayer:
+            break;
+    }
+    return RECOGNITION_TEXT;
 }
 
 std::string count_text(const std::optional<std::size_t>& transactions) {
@@ -25,12 +33,44 @@ std::string count_text(const RowEvent& row) {
                                     : std::nullopt);
 }
 
+std::string ocr_mode_of(Recognition recognition) {
+    switch (recognition) {
+        case Recognition::Ocr:
+            return std::string(OCR_ALWAYS);
+        case Recognition::Automatic:
+            return std::string(OCR_AUTO);
+        case Recognition::TextLayer:
+            break;
+    }
+    return std::string(OCR_NEVER);
+}
+
+namespace {
+
+StartRefusal no_recognition() {
+    return StartRefusal{MessageKind::Warning, "Vyberte způsob rozpoznání",
+                        "Před převodem zvolte, zda se má použít textová vrstva PDF, nebo OCR."};
+}
+
+}  // namespace
+
+std::variant<StartRefusal, StartPlan> plan_start_files(
+    std::optional<Recognition> recognition, const std::vector<std::filesystem::path>& files) {
+    if (!recognition) {
+        return no_recognition();
+    }
+    if (files.empty()) {
+        return StartRefusal{MessageKind::Information, "Žádné PDF",
+                            "Ve vybrané složce nejsou žádné PDF soubory."};
+    }
+    return StartPlan{files, ocr_mode_of(*recognition)};
+}
+
 std::variant<StartRefusal, StartPlan> plan_start(std::optional<Recognition> recognition,
                                                  SourceMode source_mode,
                                                  std::string_view source_path) {
     if (!recognition) {
-        return StartRefusal{MessageKind::Warning, "Vyberte způsob rozpoznání",
-                            "Před převodem zvolte, zda se má použít textová vrstva PDF, nebo OCR."};
+        return no_recognition();
     }
     const std::filesystem::path source = path_from_utf8(source_path);
     std::error_code error;
@@ -57,7 +97,7 @@ std::variant<StartRefusal, StartPlan> plan_start(std::optional<Recognition> reco
                                 "Ve vybrané složce nejsou žádné PDF soubory."};
         }
     }
-    plan.ocr_mode = *recognition == Recognition::Ocr ? OCR_ALWAYS : OCR_NEVER;
+    plan.ocr_mode = ocr_mode_of(*recognition);
     return plan;
 }
 
@@ -68,6 +108,12 @@ std::string status_source_chosen(SourceMode source_mode) {
 
 std::string status_converting(std::size_t index, std::size_t total) {
     return "Převádím " + std::to_string(index) + " z " + std::to_string(total) + "…";
+}
+
+std::string status_converting_file(std::size_t index, std::size_t total,
+                                   const std::filesystem::path& source) {
+    return "Převádím " + std::to_string(index) + " z " + std::to_string(total) + ": " +
+           path_to_utf8(source.filename()) + "…";
 }
 
 std::string status_done(std::size_t converted, std::size_t total) {

@@ -25,6 +25,11 @@ class Dialogs {
                               const QStringList& filters) = 0;
     // A folder picker; returns the chosen folder, or an empty text when cancelled.
     virtual QString choose_folder(QWidget* parent, const QString& title, const QString& folder) = 0;
+    // Shows `folder` in the platform's file manager, with `select_file` (a path inside it)
+    // selected where the platform can; an empty `select_file` only opens the folder.
+    // Returns at once, without waiting for the file manager.
+    virtual void open_folder(QWidget* parent, const QString& folder,
+                             const QString& select_file) = 0;
 };
 
 // The real message boxes and the platform's native pickers.
@@ -35,6 +40,7 @@ class NativeDialogs : public Dialogs {
     QString open_file(QWidget* parent, const QString& title, const QString& folder,
                       const QStringList& filters) override;
     QString choose_folder(QWidget* parent, const QString& title, const QString& folder) override;
+    void open_folder(QWidget* parent, const QString& folder, const QString& select_file) override;
 };
 
 }  // namespace vyp

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QTranslator>
 
 #include "app/app.h"
@@ -39,7 +40,11 @@ int run(Dialogs& dialogs, const std::function<void(App&)>& on_shown) {
     prepare_working_folders(folders);
     install_czech_qt_texts();
     {
+        // The user's choices of the last session, in the user's configuration folder.
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vypisovna"),
+                           QStringLiteral("Vypisovna"));
         App window(folders, dialogs);
+        window.use_settings(&settings);
         // Closing the main window ends the program, also with editor windows still open.
         QApplication::setQuitOnLastWindowClosed(false);
         QObject::connect(&window, &App::closed, qApp, &QCoreApplication::quit,

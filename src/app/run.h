@@ -8,7 +8,8 @@ class App;
 class Dialogs;
 
 // Start-up: makes the program's folder the working directory, creates the working folders
-// on the desktop, shows the main window and runs the event loop until the user closes it.
+// on the desktop, shows the main window with the choices of the last session and runs the
+// event loop until the user closes it.
 // Needs a QApplication. Returns the exit status, 0; a conversion still running then is
 // abandoned by ending the process at once. Working-folder failures throw before any
 // window opens.

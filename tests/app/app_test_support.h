@@ -39,13 +39,15 @@ namespace vyp::test {
 class FakeDialogs : public Dialogs {
   public:
     struct Call {
-        QString
-            kind;  // "information", "warning", "error", "question", "open_file", "choose_folder"
+        // "information", "warning", "error", "question", "open_file", "choose_folder",
+        // "open_folder"
+        QString kind;
         QWidget* parent = nullptr;
         QString title;
         QString text;
         QString folder;
         QStringList filters;
+        QString select_file;  // open_folder only
     };
 
     std::vector<Call> calls;
@@ -56,7 +58,7 @@ class FakeDialogs : public Dialogs {
 
     bool message(QWidget* parent, MessageKind kind, const QString& title,
                  const QString& text) override {
-        calls.push_back({kind_name(kind), parent, title, text, {}, {}});
+        calls.push_back({kind_name(kind), parent, title, text, {}, {}, {}});
         if (kind != MessageKind::Question) {
             return true;
         }
@@ -65,13 +67,18 @@ class FakeDialogs : public Dialogs {
 
     QString open_file(QWidget* parent, const QString& title, const QString& folder,
                       const QStringList& filters) override {
-        calls.push_back({QStringLiteral("open_file"), parent, title, {}, folder, filters});
+        calls.push_back({QStringLiteral("open_file"), parent, title, {}, folder, filters, {}});
         return next(picker_answers, QString());
     }
 
     QString choose_folder(QWidget* parent, const QString& title, const QString& folder) override {
-        calls.push_back({QStringLiteral("choose_folder"), parent, title, {}, folder, {}});
+        calls.push_back({QStringLiteral("choose_folder"), parent, title, {}, folder, {}, {}});
         return next(picker_answers, QString());
+    }
+
+    // Records the request; no file manager ever opens in a test.
+    void open_folder(QWidget* parent, const QString& folder, const QString& select_file) override {
+        calls.push_back({QStringLiteral("open_folder"), parent, {}, {}, folder, {}, select_file});
     }
 
     static QString kind_name(MessageKind kind) {

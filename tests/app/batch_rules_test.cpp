@@ -7,6 +7,7 @@
 
 #include "app/background.h"
 #include "app/batch.h"
+#include "app/source_drop.h"
 #include "app_test_support.h"
 #include "core/errors.h"
 #include "support/test_support.h"
@@ -78,6 +79,8 @@ class BatchRulesTest : public QObject {
             {Recognition::TextLayer, SourceMode::Folder, "", BAD_FOLDER},
             {Recognition::Ocr, SourceMode::Folder, path(dir / "prazdna"), NO_PDFS},
             {Recognition::Ocr, SourceMode::Folder, path(folder), "start"},
+            {Recognition::Automatic, SourceMode::Folder, path(folder), "start"},
+            {Recognition::Automatic, SourceMode::Folder, missing, BAD_FOLDER},
         };
         for (const auto& c : cases) {
             const QString got = outcome(c.recognition, c.source_mode, c.source);
@@ -89,6 +92,55 @@ class BatchRulesTest : public QObject {
                              QString::fromStdString(c.source), got)));
             }
         }
+    }
+
+    void dropped_paths_become_the_source() {
+        test::TempDir dir;
+        std::filesystem::create_directories(dir / "x/y");
+        std::filesystem::create_directories(dir / "x/z");
+        test::write_file(dir / "x/y/a.pdf", "x");
+        test::write_file(dir / "x/z/b.Pdf", "x");
+        test::write_file(dir / "x/y/c.txt", "x");
+
+        QVERIFY(!dropped_source({}));
+        QVERIFY(!dropped_source({dir / "x/y/c.txt", dir / "chybi.pdf"}));
+        QVERIFY(!dropped_source({dir / "x/y", dir / "x/z"}));  // which of the two?
+
+        const auto one = dropped_source({dir / "x/y/a.pdf", dir / "x/y/c.txt"});
+        QVERIFY(one && one->mode == SourceMode::File);
+        QCOMPARE(one->path, dir / "x/y/a.pdf");
+        QVERIFY(one->files.empty());
+
+        const auto folder = dropped_source({dir / "x/y"});
+        QVERIFY(folder && folder->mode == SourceMode::Folder);
+        QCOMPARE(folder->path, dir / "x/y");
+        QVERIFY(folder->files.empty());
+
+        // Several PDFs (the same one twice counts once; a folder beside them is ignored).
+        const auto several =
+            dropped_source({dir / "x/z/b.Pdf", dir / "x/y/a.pdf", dir / "x/z/b.Pdf", dir / "x/y"});
+        QVERIFY(several && several->mode == SourceMode::Folder);
+        QCOMPARE(several->path, dir / "x");
+        QCOMPARE(several->files,
+                 (std::vector<std::filesystem::path>{dir / "x/z/b.Pdf", dir / "x/y/a.pdf"}));
+        const auto same_folder = dropped_source({dir / "x/y/a.pdf", dir / "x/y/a2.pdf"});
+        QVERIFY(same_folder && same_folder->mode == SourceMode::File);  // a2 does not exist
+        QCOMPARE(status_files_chosen(3),
+                 std::string("Vybráno 3 souborů. Zvolte způsob rozpoznání a spusťte převod."));
+
+        // Dropped PDFs start as they are, after the recognition check.
+        QVERIFY(
+            std::holds_alternative<StartRefusal>(plan_start_files(std::nullopt, several->files)));
+        const auto plan =
+            std::get<StartPlan>(plan_start_files(Recognition::Automatic, several->files));
+        QCOMPARE(plan.files, several->files);
+        QCOMPARE(plan.ocr_mode, text(OCR_AUTO));
+    }
+
+    void status_names_the_file_in_work() {
+        QCOMPARE(status_converting_file(2, 5, "/vypisy/2024/vypis.pdf"),
+                 std::string("Převádím 2 z 5: vypis.pdf…"));
+        QCOMPARE(status_converting(2, 5), std::string("Převádím 2 z 5…"));
     }
 
     void start_plan_fixes_files_and_ocr_mode() {
@@ -113,6 +165,16 @@ class BatchRulesTest : public QObject {
             plan_start(Recognition::Ocr, SourceMode::File, path_to_utf8(dir / "B.PDF")));
         QCOMPARE(by_ocr.ocr_mode, text(OCR_ALWAYS));
         QCOMPARE(by_ocr.files, std::vector<std::filesystem::path>{dir / "B.PDF"});
+
+        // The automatic choice reads the text layer and falls back to OCR.
+        const auto by_auto = std::get<StartPlan>(
+            plan_start(Recognition::Automatic, SourceMode::File, path_to_utf8(dir / "B.PDF")));
+        QCOMPARE(by_auto.ocr_mode, text(OCR_AUTO));
+        QCOMPARE(text(recognition_text(Recognition::Automatic)),
+                 std::string("Automaticky (text, jinak OCR)"));
+        QCOMPARE(text(recognition_text(Recognition::TextLayer)),
+                 std::string("Originál soubor z banky"));
+        QCOMPARE(text(recognition_text(Recognition::Ocr)), std::string("Scan výpisu z banky."));
     }
 
     void worker_reports_one_row_per_file_then_done() {

@@ -1,6 +1,7 @@
 // Batch runs in the real main window: rows, progress, status, summary and selection.
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,6 +50,11 @@ class BatchRunTest : public QObject {
         return rows;
     }
 
+    void double_click_row(int row) const {
+        const QRect rect = w_.table()->visualItemRect(w_.table()->topLevelItem(row));
+        QTest::mouseDClick(w_.table()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
   private slots:
     void init() { w_.open(); }
     void cleanup() { w_.close(); }
@@ -64,6 +70,7 @@ class BatchRunTest : public QObject {
         // The run has started: buttons off, progress and status at zero, first poll pending.
         QVERIFY(!w_.run_button()->isEnabled());
         QVERIFY(!w_.edit_button()->isEnabled());
+        QVERIFY(w_.progress()->isVisible());
         QCOMPARE(w_.progress()->maximum(), 3);
         QCOMPARE(w_.progress()->value(), 0);
         QCOMPARE(status_line(), QStringLiteral("Převádím 0 z 3…"));
@@ -116,6 +123,70 @@ class BatchRunTest : public QObject {
         QCOMPARE(w_.dialogs.calls.size(), std::size_t{1});  // no second summary warning
     }
 
+    void automatic_recognition_reads_text_pdfs_and_scans_in_one_run() {
+        std::filesystem::copy_file(test::fixture_pdf("csob/leden-2024.pdf"),
+                                   w_.folders.INPUT_DIR / "1-leden.pdf");
+        std::filesystem::copy_file(test::fixture_pdf("csob/brezen-2024.scan.pdf"),
+                                   w_.folders.INPUT_DIR / "2-brezen-sken.pdf");
+        QVERIFY(w_.app->recognition() == Recognition::Automatic);  // the choice at start
+        // Enter in the source entry starts the run; a second Enter in the run does nothing.
+        QTest::keyClick(w_.app->findChild<QLineEdit*>(QStringLiteral("source_path")),
+                        Qt::Key_Return);
+        QVERIFY(!w_.run_button()->isEnabled());
+        QTest::keyClick(w_.app->findChild<QLineEdit*>(QStringLiteral("output_dir")),
+                        Qt::Key_Return);
+        wait_for_the_end_of_the_run();
+        QVERIFY(w_.progress()->isVisible());
+        QCOMPARE(w_.table()->topLevelItemCount(), 2);
+        QCOMPARE(row_texts(w_.table(), 0), (QStringList{"1-leden.pdf", GOOD_OUTPUT, "12"}));
+        const QStringList scan = row_texts(w_.table(), 1);
+        QCOMPARE(scan[0], QStringLiteral("2-brezen-sken.pdf"));
+        QVERIFY2(scan[1].endsWith(QStringLiteral(" (OCR)")), qPrintable(scan[1]));
+        QVERIFY2(!scan[1].startsWith(QStringLiteral("CHYBA")), qPrintable(scan[1]));
+        QVERIFY(scan[2] != QStringLiteral("—"));
+        QCOMPARE(status_line(), QStringLiteral("Hotovo: 2 z 2 souborů převedeno."));
+        QVERIFY(w_.dialogs.calls.empty());
+
+        // The output folder opens from its button, and a double click on a written row
+        // shows that file in it.
+        QVERIFY(w_.app->findChild<QPushButton*>(QStringLiteral("open_output_button"))->isEnabled());
+        w_.click("open_output_button");
+        QCOMPARE(w_.dialogs.calls.size(), std::size_t{1});
+        QCOMPARE(w_.dialogs.calls[0].kind, QStringLiteral("open_folder"));
+        QCOMPARE(w_.dialogs.calls[0].folder, qs(w_.folders.OUTPUT_DIR));
+        QCOMPARE(w_.dialogs.calls[0].select_file, QString());
+        double_click_row(0);
+        QCOMPARE(w_.dialogs.calls.size(), std::size_t{2});
+        QCOMPARE(w_.dialogs.calls[1].kind, QStringLiteral("open_folder"));
+        QCOMPARE(w_.dialogs.calls[1].folder, qs(w_.folders.OUTPUT_DIR));
+        QCOMPARE(w_.dialogs.calls[1].select_file, qs(w_.folders.OUTPUT_DIR) + "/" + GOOD_OUTPUT);
+    }
+
+    void dropped_pdfs_are_converted_exactly() {
+        for (const char* name : {"1-leden.pdf", "2-leden.pdf"}) {
+            std::filesystem::copy_file(test::fixture_pdf("csob/leden-2024.pdf"),
+                                       w_.folders.INPUT_DIR / name);
+        }
+        test::write_file(w_.folders.INPUT_DIR / "3-poskozeny.pdf", "toto není PDF");
+        QVERIFY(w_.app->drop_source(
+            {w_.folders.INPUT_DIR / "2-leden.pdf", w_.folders.INPUT_DIR / "1-leden.pdf"}));
+        QCOMPARE(w_.app->source_path(), qs(w_.folders.INPUT_DIR));
+        w_.click("recognition_text_radio");
+        w_.click("run_button");
+        wait_for_the_end_of_the_run();
+        QCOMPARE(w_.table()->topLevelItemCount(), 2);
+        QCOMPARE(row_texts(w_.table(), 0), (QStringList{"2-leden.pdf", GOOD_OUTPUT, "12"}));
+        QCOMPARE(row_texts(w_.table(), 1), (QStringList{"1-leden.pdf", GOOD_OUTPUT, "12"}));
+        QCOMPARE(status_line(), QStringLiteral("Hotovo: 2 z 2 souborů převedeno."));
+        QVERIFY(w_.dialogs.calls.empty());
+
+        // Typing another source forgets the drop: the whole folder converts.
+        w_.app->set_source_path(qs(w_.folders.INPUT_DIR) + "/");
+        w_.click("run_button");
+        wait_for_the_end_of_the_run();
+        QCOMPARE(w_.table()->topLevelItemCount(), 3);
+    }
+
     void choices_are_fixed_when_the_run_starts() {
         for (int i = 1; i <= 6; ++i) {
             std::filesystem::copy_file(
@@ -150,9 +221,19 @@ class BatchRunTest : public QObject {
             return RowEvent{files[i], i + 1, 5, ok ? std::optional(written) : std::nullopt,
                             ok ? "" : "zlé"};
         };
+        QVERIFY(
+            !w_.app->findChild<QPushButton*>(QStringLiteral("open_output_button"))->isEnabled());
+        w_.app->batch_events()->put(FileStarted{files[0], 1, 5});
+        w_.app->_poll();
+        QCOMPARE(status_line(), QStringLiteral("Převádím 1 z 5: f1.pdf…"));
         w_.app->batch_events()->put(row(0, true));
         w_.app->_poll();
         QCOMPARE(status_line(), QStringLiteral("Převádím 1 z 5…"));
+        QVERIFY(w_.app->findChild<QPushButton*>(QStringLiteral("open_output_button"))->isEnabled());
+        w_.app->batch_events()->put(FileStarted{files[1], 2, 5});
+        w_.poll_timer()->stop();
+        w_.app->_poll();
+        QCOMPARE(status_line(), QStringLiteral("Převádím 2 z 5: f2.pdf…"));
         QCOMPARE(w_.progress()->value(), 1);
         QVERIFY(selected_rows().empty());
         QVERIFY(w_.app->is_polling());  // no done yet: polled again
@@ -175,6 +256,17 @@ class BatchRunTest : public QObject {
         QCOMPARE(w_.dialogs.calls[0].text,
                  QStringLiteral("Převedeno 3 z 5 souborů. Podrobnosti jsou v tabulce."));
         QVERIFY(!w_.app->is_polling());
+
+        // A double click on a written row shows the file; on a failed row it opens the
+        // editor, which here finds no such PDF.
+        double_click_row(2);
+        QCOMPARE(w_.dialogs.calls.back().kind, QStringLiteral("open_folder"));
+        QCOMPARE(w_.dialogs.calls.back().folder, QStringLiteral("/out"));
+        QCOMPARE(w_.dialogs.calls.back().select_file, QStringLiteral("/out/X_2.GPC"));
+        double_click_row(3);
+        QCOMPARE(w_.dialogs.calls.back().kind, QStringLiteral("error"));
+        QCOMPARE(w_.dialogs.calls.back().title, QStringLiteral("Soubor neexistuje"));
+        QCOMPARE(w_.dialogs.calls.size(), std::size_t{3});
     }
 };
 

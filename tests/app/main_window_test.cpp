@@ -1,9 +1,12 @@
 // The main window's rows, initial choices, mode switch, pickers and start refusals.
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +26,25 @@ class MainWindowTest : public QObject {
 
   private:
     test::MainWindowFixture w_;
+
+    // Drags the paths over the window and drops them, as a file manager would; returns
+    // whether the window took the drag and the drop.
+    std::pair<bool, bool> drag_and_drop(const std::vector<std::filesystem::path>& paths) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const auto& path : paths) {
+            urls << QUrl::fromLocalFile(qs(path));
+        }
+        mime.setUrls(urls);
+        const QPoint at = w_.app->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(w_.app.get(), &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        QCoreApplication::sendEvent(w_.app.get(), &drop);
+        return {enter.isAccepted(), drop.isAccepted()};
+    }
 
   private slots:
     void init() { w_.open(); }
@@ -61,9 +83,19 @@ class MainWindowTest : public QObject {
                  QStringLiteral("Originál soubor z banky"));
         QCOMPARE(w_.find<QRadioButton>("recognition_ocr_radio")->text(),
                  QStringLiteral("Scan výpisu z banky."));
+        QCOMPARE(w_.find<QRadioButton>("recognition_auto_radio")->text(),
+                 QStringLiteral("Automaticky (text, jinak OCR)"));
+        // The three recognition choices side by side, the automatic one last.
+        const auto left = [this](const char* name) {
+            return w_.find<QRadioButton>(name)->mapTo(w_.app.get(), QPoint(0, 0)).x();
+        };
+        QVERIFY(left("recognition_text_radio") < left("recognition_ocr_radio"));
+        QVERIFY(left("recognition_ocr_radio") < left("recognition_auto_radio"));
         QCOMPARE(w_.find<QPushButton>("output_dir_button")->text(), QStringLiteral("Vybrat…"));
         QCOMPARE(w_.run_button()->text(), QStringLiteral("Převést vybraný zdroj"));
         QCOMPARE(w_.edit_button()->text(), QStringLiteral("Opravit OCR údaje…"));
+        QCOMPARE(w_.find<QPushButton>("open_output_button")->text(),
+                 QStringLiteral("Otevřít výstupní složku"));
 
         QTreeWidget* table = w_.table();
         QCOMPARE(table->columnCount(), 3);
@@ -98,8 +130,9 @@ class MainWindowTest : public QObject {
         QCOMPARE(w_.find<QPushButton>("source_button")->text(), QStringLiteral("Vybrat složku…"));
         QCOMPARE(w_.app->output_dir(), qs(w_.folders.OUTPUT_DIR));
         QCOMPARE(w_.find<QLineEdit>("output_dir")->text(), qs(w_.folders.OUTPUT_DIR));
-        // No recognition choice until the user makes one.
-        QVERIFY(!w_.app->recognition());
+        // The automatic recognition is chosen at start.
+        QVERIFY(w_.app->recognition() == Recognition::Automatic);
+        QVERIFY(w_.find<QRadioButton>("recognition_auto_radio")->isChecked());
         QVERIFY(!w_.find<QRadioButton>("recognition_text_radio")->isChecked());
         QVERIFY(!w_.find<QRadioButton>("recognition_ocr_radio")->isChecked());
         // The format drop-down lists every format in order, shows ČSOB and takes no typing.
@@ -118,6 +151,8 @@ class MainWindowTest : public QObject {
                  QStringLiteral("Zvolte zdroj, způsob rozpoznání a spusťte převod."));
         QVERIFY(w_.run_button()->isEnabled());
         QVERIFY(w_.edit_button()->isEnabled());
+        // Nothing written yet, so no output folder to show.
+        QVERIFY(!w_.find<QPushButton>("open_output_button")->isEnabled());
         QCOMPARE(w_.table()->topLevelItemCount(), 0);
         QVERIFY(w_.app->row_count() == 0);
         QCOMPARE(w_.progress()->value(), 0);
@@ -135,8 +170,14 @@ class MainWindowTest : public QObject {
         w_.click("recognition_text_radio");
         QVERIFY(w_.app->recognition() == Recognition::TextLayer);
         QVERIFY(!w_.find<QRadioButton>("recognition_ocr_radio")->isChecked());
-        w_.app->set_recognition(std::nullopt);
+        QVERIFY(!w_.find<QRadioButton>("recognition_auto_radio")->isChecked());
+        w_.click("recognition_auto_radio");
+        QVERIFY(w_.app->recognition() == Recognition::Automatic);
         QVERIFY(!w_.find<QRadioButton>("recognition_text_radio")->isChecked());
+        w_.app->set_recognition(std::nullopt);
+        QVERIFY(!w_.app->recognition());
+        QVERIFY(!w_.find<QRadioButton>("recognition_text_radio")->isChecked());
+        QVERIFY(!w_.find<QRadioButton>("recognition_auto_radio")->isChecked());
     }
 
     void switching_the_source_mode() {
@@ -235,6 +276,7 @@ class MainWindowTest : public QObject {
             return call.kind + "|" + call.title + "|" + call.text;
         };
         // Without a recognition choice only that warning shows, even for a bad source.
+        w_.app->set_recognition(std::nullopt);
         w_.app->set_source_path(qs(w_.dir->path() / "chybi"));
         w_.click("run_button");
         QCOMPARE(w_.dialogs.calls.size(), std::size_t{1});
@@ -265,6 +307,111 @@ class MainWindowTest : public QObject {
         QCOMPARE(w_.table()->topLevelItemCount(), 0);
     }
 
+    void keyboard_tab_order_and_the_progress_bar_before_a_run() {
+        // Tab walks the window top to bottom, left to right.
+        const QStringList expected = {"source_folder_radio",
+                                      "source_file_radio",
+                                      "source_path",
+                                      "source_button",
+                                      "output_dir",
+                                      "output_dir_button",
+                                      "recognition_text_radio",
+                                      "recognition_ocr_radio",
+                                      "recognition_auto_radio",
+                                      "output_format",
+                                      "run_button",
+                                      "edit_button",
+                                      "table"};
+        QStringList chain;
+        QWidget* widget = w_.find<QWidget>("source_folder_radio");
+        for (int step = 0; step < 200 && chain.size() < expected.size(); ++step) {
+            if (expected.contains(widget->objectName()) && !chain.contains(widget->objectName())) {
+                chain << widget->objectName();
+            }
+            widget = widget->nextInFocusChain();
+        }
+        QCOMPARE(chain, expected);
+        w_.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w_.app.get()));
+        w_.find<QLineEdit>("source_path")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w_.find<QWidget>("source_button"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w_.find<QWidget>("output_dir"));
+
+        // Enter in either entry starts, as the run button does (here: refused).
+        w_.app->set_recognition(std::nullopt);
+        QTest::keyClick(w_.find<QLineEdit>("source_path"), Qt::Key_Return);
+        QCOMPARE(w_.dialogs.calls.size(), std::size_t{1});
+        QCOMPARE(w_.dialogs.calls.back().title, QStringLiteral("Vyberte způsob rozpoznání"));
+        w_.app->set_recognition(Recognition::TextLayer);
+        w_.app->set_source_path(qs(w_.dir->path() / "chybi"));
+        QTest::keyClick(w_.find<QLineEdit>("output_dir"), Qt::Key_Enter);
+        QCOMPARE(w_.dialogs.calls.size(), std::size_t{2});
+        QCOMPARE(w_.dialogs.calls.back().title, QStringLiteral("Neplatná složka"));
+
+        // No empty bar that looks like an entry before the first run; its room is kept.
+        QVERIFY(!w_.progress()->isVisible());
+        QVERIFY(w_.progress()->width() > 100);
+        const QString picture = QCoreApplication::applicationDirPath() + "/main-window-start.png";
+        QVERIFY(w_.app->grab().save(picture));
+    }
+
+    void dropping_pdfs_or_a_folder_chooses_the_source() {
+        const auto dir = w_.dir->path();
+        std::filesystem::create_directories(dir / "a");
+        std::filesystem::create_directories(dir / "b");
+        test::write_file(dir / "a/leden.pdf", "x");
+        test::write_file(dir / "b/unor.PDF", "x");
+        test::write_file(dir / "a/poznamka.txt", "x");
+
+        // Nothing usable: refused, nothing changes.
+        QCOMPARE(drag_and_drop({dir / "a/poznamka.txt", dir / "chybi.pdf"}),
+                 std::pair(false, false));
+        QCOMPARE(drag_and_drop({}), std::pair(false, false));
+        QVERIFY(w_.app->source_mode() == SourceMode::Folder);
+        QCOMPARE(w_.app->source_path(), qs(w_.folders.INPUT_DIR));
+        QCOMPARE(w_.app->status(),
+                 QStringLiteral("Zvolte zdroj, způsob rozpoznání a spusťte převod."));
+
+        // One PDF (other files beside it are ignored): the single-file mode.
+        QCOMPARE(drag_and_drop({dir / "a/poznamka.txt", dir / "a/leden.pdf"}),
+                 std::pair(true, true));
+        QVERIFY(w_.app->source_mode() == SourceMode::File);
+        QVERIFY(w_.find<QRadioButton>("source_file_radio")->isChecked());
+        QCOMPARE(w_.find<QLineEdit>("source_path")->text(), qs(dir / "a/leden.pdf"));
+        QCOMPARE(w_.find<QLabel>("source_label")->text(), QStringLiteral("Jeden PDF soubor"));
+        QCOMPARE(w_.app->status(),
+                 QStringLiteral("Vybrán soubor. Zvolte způsob rozpoznání a spusťte převod."));
+
+        // A folder: the folder mode with that folder.
+        QCOMPARE(drag_and_drop({dir / "b"}), std::pair(true, true));
+        QVERIFY(w_.app->source_mode() == SourceMode::Folder);
+        QCOMPARE(w_.app->source_path(), qs(dir / "b"));
+        QCOMPARE(w_.find<QPushButton>("source_button")->text(), QStringLiteral("Vybrat složku…"));
+        QCOMPARE(w_.app->status(),
+                 QStringLiteral("Vybrán složka. Zvolte způsob rozpoznání a spusťte převod."));
+        QVERIFY(w_.app->dropped_files().empty());
+
+        // Several PDFs: the folder mode over exactly those, shown by their shared folder.
+        QCOMPARE(drag_and_drop({dir / "a/leden.pdf", dir / "b/unor.PDF", dir / "a"}),
+                 std::pair(true, true));
+        QVERIFY(w_.app->source_mode() == SourceMode::Folder);
+        QCOMPARE(w_.app->source_path(), qs(dir));
+        QCOMPARE(w_.app->dropped_files(),
+                 (std::vector<std::filesystem::path>{dir / "a/leden.pdf", dir / "b/unor.PDF"}));
+        QCOMPARE(w_.app->status(),
+                 QStringLiteral("Vybráno 2 souborů. Zvolte způsob rozpoznání a spusťte převod."));
+
+        // Another choice of the source forgets them.
+        w_.click("source_file_radio");
+        QVERIFY(w_.app->dropped_files().empty());
+
+        // The source entry leaves drops to the window.
+        QVERIFY(!w_.find<QLineEdit>("source_path")->acceptDrops());
+        QVERIFY(w_.app->acceptDrops());
+    }
+
     void editor_button_and_double_click() {
         // Without a selected row the editor asks for a PDF; cancelling opens nothing.
         w_.click("edit_button");
@@ -282,6 +429,15 @@ class MainWindowTest : public QObject {
         QCOMPARE(w_.find<QLabel>("status")->text(),
                  QStringLiteral("Ručně opravený výpis uložen: 19-2000145399_20240131_001_CSOB.GPC "
                                 "(12 položek)."));
+        // What the editor wrote can be shown in its folder.
+        auto* open_output = w_.find<QPushButton>("open_output_button");
+        QVERIFY(open_output->isEnabled());
+        w_.click("open_output_button");
+        QCOMPARE(w_.dialogs.calls.size(), std::size_t{1});
+        QCOMPARE(w_.dialogs.calls[0].kind, QStringLiteral("open_folder"));
+        QCOMPARE(w_.dialogs.calls[0].folder, qs(w_.folders.OUTPUT_DIR));
+        QCOMPARE(w_.dialogs.calls[0].select_file, QString());
+        QCOMPARE(w_.dialogs.calls[0].parent, w_.app.get());
     }
 };
 
