@@ -37,6 +37,21 @@ class OcrEditorScanTest : public QObject {
     test::FakeDialogs dialogs_;
     std::unique_ptr<App> app_;
 
+    // Picks `pdf` for the editor button and waits until the editor has loaded it; null
+    // when no editor opened (the test then fails).
+    OcrEditor* open_editor_on(const std::filesystem::path& pdf) {
+        dialogs_.picker_answers = {qs(pdf)};
+        QTest::mouseClick(app_->findChild<QPushButton*>(QStringLiteral("edit_button")),
+                          Qt::LeftButton);
+        auto* editor = app_->findChild<OcrEditor*>();
+        if (editor != nullptr) {
+            (void)QTest::qWaitFor(
+                [editor] { return button_of(editor, "reload_button")->isEnabled(); },
+                OCR_TIMEOUT_MS);
+        }
+        return editor;
+    }
+
   private slots:
     void init() {
         dir_ = std::make_unique<test::TempDir>();
@@ -106,12 +121,9 @@ class OcrEditorScanTest : public QObject {
 
     void a_misread_amount_is_corrected_and_saved() {
         const std::filesystem::path scan = test::fixture_pdf("csob/oprava.scan.pdf");
-        dialogs_.picker_answers = {qs(scan)};
-        QTest::mouseClick(app_->findChild<QPushButton*>(QStringLiteral("edit_button")),
-                          Qt::LeftButton);
-        auto* editor = app_->findChild<OcrEditor*>();
+        auto* editor = open_editor_on(scan);
         QVERIFY(editor != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), OCR_TIMEOUT_MS);
+        QVERIFY(button_of(editor, "reload_button")->isEnabled());
         QVERIFY2(editor->statement(), qPrintable(status_view_of(editor)->toPlainText()));
         QCOMPARE(editor->page_count(), std::size_t{1});
         QVERIFY(editor->statement()->used_ocr);
@@ -161,12 +173,9 @@ class OcrEditorScanTest : public QObject {
     void a_text_pdf_is_recognised_on_request() {
         const std::filesystem::path pdf =
             test::write_totals_mismatch_pdf(dir_->path() / "textový.pdf");
-        dialogs_.picker_answers = {qs(pdf)};
-        QTest::mouseClick(app_->findChild<QPushButton*>(QStringLiteral("edit_button")),
-                          Qt::LeftButton);
-        auto* editor = app_->findChild<OcrEditor*>();
+        auto* editor = open_editor_on(pdf);
         QVERIFY(editor != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), OCR_TIMEOUT_MS);
+        QVERIFY(button_of(editor, "reload_button")->isEnabled());
         QVERIFY2(editor->statement(), qPrintable(status_view_of(editor)->toPlainText()));
         QVERIFY(!editor->statement()->used_ocr);
         QVERIFY(status_view_of(editor)->toPlainText().startsWith(
