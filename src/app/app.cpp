@@ -57,6 +57,16 @@ std::vector<std::filesystem::path> local_paths(const QMimeData* mime) {
     return paths;
 }
 
+// A drag is welcome only when its files make a source, so the cursor tells the user
+// before the drop.
+void accept_usable_drag(QDropEvent* event) {
+    if (dropped_source(local_paths(event->mimeData()))) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
 enum Column { FILE_COLUMN = 0, RESULT_COLUMN = 1, TRANSACTIONS_COLUMN = 2 };
 
 // A labelled frame with the given inner margin around a row of widgets.
@@ -405,19 +415,11 @@ void App::closeEvent(QCloseEvent* event) {
 }
 
 void App::dragEnterEvent(QDragEnterEvent* event) {
-    if (dropped_source(local_paths(event->mimeData()))) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
+    accept_usable_drag(event);
 }
 
 void App::dragMoveEvent(QDragMoveEvent* event) {
-    if (dropped_source(local_paths(event->mimeData()))) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
+    accept_usable_drag(event);
 }
 
 void App::dropEvent(QDropEvent* event) {
