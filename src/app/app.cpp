@@ -168,7 +168,10 @@ App::App(WorkingFolders folders, Dialogs& dialogs, QWidget* parent)
     _build();
 }
 
-App::~App() = default;
+App::~App() {
+    // A worker waiting for a password must not wait for a window that is gone.
+    passwords_->close();
+}
 
 QLabel* App::_caption(const QString& text) {
     auto* caption = new QLabel(text);
@@ -571,13 +574,21 @@ void App::_start_files(const std::vector<std::filesystem::path>& files,
     edit_button_->setEnabled(false);
     status_.set(qs(status_converting(0, files.size())));
 
-    // The worker gets copies of everything it needs and only the queue to report into;
-    // it never sees the window, which may be gone before it ends.
-    start_background_thread(
-        [queue = events_, files, target_dir, format = output_format(), ocr_mode] {
-            run_batch(files, target_dir, format, ocr_mode,
-                      [&queue](BatchEvent event) { queue->put(std::move(event)); });
-        });
+    // The worker gets copies of everything it needs and only the queues to report into and
+    // to ask through; it never sees the window, which may be gone before it ends.
+    passwords_->close();
+    passwords_ = std::make_shared<PasswordExchange>();
+    BatchJob job{.files = files,
+                 .target_dir = target_dir,
+                 .output_format = output_format(),
+                 .ocr_mode = ocr_mode,
+                 .password = {},
+                 .ask_password = [passwords = passwords_](const PasswordRequest& request) {
+                     return passwords->ask(request);
+                 }};
+    start_background_thread([queue = events_, job = std::move(job)] {
+        run_batch(job, [&queue](BatchEvent event) { queue->put(std::move(event)); });
+    });
     poll_timer_.start();
 }
 
@@ -601,6 +612,10 @@ void App::_poll() {
                              qs(summary_text(done.converted, done.total)));
         }
         return;
+    }
+    if (const std::optional<PasswordRequest> request = passwords_->pending()) {
+        passwords_->answer(dialogs_.ask_password(this, qpath(request->source.filename()),
+                                                 request->retry, PasswordContext::Run));
     }
     poll_timer_.start();
 }

@@ -17,6 +17,7 @@
 #include "app/choices.h"
 #include "app/dialogs.h"
 #include "app/folders.h"
+#include "app/password_exchange.h"
 #include "app/text_value.h"
 #include "output/formats.h"
 
@@ -146,6 +147,8 @@ class App : public QWidget {
     QComboBox* format_combo_ = nullptr;
 
     std::shared_ptr<BatchEvents> events_ = std::make_shared<BatchEvents>();
+    // The running batch's questions for passwords; a fresh one per run.
+    std::shared_ptr<PasswordExchange> passwords_ = std::make_shared<PasswordExchange>();
     std::vector<ResultRow> rows_;  // one per results-table row, in table order
     EditorTextSource editor_text_source_;
 

@@ -78,4 +78,11 @@ void NativeDialogs::open_folder(QWidget* parent, const QString& folder,
     QDesktopServices::openUrl(folder_url);
 }
 
+std::optional<PasswordAnswer> NativeDialogs::ask_password(QWidget* parent, const QString& file_name,
+                                                          bool retry, PasswordContext context) {
+    PasswordDialog dialog(parent, file_name, retry, context);
+    dialog.exec();
+    return dialog.answer();
+}
+
 }  // namespace vyp

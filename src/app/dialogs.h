@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "app/message.h"
+#include "app/password_dialog.h"
 
 class QWidget;
 
@@ -30,6 +32,10 @@ class Dialogs {
     // Returns at once, without waiting for the file manager.
     virtual void open_folder(QWidget* parent, const QString& folder,
                              const QString& select_file) = 0;
+    // Asks for the password of the locked PDF `file_name` (see PasswordDialog); none when
+    // the user skips the file or cancels.
+    virtual std::optional<PasswordAnswer> ask_password(QWidget* parent, const QString& file_name,
+                                                       bool retry, PasswordContext context) = 0;
 };
 
 // The real message boxes and the platform's native pickers.
@@ -41,6 +47,8 @@ class NativeDialogs : public Dialogs {
                       const QStringList& filters) override;
     QString choose_folder(QWidget* parent, const QString& title, const QString& folder) override;
     void open_folder(QWidget* parent, const QString& folder, const QString& select_file) override;
+    std::optional<PasswordAnswer> ask_password(QWidget* parent, const QString& file_name,
+                                               bool retry, PasswordContext context) override;
 };
 
 }  // namespace vyp

@@ -11,10 +11,11 @@
 namespace vyp::editor {
 namespace {
 
-EditorReading reading_of(const std::filesystem::path& pdf, const std::string& text, bool used_ocr) {
+EditorReading reading_of(const std::filesystem::path& pdf, const std::string& text, bool used_ocr,
+                         std::string_view password) {
     EditorReading reading{parse_statement_text(pdf, text, false), ocr_page_count(text)};
     reading.statement.used_ocr = used_ocr;
-    if (const std::optional<std::size_t> pages = pdf_page_count(pdf)) {
+    if (const std::optional<std::size_t> pages = pdf_page_count(pdf, password)) {
         reading.page_count = *pages;
     }
     return reading;
@@ -22,14 +23,18 @@ EditorReading reading_of(const std::filesystem::path& pdf, const std::string& te
 
 }  // namespace
 
-TextReaders pdf_text_readers() {
-    return {extract_pdf_text, extract_pdf_text_ocr};
+TextReaders pdf_text_readers(const std::string& password) {
+    return {
+        [password](const std::filesystem::path& pdf) { return extract_pdf_text(pdf, password); },
+        [password](const std::filesystem::path& pdf) {
+            return extract_pdf_text_ocr(pdf, password);
+        }};
 }
 
 EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders& readers,
-                             ReadingOrder order) {
+                             ReadingOrder order, std::string_view password) {
     if (order == ReadingOrder::OcrOnly) {
-        return reading_of(pdf, readers.ocr(pdf), true);
+        return reading_of(pdf, readers.ocr(pdf), true, password);
     }
     // Text the PDF carries that is still no statement is worth telling when OCR fails too;
     // that a scan has no text layer is not.
@@ -37,7 +42,7 @@ EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders
     try {
         const std::string text = readers.text_layer(pdf);
         try {
-            return reading_of(pdf, text, false);
+            return reading_of(pdf, text, false, password);
         } catch (const ConversionError& error) {
             text_layer_failure = error.what();
         }
@@ -48,7 +53,7 @@ EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders
         // No text layer (a scan) or a page without readable text: OCR decides.
     }
     try {
-        return reading_of(pdf, readers.ocr(pdf), true);
+        return reading_of(pdf, readers.ocr(pdf), true, password);
     } catch (const ConversionError& ocr_error) {
         if (!text_layer_failure) {
             throw;

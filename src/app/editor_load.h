@@ -21,8 +21,8 @@ struct TextReaders {
     TextReader text_layer;  // the text layer, as the conversion reads it
     TextReader ocr;         // the recognised pages, each after its marker line
 };
-// extract_pdf_text and extract_pdf_text_ocr.
-TextReaders pdf_text_readers();
+// extract_pdf_text and extract_pdf_text_ocr, opening a locked PDF with `password`.
+TextReaders pdf_text_readers(const std::string& password = {});
 
 enum class ReadingOrder {
     // The text layer, and OCR only when the PDF has none or its text is no statement.
@@ -43,9 +43,10 @@ struct EditorReading {
 // it is. When the text layer was read but is no statement and OCR fails too, the
 // ConversionError names both failures. Only ConversionError leads from the text layer to
 // OCR; any other failure is thrown at once. The page count is the PDF's; the OCR page
-// markers of the text stand in when the PDF cannot be opened here.
+// markers of the text stand in when the PDF cannot be opened here. `password` opens a
+// locked PDF for the page count; the readers carry their own.
 EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders& readers,
-                             ReadingOrder order);
+                             ReadingOrder order, std::string_view password = {});
 
 inline constexpr std::string_view TEXT_LAYER_LINE = "Načteno z textové vrstvy PDF";
 inline constexpr std::string_view OCR_LINE = "Načteno pomocí OCR";

@@ -64,10 +64,12 @@ QColor status_colour(const QString& style) {
 
 // What a load does on the worker thread; never throws.
 LoadEvent load_statement(const editor::TextReaders& readers, const std::filesystem::path& source,
-                         editor::ReadingOrder order) {
+                         editor::ReadingOrder order, const std::string& password) {
     try {
-        editor::EditorReading reading = editor::read_statement(source, readers, order);
+        editor::EditorReading reading = editor::read_statement(source, readers, order, password);
         return LoadOk{std::move(reading.statement), reading.page_count};
+    } catch (const PdfLocked& locked) {
+        return LoadError{locked.what(), true, locked.password_given()};
     } catch (...) {
         return LoadError{failure_message(std::current_exception())};
     }
@@ -84,13 +86,8 @@ OcrEditor::OcrEditor(QWidget* main_window, Dialogs& dialogs, std::filesystem::pa
       target_dir_(std::move(output_dir)),
       output_format_(format),
       on_saved_(std::move(saved)),
-      readers_(editor::pdf_text_readers()) {
-    if (ocr_source) {
-        readers_.ocr = std::move(ocr_source);
-    }
-    if (text_layer_source) {
-        readers_.text_layer = std::move(text_layer_source);
-    }
+      ocr_source_(std::move(ocr_source)),
+      text_layer_source_(std::move(text_layer_source)) {
     for (const auto& field : editor::HEADER_FIELDS) {
         auto value = std::make_unique<TextValue>();
         value->setObjectName(qs(field.key));
@@ -291,6 +288,14 @@ void OcrEditor::_confirm_reload() {
 }
 
 void OcrEditor::_start_load(editor::ReadingOrder order) {
+    last_order_ = order;
+    editor::TextReaders readers = editor::pdf_text_readers(password_);
+    if (ocr_source_) {
+        readers.ocr = ocr_source_;
+    }
+    if (text_layer_source_) {
+        readers.text_layer = text_layer_source_;
+    }
     statement_.reset();
     page_count_ = 0;
     _set_action_buttons(false);
@@ -299,9 +304,9 @@ void OcrEditor::_start_load(editor::ReadingOrder order) {
     // A fresh queue per load: the worker holds it, never the window, which may be gone
     // before the worker ends.
     load_events_ = std::make_shared<LoadEvents>();
-    start_background_thread([queue = load_events_, readers = readers_, pdf = source_, order] {
-        queue->put(load_statement(readers, pdf, order));
-    });
+    start_background_thread(
+        [queue = load_events_, readers = std::move(readers), pdf = source_, order,
+         password = password_] { queue->put(load_statement(readers, pdf, order, password)); });
     poll_timer_.start();
 }
 
@@ -316,11 +321,15 @@ void OcrEditor::_poll_ocr_load() {
     }
     reload_button_->setEnabled(true);
     if (const auto* failure = std::get_if<LoadError>(&*event)) {
+        if (failure->locked && _ask_password_and_reload(*failure)) {
+            return;
+        }
         _show_status(QStringLiteral("OCR nelze převést do strukturovaných údajů:\n") +
                          QString::fromStdString(failure->message),
                      QStringLiteral("error"));
         return;
     }
+    password_asks_ = 0;
     auto& loaded = std::get<LoadOk>(*event);
     statement_ = std::move(loaded.statement);
     page_count_ = loaded.page_count;
@@ -330,6 +339,23 @@ void OcrEditor::_poll_ocr_load() {
         b->setEnabled(true);
     }
     check_statement();
+}
+
+bool OcrEditor::_ask_password_and_reload(const LoadError& failure) {
+    if (password_asks_ == PASSWORD_ATTEMPTS) {
+        password_asks_ = 0;
+        return false;
+    }
+    ++password_asks_;
+    const std::optional<PasswordAnswer> answer = dialogs_.ask_password(
+        this, qpath(source_.filename()), failure.password_given, PasswordContext::Editor);
+    if (!answer) {
+        password_asks_ = 0;
+        return false;
+    }
+    password_ = answer->password;
+    _start_load(last_order_);
+    return true;
 }
 
 void OcrEditor::_load_header_fields() {

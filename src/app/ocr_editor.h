@@ -31,6 +31,8 @@ struct LoadOk {
 };
 struct LoadError {
     std::string message;
+    bool locked = false;          // the PDF needs a password
+    bool password_given = false;  // and the one tried did not open it
 };
 using LoadEvent = std::variant<LoadOk, LoadError>;
 using LoadEvents = EventQueue<LoadEvent>;
@@ -84,6 +86,9 @@ class OcrEditor : public QWidget {
     void _confirm_reload();
     void _start_load(editor::ReadingOrder order);
     void _poll_ocr_load();
+    // The load failed on a locked PDF: asks for its password and loads again; false
+    // when the user gives none or has been asked too often.
+    bool _ask_password_and_reload(const LoadError& failure);
     void _load_header_fields();
     // Takes the entries over into the statement; throws ConversionError at the first
     // entry that cannot be read, the entries before it already taken over.
@@ -112,7 +117,13 @@ class OcrEditor : public QWidget {
     const std::filesystem::path target_dir_;
     const OutputFormat output_format_;
     SavedCallback on_saved_;
-    editor::TextReaders readers_;
+    // Readings put in place of the real ones (tests); empty: the PDF's own.
+    TextSource ocr_source_;
+    TextSource text_layer_source_;
+    // The password the user gave for this PDF, kept only while the editor is open.
+    std::string password_;
+    int password_asks_ = 0;  // questions since the last successful load
+    editor::ReadingOrder last_order_ = editor::ReadingOrder::TextLayerFirst;
     std::shared_ptr<LoadEvents> load_events_;
     std::optional<Statement> statement_;
     std::size_t page_count_ = 0;

@@ -28,8 +28,9 @@ std::string ascii_lower(std::string text) {
 }  // namespace
 
 ConversionResult convert_file(const fs::path& pdf, const fs::path& target_dir,
-                              OutputFormat output_format, std::string_view ocr_mode) {
-    const Statement statement = parse_statement(pdf, ocr_mode);
+                              OutputFormat output_format, std::string_view ocr_mode,
+                              std::string_view password) {
+    const Statement statement = parse_statement(pdf, ocr_mode, password);
     return {write_statement(statement, target_dir, output_format), statement.transactions.size(),
             statement.used_ocr};
 }

@@ -16,11 +16,11 @@ struct ConversionResult {
     bool used_ocr = false;
 };
 
-// Reads one PDF and writes its output file.
+// Reads one PDF and writes its output file; `password` opens a PDF locked by one.
 ConversionResult convert_file(const std::filesystem::path& pdf,
                               const std::filesystem::path& target_dir,
                               OutputFormat output_format = FORMAT_CSOB,
-                              std::string_view ocr_mode = OCR_AUTO);
+                              std::string_view ocr_mode = OCR_AUTO, std::string_view password = {});
 
 // The PDFs directly inside `folder` in conversion order: the names matching "*.pdf"
 // sorted, then those matching "*.PDF" sorted, each path once. Matching follows the

@@ -37,12 +37,43 @@ struct DoneEvent {
 };
 using BatchEvent = std::variant<FileStarted, RowEvent, DoneEvent>;
 
+// A file of a run is locked by a password.
+struct PasswordRequest {
+    std::filesystem::path source;
+    bool retry = false;  // a password was tried on the file and did not open it
+};
+// The user's answer: the password to try, and whether to try it first on the rest of the run.
+struct PasswordAnswer {
+    std::string password;
+    bool for_all = false;
+};
+// Asks for the password of a locked file, from the thread that runs the batch; none skips
+// the file.
+using PasswordPrompt = std::function<std::optional<PasswordAnswer>(const PasswordRequest&)>;
+
+// How many passwords a locked file is asked for before it fails.
+inline constexpr int PASSWORD_ATTEMPTS = 3;
+// The message of a locked file whose question was answered with "skip".
+inline constexpr std::string_view SKIPPED_LOCKED_PDF = "Soubor přeskočen: PDF je chráněno heslem.";
+
+// What a run converts, and how.
+struct BatchJob {
+    std::vector<std::filesystem::path> files;
+    std::filesystem::path target_dir;
+    OutputFormat output_format = FORMAT_CSOB;
+    std::string ocr_mode = std::string(OCR_AUTO);
+    // Tried on every file that is locked by a password, before any question.
+    std::string password;
+    // Asked when a file is locked and `password` does not open it; without it such a file
+    // fails with the reason.
+    PasswordPrompt ask_password;
+};
+
 // Converts the files in order with convert_file and reports through `emit`, from the
 // calling thread: for every file its start and its row, then the end of the run. Every
-// failure of a file becomes its row; the run always ends with the done event.
-void run_batch(const std::vector<std::filesystem::path>& files,
-               const std::filesystem::path& target_dir, OutputFormat output_format,
-               std::string_view ocr_mode, const std::function<void(BatchEvent)>& emit);
+// failure of a file becomes its row; the run always ends with the done event. A password
+// given for all in an answer is tried first on every later locked file of the run.
+void run_batch(const BatchJob& job, const std::function<void(BatchEvent)>& emit);
 
 // The result of a file as the window's row and the command line show it: the written
 // file's name, with " (OCR)" when the text came from OCR, or "CHYBA: {message}".

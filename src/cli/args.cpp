@@ -42,6 +42,13 @@ ParsedArgs parse_args(const std::vector<std::string>& args,
             value = arg.substr(eq + 1);
             inline_value = true;
         }
+        if (name == "--password") {
+            throw UsageError(
+                "heslo se na příkazový řádek nepíše, ostatní uživatelé počítače ho "
+                "tam vidí; použijte " +
+                std::string(PASSWORD_FILE_OPTION) + " SOUBOR nebo proměnnou prostředí " +
+                std::string(PASSWORD_VARIABLE));
+        }
         if (std::find(with_value.begin(), with_value.end(), name) != with_value.end()) {
             if (!inline_value) {
                 if (i + 1 >= args.size()) {

@@ -42,4 +42,12 @@ ParsedArgs parse_args(const std::vector<std::string>& args,
 // The OCR mode named on the command line ("auto", "always", "never").
 std::string_view ocr_mode_from_option(std::string_view option);
 
+// A PDF's password never stands on the command line, where other users of the machine can
+// read it: it comes from the first line of a file or from the environment.
+inline constexpr std::string_view PASSWORD_FILE_OPTION = "--password-file";
+inline constexpr std::string_view PASSWORD_VARIABLE = "VYPISOVNA_PDF_PASSWORD";
+// The password the command line points to: from --password-file, else from the environment
+// variable, else none. Throws ConversionError when the file cannot be read.
+std::string pdf_password(const ParsedArgs& parsed);
+
 }  // namespace vyp::cli

@@ -88,7 +88,8 @@ OutputFormat output_format_from_option(std::string_view option) {
 }
 
 int run_convert(const std::vector<std::string>& args) {
-    const ParsedArgs parsed = parse_args(args, {"-f", "-o", "--ocr-mode"}, {});
+    const ParsedArgs parsed =
+        parse_args(args, {"-f", "-o", "--ocr-mode", PASSWORD_FILE_OPTION}, {});
     if (parsed.positional.empty()) {
         throw UsageError("chybí PDF soubor nebo složka");
     }
@@ -126,7 +127,13 @@ int run_convert(const std::vector<std::string>& args) {
             }
         }
     };
-    run_batch(files, target_dir, format, ocr_mode, [&](BatchEvent event) {
+    const BatchJob job{.files = files,
+                       .target_dir = target_dir,
+                       .output_format = format,
+                       .ocr_mode = std::string(ocr_mode),
+                       .password = pdf_password(parsed),
+                       .ask_password = {}};
+    run_batch(job, [&](BatchEvent event) {
         if (const auto* started = std::get_if<FileStarted>(&event)) {
             const std::size_t source = source_of_file[started->index - 1];
             report_refused_up_to(source);

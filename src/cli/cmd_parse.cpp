@@ -27,10 +27,11 @@ void print_statement(const Statement& statement) {
 }  // namespace
 
 int run_text(const std::vector<std::string>& args) {
-    const ParsedArgs parsed = parse_args(args, {}, {"--ocr"});
+    const ParsedArgs parsed = parse_args(args, {PASSWORD_FILE_OPTION}, {"--ocr"});
     const auto pdf = single_path(parsed);
+    const std::string password = pdf_password(parsed);
     const std::string text =
-        parsed.has("--ocr") ? extract_pdf_text_ocr(pdf) : extract_pdf_text(pdf);
+        parsed.has("--ocr") ? extract_pdf_text_ocr(pdf, password) : extract_pdf_text(pdf, password);
     std::cout << text;
     if (!text.empty() && text.back() != '\n') {
         std::cout << "\n";
@@ -39,17 +40,19 @@ int run_text(const std::vector<std::string>& args) {
 }
 
 int run_parse(const std::vector<std::string>& args) {
-    const ParsedArgs parsed = parse_args(args, {"--ocr-mode"}, {"--no-validate"});
+    const ParsedArgs parsed =
+        parse_args(args, {"--ocr-mode", PASSWORD_FILE_OPTION}, {"--no-validate"});
     const auto pdf = single_path(parsed);
     const std::string_view mode = ocr_mode_from_option(parsed.value("--ocr-mode", "auto"));
+    const std::string password = pdf_password(parsed);
     if (!parsed.has("--no-validate")) {
-        print_statement(parse_statement(pdf, mode));
+        print_statement(parse_statement(pdf, mode, password));
         return 0;
     }
     // Without the totals check: the text route the mode asks for, then the parser alone.
     const bool ocr = mode == OCR_ALWAYS;
-    Statement statement =
-        parse_statement_text(pdf, ocr ? extract_pdf_text_ocr(pdf) : extract_pdf_text(pdf), false);
+    Statement statement = parse_statement_text(
+        pdf, ocr ? extract_pdf_text_ocr(pdf, password) : extract_pdf_text(pdf, password), false);
     statement.used_ocr = ocr;
     print_statement(statement);
     return 0;

@@ -21,6 +21,18 @@ class PdfUnreadable : public ConversionError {
     using ConversionError::ConversionError;
 };
 
+// The PDF is locked by a password: none was given, or the one given does not open it.
+// The message never contains the password.
+class PdfLocked : public PdfUnreadable {
+  public:
+    PdfLocked(const std::string& message, bool password_given)
+        : PdfUnreadable(message), password_given_(password_given) {}
+    bool password_given() const { return password_given_; }
+
+  private:
+    bool password_given_;
+};
+
 // A violated internal invariant (for example a GPC record of the wrong length).
 class InternalError : public std::logic_error {
   public:

@@ -188,11 +188,12 @@ class Engine {
 };
 
 std::vector<std::string> recognise_pages(const std::filesystem::path& pdf, Engine& engine,
-                                         const OcrLimits& limits) {
+                                         const OcrLimits& limits, std::string_view password) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point document_deadline = Clock::now() + limits.document_time;
     try {
-        const std::unique_ptr<poppler::document> document = open_pdf(pdf, PROCESSING_FAILED);
+        const std::unique_ptr<poppler::document> document =
+            open_pdf(pdf, PROCESSING_FAILED, password);
         const int pages = document->pages();
         if (pages > limits.max_pages) {
             throw ConversionError(PROCESSING_FAILED + "PDF má " + std::to_string(pages) +
@@ -223,7 +224,7 @@ std::vector<std::string> recognise_pages(const std::filesystem::path& pdf, Engin
             }
             PageImage image = render_page_isolated(
                 pdf, index, *dpi, std::min<std::chrono::milliseconds>(limits.render_time, left),
-                PROCESSING_FAILED);
+                PROCESSING_FAILED, password);
             texts.push_back(engine.recognise(
                 std::move(image), index + 1,
                 std::min<std::chrono::milliseconds>(
@@ -310,13 +311,13 @@ std::optional<std::filesystem::path> bundle_folder() {
 
 std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
                                   const std::optional<std::filesystem::path>& bundle,
-                                  const OcrLimits& limits) {
+                                  const OcrLimits& limits, std::string_view password) {
     if (!poppler::page_renderer::can_render()) {
         throw ConversionError(MISSING_LIBRARIES);
     }
     const std::optional<std::filesystem::path> tessdata = bundle_language_data(bundle);
     Engine engine(tessdata);
-    const std::vector<std::string> texts = recognise_pages(pdf, engine, limits);
+    const std::vector<std::string> texts = recognise_pages(pdf, engine, limits, password);
 
     const bool any_text = std::any_of(texts.begin(), texts.end(),
                                       [](const std::string& text) { return !trim(text).empty(); });
@@ -336,8 +337,8 @@ std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
     return _normalize_ocr_text(joined);
 }
 
-std::string extract_pdf_text_ocr(const std::filesystem::path& pdf) {
-    return _extract_pdf_text_ocr(pdf, bundle_folder(), OcrLimits{});
+std::string extract_pdf_text_ocr(const std::filesystem::path& pdf, std::string_view password) {
+    return _extract_pdf_text_ocr(pdf, bundle_folder(), OcrLimits{}, password);
 }
 
 }  // namespace vyp

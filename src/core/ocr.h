@@ -31,6 +31,7 @@ std::optional<std::filesystem::path> bundle_folder();
 // extract_pdf_text_ocr with an explicit bundle folder (none: the system's language data).
 std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
                                   const std::optional<std::filesystem::path>& bundle,
-                                  const OcrLimits& limits = OcrLimits{});
+                                  const OcrLimits& limits = OcrLimits{},
+                                  std::string_view password = {});
 
 }  // namespace vyp

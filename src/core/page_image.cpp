@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,8 +34,9 @@ namespace {
 
 constexpr const char* RENDERER_NAME = "vypisovna-render";
 
-PageImage render_in_process(const std::filesystem::path& pdf, int index, int dpi) {
-    const std::unique_ptr<poppler::document> document = open_pdf(pdf, "");
+PageImage render_in_process(const std::filesystem::path& pdf, int index, int dpi,
+                            std::string_view password) {
+    const std::unique_ptr<poppler::document> document = open_pdf(pdf, "", password);
     const std::unique_ptr<poppler::page> page(document->create_page(index));
     if (!page) {
         throw ConversionError("stránku nelze přečíst");
@@ -89,9 +91,10 @@ std::optional<int> ocr_render_dpi(double width_pt, double height_pt, const OcrLi
     return dpi;
 }
 
-int render_page_to(const std::filesystem::path& pdf, int index, int dpi, int fd) {
+int render_page_to(const std::filesystem::path& pdf, int index, int dpi, int fd,
+                   std::string_view password) {
     try {
-        const PageImage image = render_in_process(pdf, index, dpi);
+        const PageImage image = render_in_process(pdf, index, dpi, password);
         const std::int32_t header[4] = {image.width, image.height, image.stride, image.dpi};
         if (!write_all(fd, header, sizeof header) ||
             !write_all(fd, image.pixels.data(), image.pixels.size())) {
@@ -133,9 +136,10 @@ std::optional<std::filesystem::path> renderer_program() {
 // No separate renderer process here yet: the page is rendered in this process, with the
 // page-size limit but without the time limit.
 PageImage render_page_isolated(const std::filesystem::path& pdf, int index, int dpi,
-                               std::chrono::milliseconds, const std::string& message_prefix) {
+                               std::chrono::milliseconds, const std::string& message_prefix,
+                               std::string_view password) {
     try {
-        return render_in_process(pdf, index, dpi);
+        return render_in_process(pdf, index, dpi, password);
     } catch (const ConversionError& error) {
         throw ConversionError(message_prefix + error.what());
     }
@@ -208,7 +212,7 @@ int wait_for(pid_t child) {
 
 PageImage render_page_isolated(const std::filesystem::path& pdf, int index, int dpi,
                                std::chrono::milliseconds time_limit,
-                               const std::string& message_prefix) {
+                               const std::string& message_prefix, std::string_view password) {
     const std::string page_text = "stránku " + std::to_string(index + 1);
     const std::optional<std::filesystem::path> program = renderer_program();
     if (!program) {
@@ -222,18 +226,40 @@ PageImage render_page_isolated(const std::filesystem::path& pdf, int index, int 
     }
     output.read = ends[0];
     output.write = ends[1];
+    if (password.size() > MAX_PASSWORD_BYTES) {
+        throw PdfLocked(message_prefix + std::string(PDF_WRONG_PASSWORD), true);
+    }
+    // A socket rather than a pipe: sending to a renderer that died early then fails with
+    // EPIPE instead of ending this process with SIGPIPE.
+    Pipe input;
+    if (!password.empty()) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+            throw ConversionError(message_prefix + page_text + " nelze vykreslit");
+        }
+        input.read = ends[0];
+        input.write = ends[1];
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input.read >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input.read, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, output.write, STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string program_text = program->string();
     const std::string pdf_text = pdf.string();
     const std::string index_text = std::to_string(index);
     const std::string dpi_text = std::to_string(dpi);
-    char* const argv[] = {
-        const_cast<char*>(program_text.c_str()), const_cast<char*>(pdf_text.c_str()),
-        const_cast<char*>(index_text.c_str()), const_cast<char*>(dpi_text.c_str()), nullptr};
+    const std::string password_flag(RENDER_PASSWORD_ON_STDIN);
+    char* const argv[] = {const_cast<char*>(program_text.c_str()),
+                          const_cast<char*>(pdf_text.c_str()),
+                          const_cast<char*>(index_text.c_str()),
+                          const_cast<char*>(dpi_text.c_str()),
+                          input.read >= 0 ? const_cast<char*>(password_flag.c_str()) : nullptr,
+                          nullptr};
     pid_t child = 0;
     const int spawned =
         ::posix_spawn(&child, program_text.c_str(), &actions, nullptr, argv, environ);
@@ -243,6 +269,22 @@ PageImage render_page_isolated(const std::filesystem::path& pdf, int index, int 
                               " nelze spustit. Spusťte prosím znovu instalační skript programu.");
     }
     output.close_write();
+    if (input.write >= 0) {
+        // A password fits the socket's buffer, so this never waits for the renderer.
+        input.close_read();
+        std::string_view left = password;
+        while (!left.empty()) {
+            const auto sent = ::send(input.write, left.data(), left.size(), MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR) {
+                continue;
+            }
+            if (sent <= 0) {
+                break;  // the renderer is gone; its exit status tells why
+            }
+            left.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        input.close_write();
+    }
 
     std::vector<std::uint8_t> bytes;
     const bool finished =

@@ -4,10 +4,12 @@
 // most a bounded time and memory: the renderer is killed when it overruns.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vyp {
@@ -42,16 +44,23 @@ std::optional<std::filesystem::path> renderer_program();
 
 // Renders page `index` (0-based) of `pdf` at `dpi` in the renderer process. Throws
 // ConversionError "{message_prefix}…" when the page cannot be rendered, the renderer runs
-// out of memory or does not finish within `time_limit`.
+// out of memory or does not finish within `time_limit`. A PDF's `password` reaches the
+// renderer through a pipe, never through its arguments, which other users can see.
 PageImage render_page_isolated(const std::filesystem::path& pdf, int index, int dpi,
                                std::chrono::milliseconds time_limit,
-                               const std::string& message_prefix);
+                               const std::string& message_prefix, std::string_view password = {});
 
 // The renderer's side: renders the page in this process and writes it to `fd` as a
 // 16-byte header (width, height, stride, dpi as 32-bit integers in host order) and the
 // rows. Returns the process exit status: 0, or one of the failures below.
 inline constexpr int RENDER_FAILED = 2;
 inline constexpr int RENDER_OUT_OF_MEMORY = 3;
-int render_page_to(const std::filesystem::path& pdf, int index, int dpi, int fd);
+int render_page_to(const std::filesystem::path& pdf, int index, int dpi, int fd,
+                   std::string_view password = {});
+
+// The renderer's argument telling it to read the PDF's password from standard input.
+inline constexpr std::string_view RENDER_PASSWORD_ON_STDIN = "--password-stdin";
+// The longest password the renderer reads.
+inline constexpr std::size_t MAX_PASSWORD_BYTES = 4096;
 
 }  // namespace vyp

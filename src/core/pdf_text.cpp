@@ -46,7 +46,8 @@ std::string load_failure_detail(const std::filesystem::path& pdf) {
 }  // namespace
 
 std::unique_ptr<poppler::document> open_pdf(const std::filesystem::path& pdf,
-                                            const std::string& message_prefix) {
+                                            const std::string& message_prefix,
+                                            std::string_view password) {
     silence_poppler();
     std::error_code error;
     if (!std::filesystem::exists(pdf, error)) {
@@ -55,19 +56,24 @@ std::unique_ptr<poppler::document> open_pdf(const std::filesystem::path& pdf,
     if (std::filesystem::is_directory(pdf, error)) {
         throw PdfUnreadable(message_prefix + "cesta je složka, ne soubor");
     }
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdf.string()));
+    // One password serves as both: a user may hold either the user or the owner password.
+    const std::string given(password);
+    std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_file(pdf.string(), given, given));
     if (!document) {
         throw PdfUnreadable(message_prefix + load_failure_detail(pdf));
     }
     if (document->is_locked()) {
-        throw PdfUnreadable(message_prefix + "PDF je chráněno heslem");
+        throw PdfLocked(message_prefix +
+                            std::string(password.empty() ? PDF_NEEDS_PASSWORD : PDF_WRONG_PASSWORD),
+                        !password.empty());
     }
     return document;
 }
 
-std::string extract_pdf_text(const std::filesystem::path& pdf) {
+std::string extract_pdf_text(const std::filesystem::path& pdf, std::string_view password) {
     const std::string prefix = "PDF nelze načíst: ";
-    auto document = open_pdf(pdf, prefix);
+    auto document = open_pdf(pdf, prefix, password);
     std::string joined;
     const int pages = document->pages();
     for (int index = 0; index < pages; ++index) {
@@ -94,9 +100,10 @@ std::string extract_pdf_text(const std::filesystem::path& pdf) {
     return joined;
 }
 
-std::optional<std::size_t> pdf_page_count(const std::filesystem::path& pdf) {
+std::optional<std::size_t> pdf_page_count(const std::filesystem::path& pdf,
+                                          std::string_view password) {
     try {
-        const std::unique_ptr<poppler::document> document = open_pdf(pdf, "");
+        const std::unique_ptr<poppler::document> document = open_pdf(pdf, "", password);
         return static_cast<std::size_t>(std::max(document->pages(), 0));
     } catch (const ConversionError&) {
         return std::nullopt;

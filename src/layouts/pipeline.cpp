@@ -17,12 +17,13 @@ bool pdf_unreadable(const ConversionError& error) {
 
 }  // namespace
 
-Statement parse_statement(const std::filesystem::path& pdf, std::string_view ocr_mode) {
+Statement parse_statement(const std::filesystem::path& pdf, std::string_view ocr_mode,
+                          std::string_view password) {
     if (std::find(OCR_MODES.begin(), OCR_MODES.end(), ocr_mode) == OCR_MODES.end()) {
         throw ConversionError("Neznámý režim OCR: " + std::string(ocr_mode));
     }
     const auto parse_ocr = [&] {
-        Statement statement = _parse_statement_text(pdf, extract_pdf_text_ocr(pdf), true);
+        Statement statement = _parse_statement_text(pdf, extract_pdf_text_ocr(pdf, password), true);
         statement.used_ocr = true;
         return statement;
     };
@@ -30,7 +31,7 @@ Statement parse_statement(const std::filesystem::path& pdf, std::string_view ocr
         return parse_ocr();
     }
     try {
-        return _parse_statement_text(pdf, extract_pdf_text(pdf), true);
+        return _parse_statement_text(pdf, extract_pdf_text(pdf, password), true);
     } catch (const ConversionError& text_error) {
         if (ocr_mode == OCR_NEVER || pdf_unreadable(text_error)) {
             throw;

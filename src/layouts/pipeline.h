@@ -12,7 +12,9 @@
 
 namespace vyp {
 
-// Reads the PDF as the OCR mode says and returns a statement whose totals agree.
-Statement parse_statement(const std::filesystem::path& pdf, std::string_view ocr_mode = OCR_AUTO);
+// Reads the PDF as the OCR mode says and returns a statement whose totals agree;
+// `password` opens a PDF locked by one.
+Statement parse_statement(const std::filesystem::path& pdf, std::string_view ocr_mode = OCR_AUTO,
+                          std::string_view password = {});
 
 }  // namespace vyp

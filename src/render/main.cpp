@@ -1,10 +1,13 @@
 // Renders one PDF page for OCR in a process of its own, so that the program can stop a
 // page that takes too long or too much memory. Arguments: PDF path, page index (from 0),
-// resolution in dpi. Writes the image to standard output (see render_page_to).
+// resolution in dpi, and "--password-stdin" when the PDF's password comes on standard
+// input. Writes the image to standard output (see render_page_to).
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #ifndef _WIN32
@@ -42,15 +45,42 @@ void limit_this_process() {
 #endif
 }
 
+// Everything on standard input up to its end, at most `limit` bytes; none when longer or
+// unreadable.
+bool read_password(std::string& password, std::size_t limit) {
+    char buffer[512];
+    for (;;) {
+        const auto got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        password.append(buffer, static_cast<std::size_t>(got));
+        if (password.size() > limit) {
+            return false;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int index = 0;
     int dpi = 0;
-    if (argc != 4 || !read_int(argv[2], index) || !read_int(argv[3], dpi) || index < 0 ||
-        dpi <= 0) {
+    const bool password_on_stdin = argc == 5 && argv[4] == vyp::RENDER_PASSWORD_ON_STDIN;
+    if ((argc != 4 && !password_on_stdin) || !read_int(argv[2], index) || !read_int(argv[3], dpi) ||
+        index < 0 || dpi <= 0) {
         return vyp::RENDER_FAILED;
     }
     limit_this_process();
-    return vyp::render_page_to(argv[1], index, dpi, STDOUT_FILENO);
+    std::string password;
+    if (password_on_stdin && !read_password(password, vyp::MAX_PASSWORD_BYTES)) {
+        return vyp::RENDER_FAILED;
+    }
+    return vyp::render_page_to(argv[1], index, dpi, STDOUT_FILENO, password);
 }

@@ -40,7 +40,7 @@ class FakeDialogs : public Dialogs {
   public:
     struct Call {
         // "information", "warning", "error", "question", "open_file", "choose_folder",
-        // "open_folder"
+        // "open_folder", "password"
         QString kind;
         QWidget* parent = nullptr;
         QString title;
@@ -48,6 +48,8 @@ class FakeDialogs : public Dialogs {
         QString folder;
         QStringList filters;
         QString select_file;  // open_folder only
+        bool retry = false;   // password only: the last password did not fit
+        PasswordContext password_context = PasswordContext::Run;  // password only
     };
 
     std::vector<Call> calls;
@@ -55,10 +57,13 @@ class FakeDialogs : public Dialogs {
     std::deque<QString> picker_answers;
     // Answers of yes/no questions in order; no answer left means no.
     std::deque<bool> question_answers;
+    // Answers of password questions in order; none (or no answer left) skips or cancels.
+    std::deque<std::optional<PasswordAnswer>> password_answers;
 
     bool message(QWidget* parent, MessageKind kind, const QString& title,
                  const QString& text) override {
-        calls.push_back({kind_name(kind), parent, title, text, {}, {}, {}});
+        calls.push_back(
+            {kind_name(kind), parent, title, text, {}, {}, {}, false, PasswordContext::Run});
         if (kind != MessageKind::Question) {
             return true;
         }
@@ -67,18 +72,50 @@ class FakeDialogs : public Dialogs {
 
     QString open_file(QWidget* parent, const QString& title, const QString& folder,
                       const QStringList& filters) override {
-        calls.push_back({QStringLiteral("open_file"), parent, title, {}, folder, filters, {}});
+        calls.push_back({QStringLiteral("open_file"),
+                         parent,
+                         title,
+                         {},
+                         folder,
+                         filters,
+                         {},
+                         false,
+                         PasswordContext::Run});
         return next(picker_answers, QString());
     }
 
     QString choose_folder(QWidget* parent, const QString& title, const QString& folder) override {
-        calls.push_back({QStringLiteral("choose_folder"), parent, title, {}, folder, {}, {}});
+        calls.push_back({QStringLiteral("choose_folder"),
+                         parent,
+                         title,
+                         {},
+                         folder,
+                         {},
+                         {},
+                         false,
+                         PasswordContext::Run});
         return next(picker_answers, QString());
     }
 
     // Records the request; no file manager ever opens in a test.
     void open_folder(QWidget* parent, const QString& folder, const QString& select_file) override {
-        calls.push_back({QStringLiteral("open_folder"), parent, {}, {}, folder, {}, select_file});
+        calls.push_back({QStringLiteral("open_folder"),
+                         parent,
+                         {},
+                         {},
+                         folder,
+                         {},
+                         select_file,
+                         false,
+                         PasswordContext::Run});
+    }
+
+    // The file's name is recorded as the text.
+    std::optional<PasswordAnswer> ask_password(QWidget* parent, const QString& file_name,
+                                               bool retry, PasswordContext context) override {
+        calls.push_back(
+            {QStringLiteral("password"), parent, {}, file_name, {}, {}, {}, retry, context});
+        return next(password_answers, std::optional<PasswordAnswer>());
     }
 
     static QString kind_name(MessageKind kind) {

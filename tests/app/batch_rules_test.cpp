@@ -185,7 +185,12 @@ class BatchRulesTest : public QObject {
         const auto missing = dir / "chybi.pdf";
 
         std::vector<BatchEvent> events;
-        run_batch({mismatch, corrupt, missing}, dir / "vystup", FORMAT_CSOB, OCR_NEVER,
+        run_batch(BatchJob{.files = {mismatch, corrupt, missing},
+                           .target_dir = dir / "vystup",
+                           .output_format = FORMAT_CSOB,
+                           .ocr_mode = std::string(OCR_NEVER),
+                           .password = {},
+                           .ask_password = {}},
                   [&events](BatchEvent event) { events.push_back(std::move(event)); });
 
         // Every file's start, then its row; the end of the run last.

@@ -141,6 +141,82 @@ TEST(CliConvert, UsageErrors) {
     }
 }
 
+// A locked PDF opens with the password from --password-file (its first line) or from the
+// environment; the file wins over the environment.
+TEST(CliPasswords, PasswordComesFromAFileOrTheEnvironment) {
+    test::TempDir dir;
+    const fs::path locked = test::make_locked_pdf(fixture(), dir / "zamceny.pdf", "spravne heslo");
+    test::write_file(dir / "heslo.txt", "spravne heslo\n");
+    test::write_file(dir / "heslo-crlf.txt", "spravne heslo\r\ndalsi radek\n");
+    test::write_file(dir / "spatne.txt", "spatne");
+    const std::string written = "19-2000145399_20240131_001_CSOB.GPC";
+    const std::string locked_message =
+        "zamceny.pdf: CHYBA: PDF nelze načíst: PDF je chráněno heslem";
+    const std::string wrong_message =
+        "zamceny.pdf: CHYBA: PDF nelze načíst: heslo k PDF není správné";
+    const struct {
+        std::string environment;  // VYPISOVNA_PDF_PASSWORD, empty: unset
+        std::vector<std::string> options;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"", {}, 1, locked_message},
+        {"", {"--password-file", str(dir / "heslo.txt")}, 0, ""},
+        {"", {"--password-file=" + str(dir / "heslo-crlf.txt")}, 0, ""},
+        {"spravne heslo", {}, 0, ""},
+        {"spravne heslo", {"--password-file", str(dir / "spatne.txt")}, 1, wrong_message},
+        {"",
+         {"--password-file", str(dir / "chybi.txt")},
+         1,
+         "Soubor s heslem nelze přečíst: " + str(dir / "chybi.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment + " " + (c.options.empty() ? "" : c.options.back()));
+        fs::remove_all(dir / "out");
+        std::vector<std::string> command{"/usr/bin/env", "-u", "VYPISOVNA_PDF_PASSWORD"};
+        if (!c.environment.empty()) {
+            command.push_back("VYPISOVNA_PDF_PASSWORD=" + c.environment);
+        }
+        command.insert(command.end(),
+                       {VYP_CLI_PATH, "convert", "--ocr-mode", "never", "-o", str(dir / "out")});
+        command.insert(command.end(), c.options.begin(), c.options.end());
+        command.push_back(str(locked));
+        const auto result = test::run_command(command);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(fs::exists(dir / "out" / written), c.status == 0);
+        if (!c.err.empty()) {
+            EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        }
+        EXPECT_EQ(result.err.find("spravne heslo"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("spravne heslo"), std::string::npos) << result.out;
+    }
+
+    // The reading commands take the same option.
+    const auto parsed = run_cli(
+        {"parse", "--ocr-mode", "never", "--password-file", str(dir / "heslo.txt"), str(locked)});
+    EXPECT_EQ(parsed.status, 0) << parsed.err;
+    EXPECT_NE(parsed.out.find("\"transactions\""), std::string::npos);
+    const auto text = run_cli({"text", "--password-file", str(dir / "heslo.txt"), str(locked)});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Období:"), std::string::npos);
+}
+
+// Other users of the machine can read a command line, so a password there is refused
+// without being repeated.
+TEST(CliPasswords, PasswordOnTheCommandLineIsRefused) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"convert", "--password", "tajne123", fixture()},
+          std::vector<std::string>{"parse", "--password=tajne123", fixture()}}) {
+        const auto result = run_cli(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("--password-file SOUBOR nebo proměnnou prostředí "
+                                  "VYPISOVNA_PDF_PASSWORD"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("tajne123"), std::string::npos) << result.err;
+    }
+}
+
 TEST(CliWrite, WritesTheStatementOfParse) {
     test::TempDir dir;
     const auto parsed = run_cli({"parse", "--ocr-mode", "never", fixture()});

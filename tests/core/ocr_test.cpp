@@ -339,6 +339,21 @@ TEST(OcrExtract, EveryPageGetsItsMarkerEvenWhenBlank) {
     EXPECT_EQ(text.find("--- OCR STRANA", third + third_marker.size()), std::string::npos);
 }
 
+// The renderer process gets the password of a locked scan through a pipe and reads the
+// page like that of the open scan.
+TEST(OcrExtract, LockedScanIsReadWithItsPassword) {
+    const TempDir dir;
+    const fs::path scan =
+        test::make_scan_pdf("VÝPIS Z ÚČTU\nZůstatek 1 234,56 Kč\n", dir / "sken.pdf");
+    const fs::path locked = test::make_locked_pdf(scan, dir / "zamčený sken.pdf", "tajné heslo");
+
+    EXPECT_EQ(extract_pdf_text_ocr(locked, "tajné heslo"), extract_pdf_text_ocr(scan));
+    EXPECT_EQ(conversion_message([&] { extract_pdf_text_ocr(locked); }),
+              "OCR zpracování PDF selhalo: PDF je chráněno heslem");
+    EXPECT_EQ(conversion_message([&] { extract_pdf_text_ocr(locked, "špatné"); }),
+              "OCR zpracování PDF selhalo: heslo k PDF není správné");
+}
+
 TEST(OcrPipeline, ScannedStatementReadsLikeItsText) {
     const Statement expected = parse_statement_text("výpis.pdf", test::fixture_text(SCAN_TEXT));
     ASSERT_EQ(expected.transactions.size(), 4u);

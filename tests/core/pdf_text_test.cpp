@@ -44,6 +44,40 @@ TEST(PdfText, BadFilesGetAClearCzechMessage) {
     }
 }
 
+// A locked PDF opens with its user or owner password only, and says which failure it is.
+TEST(PdfText, LockedPdfOpensWithItsPassword) {
+    test::TempDir dir;
+    const auto open = test::fixture_pdf("csob/leden-2024.pdf");
+    const auto locked = test::make_locked_pdf(open, dir / "zamčený.pdf", "Heslo 123 ěš");
+    const std::string expected = extract_pdf_text(open);
+
+    EXPECT_EQ(extract_pdf_text(locked, "Heslo 123 ěš"), expected);
+    EXPECT_EQ(extract_pdf_text(locked, test::OWNER_PASSWORD), expected);
+    EXPECT_EQ(pdf_page_count(locked, "Heslo 123 ěš"), pdf_page_count(open));
+    EXPECT_EQ(pdf_page_count(locked), std::nullopt);
+    // A PDF without a password does not mind one.
+    EXPECT_EQ(extract_pdf_text(open, "cokoli"), expected);
+
+    const struct {
+        std::string password;
+        std::string message;
+        bool password_given;
+    } failures[] = {
+        {"", "PDF nelze načíst: PDF je chráněno heslem", false},
+        {"heslo 123 ěš", "PDF nelze načíst: heslo k PDF není správné", true},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.password);
+        try {
+            extract_pdf_text(locked, c.password);
+            ADD_FAILURE() << "opened without the right password";
+        } catch (const PdfLocked& error) {
+            EXPECT_EQ(error.what(), c.message);
+            EXPECT_EQ(error.password_given(), c.password_given);
+        }
+    }
+}
+
 TEST(PdfText, CzechFileNames) {
     test::TempDir dir;
     const auto pdf = dir / path_from_utf8("výpis č. 1 – leden.pdf");

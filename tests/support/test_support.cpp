@@ -148,18 +148,24 @@ std::filesystem::path make_scan_pdf(const std::string& text, const std::filesyst
     return pdf;
 }
 
+std::filesystem::path make_locked_pdf(const std::filesystem::path& pdf,
+                                      const std::filesystem::path& locked,
+                                      const std::string& user_password) {
+    const auto qpdf = run_command({"/usr/bin/qpdf", "--encrypt", user_password, OWNER_PASSWORD,
+                                   "256", "--", pdf.string(), locked.string()});
+    if (qpdf.status != 0) {
+        throw std::runtime_error("qpdf failed: " + qpdf.err);
+    }
+    return locked;
+}
+
 std::vector<UnreadablePdf> make_unreadable_pdfs(const std::filesystem::path& dir) {
     const auto good = fixture_pdf("csob/leden-2024.pdf");
     const std::string bytes = read_file(good);
     write_file(dir / "empty.pdf", "");
     write_file(dir / "text.pdf", "Toto je obyčejný text, ne PDF.\n");
     write_file(dir / "truncated.pdf", bytes.substr(0, bytes.size() / 3));
-    const auto encrypted = dir / "encrypted.pdf";
-    const auto qpdf = run_command({"/usr/bin/qpdf", "--encrypt", "tajne", "vlastnik", "256", "--",
-                                   good.string(), encrypted.string()});
-    if (qpdf.status != 0) {
-        throw std::runtime_error("qpdf failed: " + qpdf.err);
-    }
+    const auto encrypted = make_locked_pdf(good, dir / "encrypted.pdf", "tajne");
     return {
         {dir / "missing.pdf", "PDF nelze načíst: soubor neexistuje"},
         {dir / "empty.pdf", "PDF nelze načíst: soubor je prázdný"},

@@ -58,6 +58,13 @@ struct CommandResult {
 // Runs a program with arguments (no shell) and collects its exit status and output.
 CommandResult run_command(const std::vector<std::string>& argv);
 
+// A copy of `pdf` locked by `user_password` (AES-256, made with qpdf); the owner password
+// is OWNER_PASSWORD.
+inline constexpr const char* OWNER_PASSWORD = "vlastnik";
+std::filesystem::path make_locked_pdf(const std::filesystem::path& pdf,
+                                      const std::filesystem::path& locked,
+                                      const std::string& user_password);
+
 // Files in `dir` that no reader can open as a PDF, each with the text layer's message:
 // missing, empty, plain text, truncated and password-protected (made with qpdf).
 struct UnreadablePdf {
