@@ -283,6 +283,12 @@ void App::_build() {
     run_button_->setObjectName(QStringLiteral("run_button"));
     run_button_->setDefault(true);
     connect(run_button_, &QPushButton::clicked, this, &App::_start);
+    stop_button_ = new QPushButton(QStringLiteral("Zastavit"));
+    stop_button_->setObjectName(QStringLiteral("stop_button"));
+    stop_button_->setToolTip(
+        QStringLiteral("Nezačne další soubor; rozpracované soubory se dokončí."));
+    stop_button_->setEnabled(false);
+    connect(stop_button_, &QPushButton::clicked, this, &App::_stop);
     edit_button_ = new QPushButton(QStringLiteral("Opravit OCR údaje…"));
     edit_button_->setObjectName(QStringLiteral("edit_button"));
     connect(edit_button_, &QPushButton::clicked, this, &App::_open_ocr_editor);
@@ -303,9 +309,12 @@ void App::_build() {
     progress_->setSizePolicy(progress_policy);
     progress_->hide();
     pad(run_button_, run_button_->text());
+    pad(stop_button_, stop_button_->text());
     pad(edit_button_, edit_button_->text());
     pad(open_output_button_, open_output_button_->text());
     actions->addWidget(run_button_);
+    actions->addSpacing(10);
+    actions->addWidget(stop_button_);
     actions->addSpacing(10);
     actions->addWidget(edit_button_);
     actions->addSpacing(10);
@@ -363,6 +372,7 @@ void App::_set_tab_order() {
         QStringLiteral("recognition_auto_radio"),
         QStringLiteral("output_format"),
         QStringLiteral("run_button"),
+        QStringLiteral("stop_button"),
         QStringLiteral("edit_button"),
         QStringLiteral("open_output_button"),
         QStringLiteral("table"),
@@ -571,6 +581,7 @@ void App::_start_files(const std::vector<std::filesystem::path>& files,
     progress_->setValue(0);
     progress_->show();
     run_button_->setEnabled(false);
+    stop_button_->setEnabled(true);
     edit_button_->setEnabled(false);
     status_.set(qs(status_converting(0, files.size())));
 
@@ -578,14 +589,17 @@ void App::_start_files(const std::vector<std::filesystem::path>& files,
     // to ask through; it never sees the window, which may be gone before it ends.
     passwords_->close();
     passwords_ = std::make_shared<PasswordExchange>();
-    BatchJob job{.files = files,
-                 .target_dir = target_dir,
-                 .output_format = output_format(),
-                 .ocr_mode = ocr_mode,
-                 .password = {},
-                 .ask_password = [passwords = passwords_](const PasswordRequest& request) {
-                     return passwords->ask(request);
-                 }};
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    BatchJob job{
+        .files = files,
+        .target_dir = target_dir,
+        .output_format = output_format(),
+        .ocr_mode = ocr_mode,
+        .password = {},
+        .ask_password = [passwords = passwords_](
+                            const PasswordRequest& request) { return passwords->ask(request); },
+        .workers = workers_,
+        .stop = stop_};
     start_background_thread([queue = events_, job = std::move(job)] {
         run_batch(job, [&queue](BatchEvent event) { queue->put(std::move(event)); });
     });
@@ -599,13 +613,21 @@ void App::_poll() {
             continue;
         }
         if (const auto* started = std::get_if<FileStarted>(&*event)) {
-            status_.set(
-                qs(status_converting_file(started->index, started->total, started->source)));
+            if (!stop_->load()) {
+                status_.set(
+                    qs(status_converting_file(started->index, started->total, started->source)));
+            }
             continue;
         }
         const auto& done = std::get<DoneEvent>(*event);
         run_button_->setEnabled(true);
+        stop_button_->setEnabled(false);
         edit_button_->setEnabled(true);
+        if (done.stopped) {
+            // The user knows why files are missing; the table shows the ones begun.
+            status_.set(qs(status_stopped(done.converted, done.total)));
+            return;
+        }
         status_.set(qs(status_done(done.converted, done.total)));
         if (done.converted != done.total) {
             dialogs_.message(this, MessageKind::Warning, qs(SUMMARY_TITLE),
@@ -618,6 +640,14 @@ void App::_poll() {
                                                  request->retry, PasswordContext::Run));
     }
     poll_timer_.start();
+}
+
+void App::_stop() {
+    if (stop_ && stop_button_->isEnabled()) {
+        stop_->store(true);
+        stop_button_->setEnabled(false);
+        status_.set(qs(STATUS_STOPPING));
+    }
 }
 
 void App::_add_row(const RowEvent& row) {

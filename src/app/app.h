@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -88,6 +90,7 @@ class App : public QWidget {
     void _start();
     void _start_files(const std::vector<std::filesystem::path>& files, const std::string& ocr_mode);
     void _poll();
+    void _stop();
     void _add_row(const RowEvent& row);
     void _open_ocr_editor();
     void _open_output_folder();
@@ -102,6 +105,10 @@ class App : public QWidget {
     void use_settings(QSettings* settings);
     Choices choices() const;
     void apply_choices(const Choices& choices);
+
+    // How many files a run converts at the same time; the machine's cores by default.
+    std::size_t workers() const { return workers_; }
+    void set_workers(std::size_t workers) { workers_ = std::max<std::size_t>(workers, 1); }
 
     // PDFs or a folder dropped on the window become the source; false when nothing of
     // the drop can be one (and then nothing changes).
@@ -149,10 +156,14 @@ class App : public QWidget {
     std::shared_ptr<BatchEvents> events_ = std::make_shared<BatchEvents>();
     // The running batch's questions for passwords; a fresh one per run.
     std::shared_ptr<PasswordExchange> passwords_ = std::make_shared<PasswordExchange>();
+    // Set by "Zastavit": the running batch begins no further file.
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+    std::size_t workers_ = default_workers();
     std::vector<ResultRow> rows_;  // one per results-table row, in table order
     EditorTextSource editor_text_source_;
 
     QPushButton* run_button_ = nullptr;
+    QPushButton* stop_button_ = nullptr;
     QPushButton* edit_button_ = nullptr;
     QPushButton* open_output_button_ = nullptr;
     std::filesystem::path last_output_dir_;  // where the last run or the editor wrote

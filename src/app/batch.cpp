@@ -121,6 +121,11 @@ std::string status_done(std::size_t converted, std::size_t total) {
            " souborů převedeno.";
 }
 
+std::string status_stopped(std::size_t converted, std::size_t total) {
+    return "Zastaveno: " + std::to_string(converted) + " z " + std::to_string(total) +
+           " souborů převedeno.";
+}
+
 std::string summary_text(std::size_t converted, std::size_t total) {
     return "Převedeno " + std::to_string(converted) + " z " + std::to_string(total) +
            " souborů. Podrobnosti jsou v tabulce.";

@@ -68,6 +68,9 @@ std::string status_converting(std::size_t index, std::size_t total);
 std::string status_converting_file(std::size_t index, std::size_t total,
                                    const std::filesystem::path& source);
 std::string status_done(std::size_t converted, std::size_t total);
+inline constexpr std::string_view STATUS_STOPPING =
+    "Zastavuji: rozpracované soubory se dokončí, další se nezačnou…";
+std::string status_stopped(std::size_t converted, std::size_t total);
 inline constexpr std::string_view SUMMARY_TITLE = "Převod dokončen";
 std::string summary_text(std::size_t converted, std::size_t total);
 std::string status_ocr_file_saved(const std::filesystem::path& written, std::size_t count);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,10 +32,12 @@ struct RowEvent {
 
     bool failed() const { return !converted.has_value(); }
 };
-// The run is finished; comes once, after one RowEvent per file.
+// The run is finished; comes once, after the last RowEvent: one per file, or after a stop
+// one per file that was begun.
 struct DoneEvent {
     std::size_t converted = 0;
     std::size_t total = 0;
+    bool stopped = false;  // the run was stopped before every file was begun
 };
 using BatchEvent = std::variant<FileStarted, RowEvent, DoneEvent>;
 
@@ -65,14 +69,22 @@ struct BatchJob {
     // Tried on every file that is locked by a password, before any question.
     std::string password;
     // Asked when a file is locked and `password` does not open it; without it such a file
-    // fails with the reason.
+    // fails with the reason. Several workers may ask at the same time.
     PasswordPrompt ask_password;
+    // How many files are converted at the same time (at least one).
+    std::size_t workers = 1;
+    // Once set, no further file is begun; the files in work are finished. May be null.
+    std::shared_ptr<const std::atomic<bool>> stop;
 };
 
-// Converts the files in order with convert_file and reports through `emit`, from the
-// calling thread: for every file its start and its row, then the end of the run. Every
-// failure of a file becomes its row; the run always ends with the done event. A password
-// given for all in an answer is tried first on every later locked file of the run.
+// The number of files or pages worth converting at the same time on this machine.
+std::size_t default_workers();
+
+// Converts the files with convert_file, `job.workers` at a time, and reports through
+// `emit`, always from the calling thread: a file's start when a worker begins it, the
+// rows in the order of the files, then the end of the run. Every failure of a file becomes
+// its row; the run always ends with the done event. A password given for all in an answer
+// is tried first on every later locked file of the run.
 void run_batch(const BatchJob& job, const std::function<void(BatchEvent)>& emit);
 
 // The result of a file as the window's row and the command line show it: the written

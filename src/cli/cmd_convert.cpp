@@ -1,6 +1,9 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -75,6 +78,60 @@ class Progress {
     bool shown_;
 };
 
+// Ctrl+C (or SIGTERM) stops a run the way the window's stop button does: no further file
+// is begun and the files in work are finished, so that no output is left half made. A
+// second signal ends the tool at once.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void on_interrupt(int signal_number) {
+    if (interrupted.exchange(true)) {
+        ::signal(signal_number, SIG_DFL);
+        ::raise(signal_number);
+        return;
+    }
+    static const char notice[] =
+        "\nZastavuji: rozpracované soubory se dokončí, další se nezačnou "
+        "(dalším Ctrl+C se převod ukončí hned).\n";
+    const auto ignored = ::write(STDERR_FILENO, notice, sizeof notice - 1);
+    (void)ignored;
+}
+
+// Catches the signals for the lifetime of the object, then puts the old handlers back.
+class InterruptGuard {
+  public:
+    InterruptGuard() {
+        interrupted = false;
+        struct sigaction action {};
+        action.sa_handler = on_interrupt;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &old_int_);
+        ::sigaction(SIGTERM, &action, &old_term_);
+    }
+    ~InterruptGuard() {
+        ::sigaction(SIGINT, &old_int_, nullptr);
+        ::sigaction(SIGTERM, &old_term_, nullptr);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+  private:
+    struct sigaction old_int_ {};
+    struct sigaction old_term_ {};
+};
+
+// The number of files converted at the same time, as -j gives it.
+std::size_t workers_from_option(const std::string& option) {
+    std::size_t workers = 0;
+    const auto [end, error] =
+        std::from_chars(option.data(), option.data() + option.size(), workers);
+    if (error != std::errc() || end != option.data() + option.size() || workers == 0 ||
+        workers > 256) {
+        throw UsageError("volba -j potřebuje počet souběžných převodů od 1 do 256, ne " + option);
+    }
+    return workers;
+}
+
 }  // namespace
 
 OutputFormat output_format_from_option(std::string_view option) {
@@ -89,7 +146,7 @@ OutputFormat output_format_from_option(std::string_view option) {
 
 int run_convert(const std::vector<std::string>& args) {
     const ParsedArgs parsed =
-        parse_args(args, {"-f", "-o", "--ocr-mode", PASSWORD_FILE_OPTION}, {});
+        parse_args(args, {"-f", "-o", "-j", "--ocr-mode", PASSWORD_FILE_OPTION}, {});
     if (parsed.positional.empty()) {
         throw UsageError("chybí PDF soubor nebo složka");
     }
@@ -97,6 +154,8 @@ int run_convert(const std::vector<std::string>& args) {
     const std::string_view ocr_mode = ocr_mode_from_option(parsed.value("--ocr-mode", "auto"));
     const fs::path target_dir =
         parsed.has("-o") ? path_from_utf8(parsed.value("-o")) : fs::current_path();
+    const std::size_t workers =
+        parsed.has("-j") ? workers_from_option(parsed.value("-j")) : default_workers();
 
     std::vector<Source> sources;
     for (const std::string& argument : parsed.positional) {
@@ -114,7 +173,8 @@ int run_convert(const std::vector<std::string>& args) {
     }
 
     // Result lines follow the order of the sources: a path that yields no file gets its
-    // line between the files around it.
+    // line between the files around it. Rows come in the order of the files, starts as
+    // workers begin them.
     const Progress progress(sources.size());
     std::size_t failed = 0;
     std::size_t next_line = 0;
@@ -132,15 +192,21 @@ int run_convert(const std::vector<std::string>& args) {
                        .output_format = format,
                        .ocr_mode = std::string(ocr_mode),
                        .password = pdf_password(parsed),
-                       .ask_password = {}};
+                       .ask_password = {},
+                       .workers = workers,
+                       // Points at the signal flag, which outlives every run.
+                       .stop = std::shared_ptr<const std::atomic<bool>>(
+                           &interrupted, [](const std::atomic<bool>*) {})};
+    const InterruptGuard interrupt_guard;
+    bool stopped = false;
     run_batch(job, [&](BatchEvent event) {
         if (const auto* started = std::get_if<FileStarted>(&event)) {
             const std::size_t source = source_of_file[started->index - 1];
-            report_refused_up_to(source);
             progress.start(source + 1, sources.size(), sources[source].shown);
         } else if (const auto* row = std::get_if<RowEvent>(&event)) {
             const std::size_t source = source_of_file[row->index - 1];
             progress.clear();
+            report_refused_up_to(source);
             if (row->converted) {
                 std::cout << sources[source].shown << ": " << converted_text(*row->converted)
                           << " (" << row->converted->transaction_count << " položek)" << std::endl;
@@ -150,8 +216,16 @@ int run_convert(const std::vector<std::string>& args) {
                           << std::endl;
             }
             next_line = source + 1;
+        } else {
+            progress.clear();
+            stopped = std::get<DoneEvent>(event).stopped;
         }
     });
+    if (stopped) {
+        std::cerr << "Převod zastaven; soubory, které se nezačaly, zůstaly nepřevedené."
+                  << std::endl;
+        return 130;  // as a shell reports a command ended by Ctrl+C
+    }
     report_refused_up_to(sources.size());
     return failed == 0 ? 0 : 1;
 }

@@ -13,10 +13,11 @@ const std::vector<Command>& commands() {
         {"parse-text", "[--no-validate] [--source CESTA] SOUBOR.txt",
          "přečte výpis z textového souboru v UTF-8 a vypíše ho jako JSON", run_parse_text, true},
         {"convert",
-         "[-f FORMÁT] [--ocr-mode auto|always|never] [-o SLOŽKA] [--password-file SOUBOR] "
-         "CESTA...",
+         "[-f FORMÁT] [--ocr-mode auto|always|never] [-o SLOŽKA] [-j POČET] "
+         "[--password-file SOUBOR] CESTA...",
          "převede PDF (nebo všechna PDF ve složce) na soubory pro účetnictví; FORMÁT je csob "
-         "(výchozí), csas, rb, fio, kb, ucb nebo celý název formátu; heslo k PDF chráněným "
+         "(výchozí), csas, rb, fio, kb, ucb nebo celý název formátu; -j převádí POČET "
+         "souborů najednou (výchozí: počet jader); heslo k PDF chráněným "
          "heslem se čte z prvního řádku souboru --password-file nebo z proměnné prostředí "
          "VYPISOVNA_PDF_PASSWORD",
          run_convert, false},

@@ -190,7 +190,9 @@ class BatchRulesTest : public QObject {
                            .output_format = FORMAT_CSOB,
                            .ocr_mode = std::string(OCR_NEVER),
                            .password = {},
-                           .ask_password = {}},
+                           .ask_password = {},
+                           .workers = 1,
+                           .stop = {}},
                   [&events](BatchEvent event) { events.push_back(std::move(event)); });
 
         // Every file's start, then its row; the end of the run last.

@@ -123,6 +123,42 @@ class BatchRunTest : public QObject {
         QCOMPARE(w_.dialogs.calls.size(), std::size_t{1});  // no second summary warning
     }
 
+    // "Zastavit" begins no further file, lets the files in work finish and counts what was
+    // converted.
+    void stop_finishes_the_files_in_work_and_begins_no_more() {
+        constexpr int FILES = 24;
+        const auto name = [](int i) {
+            return QStringLiteral("vypis-%1.pdf").arg(i, 2, 10, QChar('0'));
+        };
+        for (int i = 0; i < FILES; ++i) {
+            std::filesystem::copy_file(test::fixture_pdf("csob/leden-2024.pdf"),
+                                       w_.folders.INPUT_DIR / name(i).toStdString());
+        }
+        auto* stop = w_.find<QPushButton>("stop_button");
+        QCOMPARE(stop->text(), QStringLiteral("Zastavit"));
+        QVERIFY(!stop->isEnabled());
+        w_.app->set_workers(2);
+        w_.click("recognition_text_radio");
+        w_.click("run_button");
+        QVERIFY(stop->isEnabled());
+        w_.click("stop_button");
+        QVERIFY(!stop->isEnabled());
+        QCOMPARE(status_line(),
+                 QStringLiteral("Zastavuji: rozpracované soubory se dokončí, další se nezačnou…"));
+        wait_for_the_end_of_the_run();
+
+        const int rows = w_.table()->topLevelItemCount();
+        QVERIFY2(rows < FILES, qPrintable(QString::number(rows)));
+        for (int row = 0; row < rows; ++row) {
+            QCOMPARE(row_texts(w_.table(), row)[0], name(row));
+            QCOMPARE(row_texts(w_.table(), row)[1], GOOD_OUTPUT);
+        }
+        QCOMPARE(status_line(),
+                 QStringLiteral("Zastaveno: %1 z %2 souborů převedeno.").arg(rows).arg(FILES));
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(w_.dialogs.calls.empty());  // the user asked for the stop: no summary box
+    }
+
     void automatic_recognition_reads_text_pdfs_and_scans_in_one_run() {
         std::filesystem::copy_file(test::fixture_pdf("csob/leden-2024.pdf"),
                                    w_.folders.INPUT_DIR / "1-leden.pdf");

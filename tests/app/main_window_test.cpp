@@ -320,6 +320,7 @@ class MainWindowTest : public QObject {
                                       "recognition_auto_radio",
                                       "output_format",
                                       "run_button",
+                                      "stop_button",
                                       "edit_button",
                                       "table"};
         QStringList chain;

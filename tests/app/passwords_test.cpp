@@ -122,6 +122,8 @@ class PasswordsTest : public QObject {
         test::make_locked_pdf(test::fixture_pdf("fio/brezen-2025.pdf"), input / "3-fio.pdf",
                               "spolecne");
         w_.dialogs.password_answers = {PasswordAnswer{"spolecne", true}};
+        // One file at a time, so that the questions come in the order of the files.
+        w_.app->set_workers(1);
         w_.click("recognition_text_radio");
         w_.click("run_button");
         QTRY_VERIFY_WITH_TIMEOUT(w_.run_button()->isEnabled(), RUN_TIMEOUT_MS);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,14 +45,16 @@ struct RunOutcome {
 // Runs the batch with a prompt that answers from `answers` in order (none left: skip).
 RunOutcome run(const LockedFolder& folder, std::vector<fs::path> files,
                std::deque<std::optional<PasswordAnswer>> answers, std::string password = {},
-               bool with_prompt = true) {
+               bool with_prompt = true, std::size_t workers = 1) {
     RunOutcome outcome;
     BatchJob job{.files = std::move(files),
                  .target_dir = folder.dir / "vystup",
                  .output_format = FORMAT_CSOB,
                  .ocr_mode = std::string(OCR_NEVER),
                  .password = std::move(password),
-                 .ask_password = {}};
+                 .ask_password = {},
+                 .workers = workers,
+                 .stop = {}};
     if (with_prompt) {
         job.ask_password = [&](const PasswordRequest& request) {
             outcome.asked.push_back({request.source, request.retry});
@@ -150,6 +155,116 @@ TEST(BatchPasswords, GivenPasswordWithoutQuestions) {
             run(folder, {folder.same_a, folder.open, folder.other}, {}, c.password, false);
         EXPECT_EQ(results(outcome), c.results);
     }
+}
+
+// Two workers ask at the same time; the password given for all at the first question
+// opens the file whose question waited, so that file is never asked for.
+TEST(BatchPasswords, WaitingQuestionTriesThePasswordForAllFirst) {
+    const LockedFolder folder;
+    const RunOutcome outcome = run(folder, {folder.same_a, folder.same_b},
+                                   {PasswordAnswer{"spolecne", true}}, {}, true, 2);
+    ASSERT_EQ(outcome.asked.size(), 1u);
+    EXPECT_EQ(results(outcome), std::vector<std::string>(2, "převedeno"));
+}
+
+// Every event of a run, in the order the caller heard them.
+std::vector<BatchEvent> run_events(const BatchJob& job,
+                                   const std::function<void(const BatchEvent&)>& also = {}) {
+    std::vector<BatchEvent> events;
+    run_batch(job, [&](BatchEvent event) {
+        if (also) {
+            also(event);
+        }
+        events.push_back(std::move(event));
+    });
+    return events;
+}
+
+// Good and failing files of a folder, converted by one, two and five workers: the same rows
+// in the order of the files, each file begun before its row, the run's end last.
+TEST(BatchParallel, RowsKeepTheOrderOfTheFiles) {
+    test::TempDir dir;
+    std::vector<fs::path> files;
+    const char* fixtures[] = {"csob/leden-2024.pdf", "fio/brezen-2025.pdf", "kb/brezen-2025.pdf",
+                              "ucb/leden-2025.pdf",  "rb/brezen-2025.pdf",  "csas/unor-2025.pdf"};
+    for (int i = 0; i < 6; ++i) {
+        files.push_back(test::fixture_pdf(fixtures[i]));
+        const fs::path broken = dir / ("poskozeny-" + std::to_string(i) + ".pdf");
+        test::write_file(broken, "%PDF-1.4 poškozený");
+        files.push_back(broken);
+    }
+    std::vector<std::string> expected;
+    for (const std::size_t workers : {1u, 2u, 5u}) {
+        SCOPED_TRACE(workers);
+        const BatchJob job{.files = files,
+                           .target_dir = dir / ("vystup-" + std::to_string(workers)),
+                           .output_format = FORMAT_CSOB,
+                           .ocr_mode = std::string(OCR_NEVER),
+                           .password = {},
+                           .ask_password = {},
+                           .workers = workers,
+                           .stop = {}};
+        const std::vector<BatchEvent> events = run_events(job);
+        ASSERT_EQ(events.size(), 2 * files.size() + 1);
+        std::vector<bool> started(files.size() + 1, false);
+        std::vector<std::string> rows;
+        for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+            if (const auto* start = std::get_if<FileStarted>(&events[i])) {
+                EXPECT_EQ(start->source, files[start->index - 1]);
+                started[start->index] = true;
+                continue;
+            }
+            const auto& row = std::get<RowEvent>(events[i]);
+            EXPECT_EQ(row.index, rows.size() + 1);
+            EXPECT_TRUE(started[row.index]);
+            EXPECT_EQ(row.source, files[row.index - 1]);
+            rows.push_back(result_text(row));
+        }
+        const auto& done = std::get<DoneEvent>(events.back());
+        EXPECT_EQ(done.converted, 6u);
+        EXPECT_EQ(done.total, files.size());
+        EXPECT_FALSE(done.stopped);
+        if (expected.empty()) {
+            expected = rows;
+        }
+        EXPECT_EQ(rows, expected);
+    }
+}
+
+// A stop begins no further file; every file begun gets its row and the end counts them.
+TEST(BatchParallel, StopBeginsNoFurtherFile) {
+    test::TempDir dir;
+    const std::vector<fs::path> files(24, test::fixture_pdf("csob/leden-2024.pdf"));
+    auto stop = std::make_shared<std::atomic<bool>>(true);
+    BatchJob job{.files = files,
+                 .target_dir = dir / "vystup",
+                 .output_format = FORMAT_CSOB,
+                 .ocr_mode = std::string(OCR_NEVER),
+                 .password = {},
+                 .ask_password = {},
+                 .workers = 2,
+                 .stop = stop};
+    std::vector<BatchEvent> events = run_events(job);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(std::get<DoneEvent>(events[0]).converted, 0u);
+    EXPECT_TRUE(std::get<DoneEvent>(events[0]).stopped);
+
+    // Stopped at the first row: the files begun by then are finished, no more.
+    stop->store(false);
+    std::size_t begun = 0;
+    events = run_events(job, [&](const BatchEvent& event) {
+        if (std::holds_alternative<FileStarted>(event)) {
+            ++begun;
+        }
+        if (std::holds_alternative<RowEvent>(event)) {
+            stop->store(true);
+        }
+    });
+    const auto& done = std::get<DoneEvent>(events.back());
+    EXPECT_TRUE(done.stopped);
+    EXPECT_LT(begun, files.size());
+    EXPECT_EQ(done.converted, begun);
+    EXPECT_EQ(events.size(), 2 * begun + 1);
 }
 
 }  // namespace

@@ -123,6 +123,55 @@ TEST(CliConvert, WritesIntoTheCurrentFolderByDefault) {
     EXPECT_TRUE(fs::is_regular_file(dir / "19-2000145399_20240131_001_CSOB.GPC"));
 }
 
+// Several files at once print the same lines, in the same order, as one at a time.
+TEST(CliConvert, ParallelRunPrintsTheSameLines) {
+    test::TempDir dir;
+    fs::create_directories(dir / "in");
+    const char* fixtures[] = {"csob/leden-2024.pdf", "fio/brezen-2025.pdf", "kb/brezen-2025.pdf",
+                              "ucb/leden-2025.pdf"};
+    for (int i = 0; i < 4; ++i) {
+        fs::copy_file(test::fixture_pdf(fixtures[i]), dir / "in" / (std::to_string(i) + "a.pdf"));
+        test::write_file(dir / "in" / (std::to_string(i) + "b.pdf"), "není PDF");
+    }
+    const auto one = run_cli({"convert", "-j", "1", "--ocr-mode", "never", "-o", str(dir / "1"),
+                              str(dir / "in"), str(dir / "chybi.pdf")});
+    const auto three = run_cli({"convert", "-j", "3", "--ocr-mode", "never", "-o", str(dir / "3"),
+                                str(dir / "in"), str(dir / "chybi.pdf")});
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(three.status, 1);
+    EXPECT_EQ(three.out, one.out);
+    EXPECT_EQ(three.err, one.err);
+    EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 4);
+}
+
+// SIGTERM (like Ctrl+C) lets the file in work finish, begins no other and leaves no
+// temporary file behind.
+TEST(CliConvert, InterruptFinishesTheFileInWork) {
+    test::TempDir dir;
+    fs::create_directories(dir / "in");
+    const char* scans[] = {"csas/duben-2025.scan.pdf", "rb/duben-2025.scan.pdf",
+                           "csob/brezen-2024.scan.pdf"};
+    for (int i = 0; i < 3; ++i) {
+        fs::copy_file(test::fixture_pdf(scans[i]), dir / "in" / (std::to_string(i) + ".pdf"));
+    }
+    const auto result = test::run_command(
+        {"/bin/sh", "-c",
+         "\"$1\" convert -j 1 --ocr-mode always -o \"$2\" \"$3\" & pid=$!; sleep 1; "
+         "kill -TERM $pid; wait $pid; echo \"status $?\"",
+         "sh", VYP_CLI_PATH, str(dir / "out"), str(dir / "in")});
+    EXPECT_NE(result.out.find("status 130"), std::string::npos) << result.out << result.err;
+    EXPECT_NE(result.err.find("Převod zastaven"), std::string::npos) << result.err;
+    std::size_t written = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "out")) {
+        EXPECT_EQ(entry.path().extension(), ".GPC") << entry.path();
+        ++written;
+    }
+    EXPECT_GE(written, 1u);
+    EXPECT_LT(written, 3u);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'),
+              static_cast<long>(written) + 1);
+}
+
 TEST(CliConvert, UsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {"convert"},
@@ -130,6 +179,8 @@ TEST(CliConvert, UsageErrors) {
         {"convert", "--ocr-mode", "sometimes", fixture()},
         {"convert", "--verbose", fixture()},
         {"convert", fixture(), "-o"},
+        {"convert", "-j", "0", fixture()},
+        {"convert", "-j", "dva", fixture()},
         {"write", "-f", "csob", "statement.json"},
         {"write", "-o", "out", "statement.json"},
         {"write", "-f", "csob", "-o", "out"},
