@@ -1,5 +1,6 @@
-// OCR of scanned statements: pages rendered by poppler at 300 dpi, one at a time, and
-// read by the linked Tesseract library with Czech and English language data.
+// OCR of scanned statements: pages rendered by poppler at 300 dpi in the renderer process
+// and read by the linked Tesseract library with Czech and English language data, several
+// pages at once on a pool of engines.
 #include "core/ocr.h"
 
 #include <poppler/cpp/poppler-document.h>
@@ -11,13 +12,20 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #ifdef _OPENMP
@@ -121,7 +129,7 @@ void silence_engine() {
     });
 }
 
-// One Tesseract engine for one document, started once and fed page after page.
+// One Tesseract engine of a pool thread, started once and fed page after page.
 class Engine {
   public:
     explicit Engine(const std::optional<std::filesystem::path>& tessdata) {
@@ -187,7 +195,125 @@ class Engine {
     tesseract::TessBaseAPI api_;
 };
 
-std::vector<std::string> recognise_pages(const std::filesystem::path& pdf, Engine& engine,
+// A pool thread's engine, kept for later pages and documents while they use the same
+// language data.
+class EngineSlot {
+  public:
+    Engine& engine(const std::optional<std::filesystem::path>& tessdata) {
+        const std::string key = tessdata ? tessdata->string() : std::string();
+        if (!engine_ || key_ != key) {
+            engine_.reset();
+            engine_ = std::make_unique<Engine>(tessdata);
+            key_ = key;
+        }
+        return *engine_;
+    }
+
+  private:
+    std::string key_;
+    std::unique_ptr<Engine> engine_;
+};
+
+// Worker threads that recognise pages, each with an engine of its own created once and
+// reused; shared by every document of the process, so that pages of several documents
+// converted at once still take no more threads than the pool has.
+class EnginePool {
+  public:
+    using Task = std::function<void(EngineSlot&)>;
+
+    // Never destroyed: at exit the idle workers simply end with the process, and no engine
+    // is torn down after the engine library's own data is gone.
+    static EnginePool& instance() {
+        static EnginePool* const pool = new EnginePool();
+        return *pool;
+    }
+
+    void set_size(std::size_t size) {
+        const std::lock_guard lock(mutex_);
+        size_ = std::max<std::size_t>(size, 1);
+        wake_.notify_all();
+    }
+    std::size_t size() {
+        const std::lock_guard lock(mutex_);
+        return size_;
+    }
+
+    void submit(Task task) {
+        const std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+        if (idle_ < tasks_.size() && alive_ < size_) {
+            ++alive_;
+            std::thread([this] { work(); }).detach();
+        }
+        wake_.notify_one();
+    }
+
+  private:
+    EnginePool() : size_(std::max(1u, std::thread::hardware_concurrency())) {}
+
+    void work() {
+        EngineSlot slot;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            wake_.wait(lock, [this] { return !tasks_.empty() || alive_ > size_; });
+            --idle_;
+            if (alive_ > size_) {
+                --alive_;  // the pool was made smaller
+                return;
+            }
+            Task task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task(slot);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> tasks_;
+    std::size_t size_;
+    std::size_t alive_ = 0;
+    std::size_t idle_ = 0;
+};
+
+// One page's work for the pool, reporting through `result`.
+struct PageJob {
+    std::filesystem::path pdf;
+    std::string password;
+    std::optional<std::filesystem::path> tessdata;
+    int index = 0;
+    int dpi = 0;
+    OcrLimits limits;
+    std::chrono::steady_clock::time_point document_deadline;
+    std::shared_ptr<std::atomic<bool>> cancelled;  // an earlier page failed
+};
+
+std::string recognise_page(const PageJob& job, EngineSlot& slot) {
+    using Clock = std::chrono::steady_clock;
+    const auto left = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(job.document_deadline -
+                                                                     Clock::now());
+    };
+    if (job.cancelled->load()) {
+        return {};  // nobody reads it
+    }
+    if (left().count() <= 0) {
+        throw ConversionError(PROCESSING_FAILED + "zpracování trvá příliš dlouho");
+    }
+    Engine& engine = slot.engine(job.tessdata);
+    PageImage image = render_page_isolated(
+        job.pdf, job.index, job.dpi, std::min<std::chrono::milliseconds>(job.limits.render_time, left()),
+        PROCESSING_FAILED, job.password);
+    return engine.recognise(std::move(image), job.index + 1,
+                            std::min<std::chrono::milliseconds>(job.limits.recognition_time, left()));
+}
+
+// The text of every page, recognised on the pool; the failure of the first failing page
+// when there is one, as if the pages had been read one after another.
+std::vector<std::string> recognise_pages(const std::filesystem::path& pdf,
+                                         const std::optional<std::filesystem::path>& tessdata,
                                          const OcrLimits& limits, std::string_view password) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point document_deadline = Clock::now() + limits.document_time;
@@ -200,36 +326,59 @@ std::vector<std::string> recognise_pages(const std::filesystem::path& pdf, Engin
                                   " stran, OCR zpracuje nejvýše " +
                                   std::to_string(limits.max_pages));
         }
-        std::vector<std::string> texts;
-        texts.reserve(static_cast<std::size_t>(std::max(pages, 0)));
-        for (int index = 0; index < pages; ++index) {
-            const std::string page_text = "stránku " + std::to_string(index + 1);
+        // The sizes decide the resolutions before a single pixel is drawn; the pages up to
+        // the first one that cannot be read or is too large are recognised first.
+        std::vector<int> dpis;
+        std::exception_ptr stop_at;
+        for (int index = 0; index < pages && !stop_at; ++index) {
             const std::unique_ptr<poppler::page> page(document->create_page(index));
             if (!page) {
-                throw ConversionError(PROCESSING_FAILED + page_text + " nelze přečíst");
+                stop_at = std::make_exception_ptr(ConversionError(
+                    PROCESSING_FAILED + "stránku " + std::to_string(index + 1) + " nelze přečíst"));
+                break;
             }
-            // The size decides the resolution before a single pixel is drawn.
             const poppler::rectf box = page->page_rect();
             const std::optional<int> dpi = ocr_render_dpi(box.width(), box.height(), limits);
             if (!dpi) {
-                throw ConversionError(
+                stop_at = std::make_exception_ptr(ConversionError(
                     PROCESSING_FAILED + "stránka " + std::to_string(index + 1) +
                     " je příliš velká (" + std::to_string(std::lround(box.width() / 72 * 25.4)) +
-                    " × " + std::to_string(std::lround(box.height() / 72 * 25.4)) + " mm)");
+                    " × " + std::to_string(std::lround(box.height() / 72 * 25.4)) + " mm)"));
+                break;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                document_deadline - Clock::now());
-            if (left.count() <= 0) {
-                throw ConversionError(PROCESSING_FAILED + "zpracování trvá příliš dlouho");
+            dpis.push_back(*dpi);
+        }
+
+        const auto cancelled = std::make_shared<std::atomic<bool>>(false);
+        std::vector<std::future<std::string>> texts_to_come;
+        EnginePool& pool = EnginePool::instance();
+        for (int index = 0; index < static_cast<int>(dpis.size()); ++index) {
+            auto promise = std::make_shared<std::promise<std::string>>();
+            texts_to_come.push_back(promise->get_future());
+            PageJob job{pdf,   std::string(password), tessdata,          index,
+                        dpis[static_cast<std::size_t>(index)], limits, document_deadline,
+                        cancelled};
+            pool.submit([job = std::move(job), promise](EngineSlot& slot) {
+                try {
+                    promise->set_value(recognise_page(job, slot));
+                } catch (...) {
+                    promise->set_exception(std::current_exception());
+                }
+            });
+        }
+        std::vector<std::string> texts;
+        texts.reserve(texts_to_come.size());
+        for (std::future<std::string>& text : texts_to_come) {
+            try {
+                texts.push_back(text.get());
+            } catch (...) {
+                // The later pages are of no use any more; those still waiting are skipped.
+                cancelled->store(true);
+                throw;
             }
-            PageImage image = render_page_isolated(
-                pdf, index, *dpi, std::min<std::chrono::milliseconds>(limits.render_time, left),
-                PROCESSING_FAILED, password);
-            texts.push_back(engine.recognise(
-                std::move(image), index + 1,
-                std::min<std::chrono::milliseconds>(
-                    limits.recognition_time, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 document_deadline - Clock::now()))));
+        }
+        if (stop_at) {
+            std::rethrow_exception(stop_at);
         }
         return texts;
     } catch (const std::bad_alloc&) {
@@ -238,6 +387,14 @@ std::vector<std::string> recognise_pages(const std::filesystem::path& pdf, Engin
 }
 
 }  // namespace
+
+void set_ocr_threads(std::size_t threads) {
+    EnginePool::instance().set_size(threads);
+}
+
+std::size_t ocr_threads() {
+    return EnginePool::instance().size();
+}
 
 std::string ocr_page_marker(int page, int pages) {
     return "--- OCR STRANA " + std::to_string(page) + "/" + std::to_string(pages) + " ---";
@@ -316,8 +473,7 @@ std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
         throw ConversionError(MISSING_LIBRARIES);
     }
     const std::optional<std::filesystem::path> tessdata = bundle_language_data(bundle);
-    Engine engine(tessdata);
-    const std::vector<std::string> texts = recognise_pages(pdf, engine, limits, password);
+    const std::vector<std::string> texts = recognise_pages(pdf, tessdata, limits, password);
 
     const bool any_text = std::any_of(texts.begin(), texts.end(),
                                       [](const std::string& text) { return !trim(text).empty(); });

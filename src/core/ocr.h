@@ -3,6 +3,7 @@
 // OCR text of scanned statements. `extract_pdf_text_ocr(pdf)` itself is declared in
 // core/pdf_text.h; this header holds its parts that callers and tests need on their own.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,11 @@ namespace vyp {
 inline constexpr int OCR_DPI = 300;
 inline constexpr const char* OCR_LANGUAGES = "ces+eng";
 inline constexpr int OCR_PAGE_SEGMENTATION_MODE = 6;  // one uniform block of text
+
+// How many pages the process recognises at the same time, over all its documents: one
+// engine per thread, each engine kept to one thread. The machine's cores by default.
+void set_ocr_threads(std::size_t threads);
+std::size_t ocr_threads();
 
 // "--- OCR STRANA {page}/{pages} ---", the line ahead of every recognised page.
 std::string ocr_page_marker(int page, int pages);

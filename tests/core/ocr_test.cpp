@@ -354,6 +354,60 @@ TEST(OcrExtract, LockedScanIsReadWithItsPassword) {
               "OCR zpracování PDF selhalo: heslo k PDF není správné");
 }
 
+// Keeps the pool's size of the test's choosing and puts the default back afterwards.
+class OcrThreads {
+  public:
+    OcrThreads() : saved_(ocr_threads()) {}
+    ~OcrThreads() { set_ocr_threads(saved_); }
+    OcrThreads(const OcrThreads&) = delete;
+    OcrThreads& operator=(const OcrThreads&) = delete;
+
+  private:
+    std::size_t saved_;
+};
+
+// Pages recognised side by side, also of two documents at once, give byte for byte the
+// text that one thread gives.
+TEST(OcrPool, ParallelPagesGiveTheTextOfOneThread) {
+    const OcrThreads restore;
+    const TempDir dir;
+    std::string five_pages = test::fixture_text("csob/leden-2024.txt");
+    for (const char* at : {"Datum", "Celkové příjmy", "Konečný"}) {
+        const std::size_t line = five_pages.rfind('\n', five_pages.find(at));
+        ASSERT_NE(line, std::string::npos) << at;
+        five_pages.insert(line + 1, "\f");
+    }
+    const std::vector<fs::path> scans = {
+        test::make_scan_pdf(five_pages, dir / "pět stran.pdf"),
+        test::fixture_pdf("csas/duben-2025.scan.pdf"),
+        test::fixture_pdf("rb/duben-2025.scan.pdf"),
+        test::fixture_pdf("csob/brezen-2024.scan.pdf"),
+    };
+    set_ocr_threads(1);
+    std::vector<std::string> one_thread;
+    for (const fs::path& scan : scans) {
+        one_thread.push_back(extract_pdf_text_ocr(scan));
+    }
+    // The fixture has two pages of its own; three breaks more make five.
+    ASSERT_NE(one_thread[0].find("--- OCR STRANA 5/5 ---"), std::string::npos) << one_thread[0];
+
+    set_ocr_threads(3);
+    EXPECT_EQ(ocr_threads(), 3u);
+    std::vector<std::string> side_by_side(scans.size());
+    {
+        std::vector<std::jthread> documents;
+        for (std::size_t i = 0; i < 2; ++i) {
+            documents.emplace_back([&, i] { side_by_side[i] = extract_pdf_text_ocr(scans[i]); });
+        }
+    }
+    for (std::size_t i = 2; i < scans.size(); ++i) {
+        side_by_side[i] = extract_pdf_text_ocr(scans[i]);
+    }
+    for (std::size_t i = 0; i < scans.size(); ++i) {
+        EXPECT_EQ(side_by_side[i], one_thread[i]) << scans[i];
+    }
+}
+
 TEST(OcrPipeline, ScannedStatementReadsLikeItsText) {
     const Statement expected = parse_statement_text("výpis.pdf", test::fixture_text(SCAN_TEXT));
     ASSERT_EQ(expected.transactions.size(), 4u);
