@@ -12,6 +12,7 @@
 #include "batch/runner.h"
 #include "cli/cli.h"
 #include "cli/commands_impl.h"
+#include "core/ocr.h"
 
 namespace vyp::cli {
 
@@ -156,6 +157,8 @@ int run_convert(const std::vector<std::string>& args) {
         parsed.has("-o") ? path_from_utf8(parsed.value("-o")) : fs::current_path();
     const std::size_t workers =
         parsed.has("-j") ? workers_from_option(parsed.value("-j")) : default_workers();
+    // -j is the number of cores to use: for files side by side and for scan pages alike.
+    set_ocr_threads(workers);
 
     std::vector<Source> sources;
     for (const std::string& argument : parsed.positional) {

@@ -17,7 +17,7 @@ const std::vector<Command>& commands() {
          "[--password-file SOUBOR] CESTA...",
          "převede PDF (nebo všechna PDF ve složce) na soubory pro účetnictví; FORMÁT je csob "
          "(výchozí), csas, rb, fio, kb, ucb nebo celý název formátu; -j převádí POČET "
-         "souborů najednou (výchozí: počet jader); heslo k PDF chráněným "
+         "souborů (a stran skenů) najednou (výchozí: počet jader); heslo k PDF chráněným "
          "heslem se čte z prvního řádku souboru --password-file nebo z proměnné prostředí "
          "VYPISOVNA_PDF_PASSWORD",
          run_convert, false},

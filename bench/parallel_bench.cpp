@@ -1,0 +1,200 @@
+// Using every core, measured on whole processes as a user runs them:
+//   ScanBatch/workers:N      `vypisovna-cli convert -j N` on 8 two-page scans
+//   TenPageScan/threads:N    extract_pdf_text_ocr of a 10-page scan with N OCR threads
+//   TextPdfProcess           `vypisovna-cli convert` of one text PDF per process, beside
+//                            `pdftotext -layout` of the same file
+//
+// Counters:
+//   s_per_file / s_per_page  wall seconds
+//   peak_rss_MB              peak resident memory of the converting process
+//   budget_MB                the memory it may take: 60 MB + 60 MB per worker
+//   cli_s, pdftotext_s       wall seconds per process; ratio = cli_s / pdftotext_s
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/ocr.h"
+#include "core/pdf_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kScans = 8;
+
+double since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs a program without a shell, output discarded; fills the child's resource usage.
+int run(const std::vector<std::string>& argv, rusage* usage = nullptr) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) {
+            _exit(126);
+        }
+        std::vector<char*> args;
+        for (const std::string& arg : argv) {
+            args.push_back(const_cast<char*>(arg.c_str()));
+        }
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage ignored{};
+    wait4(pid, &status, 0, usage ? usage : &ignored);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string fixture_text(const std::string& relative) {
+    std::ifstream in(fs::path(VYP_FIXTURE_SRC_DIR) / relative);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Scans made from the fixture statements: eight two-page statements in one folder, a
+// ten-page scan, and one text PDF.
+struct Inputs {
+    fs::path folder =
+        fs::temp_directory_path() / ("vyp-parallel-bench-" + std::to_string(getpid()));
+    fs::path scans = folder / "scans";
+    fs::path ten_pages;
+    fs::path text_pdf;
+
+    Inputs() {
+        fs::create_directories(scans);
+        // The ČSOB fixture has two pages; eight copies under their own names.
+        const fs::path two_pages = make_scan(fixture_text("csob/leden-2024.txt"), "two-pages");
+        for (int i = 0; i < kScans; ++i) {
+            fs::copy_file(two_pages, scans / ("vypis-" + std::to_string(i) + ".pdf"));
+        }
+        std::string ten;
+        const std::string statement = fixture_text("csob/leden-2024.txt");
+        for (int i = 0; i < 5; ++i) {
+            ten += (i > 0 ? "\f" : "") + statement;
+        }
+        ten_pages = make_scan(ten, "ten-pages");
+        text_pdf = folder / "text.pdf";
+        make_text_pdf(statement, "text", text_pdf);
+    }
+    ~Inputs() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    void make_text_pdf(const std::string& text, const std::string& name,
+                       const fs::path& pdf) const {
+        const fs::path text_file = folder / (name + ".txt");
+        std::ofstream(text_file) << text;
+        if (run({VYP_FIXTURE_TOOL_PATH, text_file, pdf}) != 0) {
+            throw std::runtime_error("cannot make " + name);
+        }
+    }
+    fs::path make_scan(const std::string& text, const std::string& name) const {
+        const fs::path typeset = folder / (name + ".pdf");
+        const fs::path scan_pdf = folder / (name + ".scan.pdf");
+        make_text_pdf(text, name, typeset);
+        if (run({VYP_SCAN_TOOL_PATH, typeset, scan_pdf}) != 0) {
+            throw std::runtime_error("cannot make the scan " + name);
+        }
+        return scan_pdf;
+    }
+};
+
+const Inputs& inputs() {
+    static const Inputs set;
+    return set;
+}
+
+void BM_ScanBatch(benchmark::State& state) {
+    const Inputs& set = inputs();
+    const auto workers = std::to_string(state.range(0));
+    for (auto _ : state) {
+        rusage usage{};
+        const fs::path out = set.folder / ("out-" + workers);
+        const auto start = Clock::now();
+        const int status = run({VYP_CLI_PATH, "convert", "-j", workers, "--ocr-mode", "always",
+                                "-o", out.string(), set.scans.string()},
+                               &usage);
+        const double wall = since(start);
+        if (status != 0) {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+        state.SetIterationTime(wall);
+        state.counters["s_per_file"] = wall / kScans;
+        state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        state.counters["budget_MB"] = 60.0 + 60.0 * static_cast<double>(state.range(0));
+    }
+}
+
+void BM_TenPageScan(benchmark::State& state) {
+    const Inputs& set = inputs();
+    vyp::set_ocr_threads(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(vyp::extract_pdf_text_ocr(set.ten_pages));
+        const double wall = since(start);
+        state.SetIterationTime(wall);
+        state.counters["s_per_page"] = wall / 10;
+    }
+}
+
+void BM_TextPdfProcess(benchmark::State& state) {
+    const Inputs& set = inputs();
+    constexpr int kRuns = 20;
+    for (auto _ : state) {
+        const auto cli_start = Clock::now();
+        for (int i = 0; i < kRuns; ++i) {
+            if (run({VYP_CLI_PATH, "convert", "-j", "1", "--ocr-mode", "never", "-o",
+                     (set.folder / "text-out").string(), set.text_pdf.string()}) != 0) {
+                state.SkipWithError("the conversion failed");
+                return;
+            }
+        }
+        const double cli = since(cli_start) / kRuns;
+        const auto reference_start = Clock::now();
+        for (int i = 0; i < kRuns; ++i) {
+            if (run({"pdftotext", "-layout", set.text_pdf.string(),
+                     (set.folder / "text.txt").string()}) != 0) {
+                state.SkipWithError("pdftotext failed");
+                return;
+            }
+        }
+        const double reference = since(reference_start) / kRuns;
+        state.SetIterationTime(cli);
+        state.counters["cli_s"] = cli;
+        state.counters["pdftotext_s"] = reference;
+        state.counters["ratio"] = cli / reference;
+    }
+}
+
+BENCHMARK(BM_ScanBatch)
+    ->ArgName("workers")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_TenPageScan)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_TextPdfProcess)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
