@@ -7,16 +7,15 @@
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -28,17 +27,17 @@
 #include <thread>
 #include <vector>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 #if defined(_WIN32)
 #include <windows.h>
-#elif defined(__APPLE__)
+#else
+#include <dlfcn.h>
+#if defined(__APPLE__)
 #include <mach-o/dyld.h>
+#endif
 #endif
 
 #include "core/errors.h"
+#include "core/ocr_engine_abi.h"
 #include "core/page_image.h"
 #include "core/pdf.h"
 #include "core/pdf_text.h"
@@ -55,19 +54,10 @@ const std::string ENGINE_MISSING =
     "OCR program Tesseract není nainstalován nebo není v PATH." + REINSTALL;
 const std::string PROCESSING_FAILED = "OCR zpracování PDF selhalo: ";
 const std::string NOTHING_RECOGNISED = "OCR v PDF nerozpoznalo žádný text.";
+const std::string MODULE_MISSING = std::string("Chybí modul OCR ") + OCR_MODULE_NAME +
+                                   " nebo knihovny, které potřebuje." + REINSTALL;
 
 constexpr std::array<const char*, 2> LANGUAGE_CODES = {"ces", "eng"};
-
-// Debian's Tesseract runs its OpenMP loops on every core, which on a small machine is
-// several times slower than one thread. These settings hold for the calling thread;
-// speed comes from recognising several documents at once instead.
-void keep_engine_to_one_thread() {
-#ifdef _OPENMP
-    omp_set_dynamic(1);
-    omp_set_num_threads(1);
-    omp_set_max_active_levels(1);
-#endif
-}
 
 void set_environment(const char* name, const std::filesystem::path& value) {
 #ifdef _WIN32
@@ -115,39 +105,93 @@ std::optional<std::filesystem::path> bundle_language_data(
     return tessdata;
 }
 
-// Tesseract prints its diagnostics (missing data files, empty pages) on the console;
-// the caller gets a Czech message instead. The setting is global to the library.
-void silence_engine() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        tesseract::TessBaseAPI settings;
+// The engine module's functions, loaded on the first OCR call and kept for the life of the
+// process.
+struct EngineModule {
+    vyp_ocr_create_fn create = nullptr;
+    vyp_ocr_set_image_fn set_image = nullptr;
+    vyp_ocr_recognise_fn recognise = nullptr;
+    vyp_ocr_free_text_fn free_text = nullptr;
+    vyp_ocr_destroy_fn destroy = nullptr;
+};
+
+template <typename Function>
+bool load_symbol(void* library, const char* name, Function& function) {
 #ifdef _WIN32
-        settings.SetVariable("debug_file", "nul");
+    function = reinterpret_cast<Function>(::GetProcAddress(static_cast<HMODULE>(library), name));
 #else
-        settings.SetVariable("debug_file", "/dev/null");
+    function = reinterpret_cast<Function>(::dlsym(library, name));
 #endif
-    });
+    return function != nullptr;
+}
+
+std::optional<EngineModule> load_engine_module() {
+#ifdef _WIN32
+    const std::string file_name = std::string(OCR_MODULE_NAME) + ".dll";
+#else
+    const std::string file_name = std::string(OCR_MODULE_NAME) + ".so";
+#endif
+#ifdef VYP_OCR_MODULE_BUILD_PATH
+    const std::optional<std::filesystem::path> file =
+        helper_file(file_name, VYP_OCR_MODULE_BUILD_PATH);
+#else
+    const std::optional<std::filesystem::path> file = helper_file(file_name, "");
+#endif
+    if (!file) {
+        return std::nullopt;
+    }
+#ifdef _WIN32
+    void* library = ::LoadLibraryW(file->c_str());
+#else
+    // Never closed: engines of the pool live as long as the process.
+    void* library = ::dlopen(file->c_str(), RTLD_NOW | RTLD_LOCAL);
+#endif
+    EngineModule module;
+    if (library == nullptr || !load_symbol(library, OCR_CREATE_SYMBOL, module.create) ||
+        !load_symbol(library, OCR_SET_IMAGE_SYMBOL, module.set_image) ||
+        !load_symbol(library, OCR_RECOGNISE_SYMBOL, module.recognise) ||
+        !load_symbol(library, OCR_FREE_TEXT_SYMBOL, module.free_text) ||
+        !load_symbol(library, OCR_DESTROY_SYMBOL, module.destroy)) {
+        return std::nullopt;
+    }
+    return module;
+}
+
+// The loaded module; a missing or broken one is tried again on the next call, so that a
+// repaired installation works without a restart.
+const EngineModule& engine_module() {
+    static std::mutex loading;
+    static std::optional<EngineModule> loaded;
+    const std::lock_guard lock(loading);
+    if (!loaded) {
+        loaded = load_engine_module();
+        if (!loaded) {
+            throw ConversionError(MODULE_MISSING);
+        }
+    }
+    return *loaded;
 }
 
 // One Tesseract engine of a pool thread, started once and fed page after page.
 class Engine {
   public:
-    explicit Engine(const std::optional<std::filesystem::path>& tessdata) {
-        keep_engine_to_one_thread();
-        silence_engine();
-        const char* version = tesseract::TessBaseAPI::Version();
-        if (version == nullptr || *version == '\0') {
-            throw ConversionError(ENGINE_MISSING);
-        }
+    explicit Engine(const std::optional<std::filesystem::path>& tessdata)
+        : module_(engine_module()) {
         const std::string datapath = tessdata ? tessdata->string() : std::string();
-        if (api_.Init(tessdata ? datapath.c_str() : nullptr, OCR_LANGUAGES,
-                      tesseract::OEM_DEFAULT) != 0) {
+        char loaded_text[256] = {};
+        engine_ = module_.create(tessdata ? datapath.c_str() : nullptr, OCR_LANGUAGES, loaded_text,
+                                 sizeof loaded_text);
+        if (engine_ == nullptr) {
             throw ConversionError(ENGINE_MISSING);
         }
         // Tesseract quietly carries on with the languages it could load; without the
         // Czech data the labels would lose their diacritics and every statement fail.
         std::vector<std::string> loaded;
-        api_.GetLoadedLanguagesAsVector(&loaded);
+        for (std::string_view rest = loaded_text; !rest.empty();) {
+            const std::size_t plus = std::min(rest.find('+'), rest.size());
+            loaded.emplace_back(rest.substr(0, plus));
+            rest.remove_prefix(std::min(plus + 1, rest.size()));
+        }
         std::vector<std::string> missing;
         for (const char* code : LANGUAGE_CODES) {
             if (std::find(loaded.begin(), loaded.end(), code) == loaded.end()) {
@@ -155,14 +199,12 @@ class Engine {
             }
         }
         if (!missing.empty()) {
+            module_.destroy(engine_);
             throw ConversionError("OCR programu Tesseract chybí jazyková data: " +
                                   join(missing, ", ") + "." + REINSTALL);
         }
-        static_assert(tesseract::PSM_SINGLE_BLOCK == OCR_PAGE_SEGMENTATION_MODE);
-        api_.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-        api_.SetVariable("preserve_interword_spaces", "1");
     }
-    ~Engine() { api_.End(); }
+    ~Engine() { module_.destroy(engine_); }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -170,29 +212,28 @@ class Engine {
     // image is dropped before recognition) and returns the recognised text; recognition
     // stops at `time_limit`.
     std::string recognise(PageImage image, int page, std::chrono::milliseconds time_limit) {
-        api_.SetImage(image.pixels.data(), image.width, image.height, 1, image.stride);
-        api_.SetSourceResolution(image.dpi);
+        module_.set_image(engine_, image.pixels.data(), image.width, image.height, image.stride,
+                          image.dpi);
         image = PageImage();
-        tesseract::ETEXT_DESC monitor;
-        monitor.set_deadline_msecs(
-            static_cast<std::int32_t>(std::max<long long>(time_limit.count(), 1)));
-        const int recognised = api_.Recognize(&monitor);
-        if (monitor.deadline_exceeded()) {
-            api_.Clear();
+        char* text = nullptr;
+        const int result = module_.recognise(
+            engine_, static_cast<int>(std::clamp<long long>(time_limit.count(), 1, INT_MAX)),
+            &text);
+        const std::unique_ptr<char, vyp_ocr_free_text_fn> owned(text, module_.free_text);
+        if (result == VYP_OCR_DEADLINE) {
             throw ConversionError(PROCESSING_FAILED + "rozpoznání stránky " + std::to_string(page) +
                                   " trvalo příliš dlouho");
         }
-        const std::unique_ptr<char[]> text(recognised == 0 ? api_.GetUTF8Text() : nullptr);
-        api_.Clear();
-        if (!text) {
+        if (result != VYP_OCR_OK || text == nullptr) {
             throw ConversionError(PROCESSING_FAILED + "stránku " + std::to_string(page) +
                                   " nelze rozpoznat");
         }
-        return text.get();
+        return text;
     }
 
   private:
-    tesseract::TessBaseAPI api_;
+    const EngineModule& module_;
+    vyp_ocr_engine* engine_ = nullptr;
 };
 
 // A pool thread's engine, kept for later pages and documents while they use the same
@@ -303,11 +344,13 @@ std::string recognise_page(const PageJob& job, EngineSlot& slot) {
         throw ConversionError(PROCESSING_FAILED + "zpracování trvá příliš dlouho");
     }
     Engine& engine = slot.engine(job.tessdata);
-    PageImage image = render_page_isolated(
-        job.pdf, job.index, job.dpi, std::min<std::chrono::milliseconds>(job.limits.render_time, left()),
-        PROCESSING_FAILED, job.password);
-    return engine.recognise(std::move(image), job.index + 1,
-                            std::min<std::chrono::milliseconds>(job.limits.recognition_time, left()));
+    PageImage image =
+        render_page_isolated(job.pdf, job.index, job.dpi,
+                             std::min<std::chrono::milliseconds>(job.limits.render_time, left()),
+                             PROCESSING_FAILED, job.password);
+    return engine.recognise(
+        std::move(image), job.index + 1,
+        std::min<std::chrono::milliseconds>(job.limits.recognition_time, left()));
 }
 
 // The text of every page, recognised on the pool; the failure of the first failing page
@@ -355,8 +398,13 @@ std::vector<std::string> recognise_pages(const std::filesystem::path& pdf,
         for (int index = 0; index < static_cast<int>(dpis.size()); ++index) {
             auto promise = std::make_shared<std::promise<std::string>>();
             texts_to_come.push_back(promise->get_future());
-            PageJob job{pdf,   std::string(password), tessdata,          index,
-                        dpis[static_cast<std::size_t>(index)], limits, document_deadline,
+            PageJob job{pdf,
+                        std::string(password),
+                        tessdata,
+                        index,
+                        dpis[static_cast<std::size_t>(index)],
+                        limits,
+                        document_deadline,
                         cancelled};
             pool.submit([job = std::move(job), promise](EngineSlot& slot) {
                 try {

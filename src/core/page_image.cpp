@@ -108,27 +108,38 @@ int render_page_to(const std::filesystem::path& pdf, int index, int dpi, int fd,
     }
 }
 
-std::optional<std::filesystem::path> renderer_program() {
+std::optional<std::filesystem::path> helper_file(std::string_view file_name,
+                                                 std::string_view build_path) {
     std::vector<std::filesystem::path> candidates;
     if (const auto bundle = bundle_folder()) {
-        candidates.push_back(*bundle / RENDERER_NAME);
+        candidates.push_back(*bundle / file_name);
     }
-#ifdef VYP_RENDERER_INSTALL_DIR
-    candidates.push_back(std::filesystem::path(VYP_RENDERER_INSTALL_DIR) / RENDERER_NAME);
+#ifdef VYP_HELPER_INSTALL_DIR
+    candidates.push_back(std::filesystem::path(VYP_HELPER_INSTALL_DIR) / file_name);
 #endif
-#ifdef VYP_RENDERER_BUILD_PATH
-    candidates.push_back(VYP_RENDERER_BUILD_PATH);
-#endif
-    for (std::filesystem::path& candidate : candidates) {
-#ifdef _WIN32
-        candidate += ".exe";
-#endif
+    if (!build_path.empty()) {
+        candidates.emplace_back(build_path);
+    }
+    for (const std::filesystem::path& candidate : candidates) {
         std::error_code error;
         if (std::filesystem::is_regular_file(candidate, error)) {
             return candidate;
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::filesystem::path> renderer_program() {
+#ifdef _WIN32
+    const std::string file_name = std::string(RENDERER_NAME) + ".exe";
+#else
+    const std::string file_name = RENDERER_NAME;
+#endif
+#ifdef VYP_RENDERER_BUILD_PATH
+    return helper_file(file_name, VYP_RENDERER_BUILD_PATH);
+#else
+    return helper_file(file_name, "");
+#endif
 }
 
 #ifdef _WIN32

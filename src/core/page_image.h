@@ -38,8 +38,13 @@ struct OcrLimits {
 // would fall below `limits.min_dpi` (or the size is not a real one).
 std::optional<int> ocr_render_dpi(double width_pt, double height_pt, const OcrLimits& limits);
 
-// The page renderer program: beside the executable, in the installed helper folder or in
-// the build tree. None when it cannot be found.
+// A helper file of the program (the renderer, the OCR engine module): beside the
+// executable, in the installed helper folder or at `build_path` in the build tree. None
+// when it is in none of them.
+std::optional<std::filesystem::path> helper_file(std::string_view file_name,
+                                                 std::string_view build_path);
+
+// The page renderer program, found as helper_file. None when it cannot be found.
 std::optional<std::filesystem::path> renderer_program();
 
 // Renders page `index` (0-based) of `pdf` at `dpi` in the renderer process. Throws

@@ -354,6 +354,18 @@ TEST(OcrExtract, LockedScanIsReadWithItsPassword) {
               "OCR zpracování PDF selhalo: heslo k PDF není správné");
 }
 
+// The renderer and the engine module are looked for beside the program, in the installed
+// helper folder, then at their place in the build tree.
+TEST(OcrHelpers, HelperFilesAreFoundWhereTheyAre) {
+    const TempDir dir;
+    test::write_file(dir / "pomocnik", "");
+    EXPECT_EQ(helper_file("pomocnik", (dir / "pomocnik").string()), dir / "pomocnik");
+    EXPECT_EQ(helper_file("pomocnik", (dir / "chybi").string()), std::nullopt);
+    EXPECT_EQ(helper_file("pomocnik", ""), std::nullopt);
+    ASSERT_TRUE(renderer_program().has_value());
+    EXPECT_EQ(renderer_program()->filename(), "vypisovna-render");
+}
+
 // Keeps the pool's size of the test's choosing and puts the default back afterwards.
 class OcrThreads {
   public:

@@ -1,0 +1,38 @@
+#pragma once
+
+// The interface of the OCR engine module (vypisovna-ocr), which holds everything that
+// needs the Tesseract library. The program loads it on the first OCR call, so that
+// converting a text PDF never loads the engine and the libraries it pulls in. Plain C, so
+// that nothing of the C++ runtime crosses the boundary.
+
+#include <stddef.h>
+
+extern "C" {
+
+struct vyp_ocr_engine;
+
+// Starts an engine with the languages "ces+eng" from `datapath` (null: the system's
+// language data), kept to one thread, reading a page as one block and keeping the spaces
+// between words. Null when the engine cannot start. `loaded` receives the languages that
+// did load, joined by '+'.
+using vyp_ocr_create_fn = vyp_ocr_engine* (*)(const char* datapath, const char* languages,
+                                              char* loaded, size_t loaded_size);
+// Hands a grey page image (one byte per pixel) to the engine, which keeps its own copy.
+using vyp_ocr_set_image_fn = void (*)(vyp_ocr_engine* engine, const unsigned char* pixels,
+                                      int width, int height, int stride, int dpi);
+// Recognises the page set last, stopping after `deadline_ms`. Returns VYP_OCR_OK with the
+// text in `*text` (released with vyp_ocr_free_text), or one of the failures below.
+using vyp_ocr_recognise_fn = int (*)(vyp_ocr_engine* engine, int deadline_ms, char** text);
+using vyp_ocr_free_text_fn = void (*)(char* text);
+using vyp_ocr_destroy_fn = void (*)(vyp_ocr_engine* engine);
+
+enum { VYP_OCR_OK = 0, VYP_OCR_DEADLINE = 1, VYP_OCR_FAILED = 2 };
+}
+
+// The module's file name without the platform's suffix, and the names of its functions.
+inline constexpr const char* OCR_MODULE_NAME = "vypisovna-ocr";
+inline constexpr const char* OCR_CREATE_SYMBOL = "vyp_ocr_create";
+inline constexpr const char* OCR_SET_IMAGE_SYMBOL = "vyp_ocr_set_image";
+inline constexpr const char* OCR_RECOGNISE_SYMBOL = "vyp_ocr_recognise";
+inline constexpr const char* OCR_FREE_TEXT_SYMBOL = "vyp_ocr_free_text";
+inline constexpr const char* OCR_DESTROY_SYMBOL = "vyp_ocr_destroy";
