@@ -34,6 +34,7 @@
 
 #include "core/ocr.h"
 #include "layouts/pipeline.h"
+#include "run_process.h"
 
 namespace {
 
@@ -104,28 +105,7 @@ class ThreadWatch {
 
 int run(const std::vector<std::string>& argv, bool one_omp_thread, rusage* usage = nullptr,
         const fs::path& output = "/dev/null") {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (one_omp_thread) {
-            setenv("OMP_THREAD_LIMIT", "1", 1);
-        } else {
-            unsetenv("OMP_THREAD_LIMIT");
-        }
-        if (!freopen(output.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr)) {
-            _exit(126);
-        }
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage ignored{};
-    wait4(pid, &status, 0, usage ? usage : &ignored);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return vyp::bench::run_process(argv, usage, output, one_omp_thread);
 }
 
 std::string statement_lines() {

@@ -24,6 +24,7 @@
 
 #include "core/ocr.h"
 #include "core/pdf_text.h"
+#include "run_process.h"
 
 namespace {
 
@@ -36,25 +37,8 @@ double since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Runs a program without a shell, output discarded; fills the child's resource usage.
 int run(const std::vector<std::string>& argv, rusage* usage = nullptr) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) {
-            _exit(126);
-        }
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage ignored{};
-    wait4(pid, &status, 0, usage ? usage : &ignored);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return vyp::bench::run_process(argv, usage);
 }
 
 std::string fixture_text(const std::string& relative) {

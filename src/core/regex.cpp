@@ -45,14 +45,19 @@ std::string_view Regex::Match::view(int group) const {
     return subject.substr(spans[group].first, spans[group].second - spans[group].first);
 }
 
-Regex::Regex(std::string_view pattern, unsigned flags) : flags_(flags) {
+Regex::Regex(std::string_view pattern, unsigned flags) : pattern_(pattern), flags_(flags) {
+    // The plain way is compiled at once, so that an invalid pattern fails where it is made.
+    std::call_once(compiled_[Unanchored], [this] { code_[Unanchored] = compile(Unanchored); });
+}
+
+void* Regex::compile(Variant variant) const {
     // Invalid UTF-8 never matches instead of failing, and subjects are not validated up
     // front on every call (which would cost a full scan of a whole statement per search).
     uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
-    if (flags & Multiline) {
+    if (flags_ & Multiline) {
         options |= PCRE2_MULTILINE;
     }
-    if (flags & Caseless) {
+    if (flags_ & Caseless) {
         options |= PCRE2_CASELESS;
     }
     std::unique_ptr<pcre2_compile_context, decltype(&pcre2_compile_context_free)> context(
@@ -60,31 +65,23 @@ Regex::Regex(std::string_view pattern, unsigned flags) : flags_(flags) {
     // Only LF ends a line for ^ and $; the other breaks are ordinary characters.
     pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
     const uint32_t variant_options[3] = {0, PCRE2_ANCHORED, PCRE2_ANCHORED | PCRE2_ENDANCHORED};
-    for (int variant = 0; variant < 3; ++variant) {
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        pcre2_code* code =
-            pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                          options | variant_options[variant], &error, &offset, context.get());
-        if (code == nullptr) {
-            for (int compiled = 0; compiled < variant; ++compiled) {
-                pcre2_code_free(as_code(code_[compiled]));
-            }
-            throw std::logic_error("invalid pattern at " + std::to_string(offset) + ": " +
-                                   pcre2_message(error) + ": " + std::string(pattern));
-        }
-        uint32_t groups = 0;
-        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
-        if (groups > kMaxGroups) {
-            pcre2_code_free(code);
-            for (int compiled = 0; compiled < variant; ++compiled) {
-                pcre2_code_free(as_code(code_[compiled]));
-            }
-            throw std::logic_error("pattern with too many capture groups: " + std::string(pattern));
-        }
-        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter serves where JIT fails
-        code_[variant] = code;
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern_.data()), pattern_.size(),
+                      options | variant_options[variant], &error, &offset, context.get());
+    if (code == nullptr) {
+        throw std::logic_error("invalid pattern at " + std::to_string(offset) + ": " +
+                               pcre2_message(error) + ": " + pattern_);
     }
+    uint32_t groups = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    if (groups > kMaxGroups) {
+        pcre2_code_free(code);
+        throw std::logic_error("pattern with too many capture groups: " + pattern_);
+    }
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter serves where JIT fails
+    return code;
 }
 
 Regex::~Regex() {
@@ -99,6 +96,7 @@ std::optional<Regex::Match> Regex::run(std::string_view subject, std::size_t fro
     // Match data is reused per thread; it is large enough for every pattern of the program.
     thread_local std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
         pcre2_match_data_create(64, nullptr));
+    std::call_once(compiled_[variant], [this, variant] { code_[variant] = compile(variant); });
     pcre2_code* code = as_code(code_[variant]);
     const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
                                from, 0, data.get(), nullptr);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,9 +102,17 @@ class Regex {
     enum Variant { Unanchored, Anchored, WholeSubject };
     std::optional<Match> run(std::string_view subject, std::size_t from, Variant variant) const;
 
+    // Compiles the pattern for one way of matching; throws std::logic_error for a pattern
+    // that is not valid.
+    void* compile(Variant variant) const;
+
     // One compiled code per way of matching, so every match can use the JIT (anchoring
-    // requested at match time would fall back to the slower interpreter).
-    void* code_[3] = {nullptr, nullptr, nullptr};  // pcre2_code_8
+    // requested at match time would fall back to the slower interpreter). The anchored
+    // ones are compiled on their first use: most patterns never need them, and a short
+    // process would spend its start compiling them.
+    mutable void* code_[3] = {nullptr, nullptr, nullptr};  // pcre2_code_8
+    mutable std::once_flag compiled_[3];
+    std::string pattern_;
     unsigned flags_ = None;
 };
 
