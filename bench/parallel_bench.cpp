@@ -8,12 +8,13 @@
 //   s_per_file / s_per_page  wall seconds
 //   peak_rss_MB              peak resident memory of the converting process
 //   budget_MB                the memory it may take: 60 MB + 60 MB per worker
-//   cli_s, pdftotext_s       wall seconds per process; ratio = cli_s / pdftotext_s
+//   cli_s, pdftotext_s       median wall seconds per process; ratio = cli_s / pdftotext_s
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -134,32 +135,42 @@ void BM_TenPageScan(benchmark::State& state) {
     }
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The two programs take turns, and the medians are compared, so that a busy moment of the
+// machine weighs on both alike.
 void BM_TextPdfProcess(benchmark::State& state) {
     const Inputs& set = inputs();
-    constexpr int kRuns = 20;
+    constexpr int kRuns = 41;
+    const std::vector<std::string> cli = {
+        VYP_CLI_PATH,         "convert", "-j", "1",
+        "--ocr-mode",         "never",   "-o", (set.folder / "text-out").string(),
+        set.text_pdf.string()};
+    const std::vector<std::string> reference = {"pdftotext", "-layout", set.text_pdf.string(),
+                                                (set.folder / "text.txt").string()};
     for (auto _ : state) {
-        const auto cli_start = Clock::now();
+        std::vector<double> cli_times;
+        std::vector<double> reference_times;
         for (int i = 0; i < kRuns; ++i) {
-            if (run({VYP_CLI_PATH, "convert", "-j", "1", "--ocr-mode", "never", "-o",
-                     (set.folder / "text-out").string(), set.text_pdf.string()}) != 0) {
-                state.SkipWithError("the conversion failed");
-                return;
+            for (auto [argv, times] :
+                 {std::pair{&cli, &cli_times}, {&reference, &reference_times}}) {
+                const auto start = Clock::now();
+                if (run(*argv) != 0) {
+                    state.SkipWithError("a program failed");
+                    return;
+                }
+                times->push_back(since(start));
             }
         }
-        const double cli = since(cli_start) / kRuns;
-        const auto reference_start = Clock::now();
-        for (int i = 0; i < kRuns; ++i) {
-            if (run({"pdftotext", "-layout", set.text_pdf.string(),
-                     (set.folder / "text.txt").string()}) != 0) {
-                state.SkipWithError("pdftotext failed");
-                return;
-            }
-        }
-        const double reference = since(reference_start) / kRuns;
-        state.SetIterationTime(cli);
-        state.counters["cli_s"] = cli;
-        state.counters["pdftotext_s"] = reference;
-        state.counters["ratio"] = cli / reference;
+        const double cli_s = median(cli_times);
+        const double reference_s = median(reference_times);
+        state.SetIterationTime(cli_s);
+        state.counters["cli_s"] = cli_s;
+        state.counters["pdftotext_s"] = reference_s;
+        state.counters["ratio"] = cli_s / reference_s;
     }
 }
 
