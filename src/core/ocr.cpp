@@ -186,12 +186,7 @@ class Engine {
         }
         // Tesseract quietly carries on with the languages it could load; without the
         // Czech data the labels would lose their diacritics and every statement fail.
-        std::vector<std::string> loaded;
-        for (std::string_view rest = loaded_text; !rest.empty();) {
-            const std::size_t plus = std::min(rest.find('+'), rest.size());
-            loaded.emplace_back(rest.substr(0, plus));
-            rest.remove_prefix(std::min(plus + 1, rest.size()));
-        }
+        const std::vector<std::string_view> loaded = split_words(loaded_text);
         std::vector<std::string> missing;
         for (const char* code : LANGUAGE_CODES) {
             if (std::find(loaded.begin(), loaded.end(), code) == loaded.end()) {

@@ -14,7 +14,7 @@ struct vyp_ocr_engine;
 // Starts an engine with the languages "ces+eng" from `datapath` (null: the system's
 // language data), kept to one thread, reading a page as one block and keeping the spaces
 // between words. Null when the engine cannot start. `loaded` receives the languages that
-// did load, joined by '+'.
+// did load, separated by spaces.
 using vyp_ocr_create_fn = vyp_ocr_engine* (*)(const char* datapath, const char* languages,
                                               char* loaded, size_t loaded_size);
 // Hands a grey page image (one byte per pixel) to the engine, which keeps its own copy.

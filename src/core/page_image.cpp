@@ -56,13 +56,17 @@ PageImage render_in_process(const std::filesystem::path& pdf, int index, int dpi
     return result;
 }
 
-bool write_all(int fd, const void* data, std::size_t size) {
+// Writes everything to `fd`; false when it cannot. A socket is sent to without SIGPIPE, so
+// that a reader gone early is a failed write instead of the end of this process.
+bool write_all(int fd, const void* data, std::size_t size, bool to_socket = false) {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
 #ifdef _WIN32
+        (void)to_socket;
         const auto written = ::_write(fd, bytes, static_cast<unsigned>(size));
 #else
-        const auto written = ::write(fd, bytes, size);
+        const auto written =
+            to_socket ? ::send(fd, bytes, size, MSG_NOSIGNAL) : ::write(fd, bytes, size);
 #endif
         if (written <= 0) {
             if (written < 0 && errno == EINTR) {
@@ -282,18 +286,9 @@ PageImage render_page_isolated(const std::filesystem::path& pdf, int index, int 
     output.close_write();
     if (input.write >= 0) {
         // A password fits the socket's buffer, so this never waits for the renderer.
+        // A renderer gone early fails the send; its exit status tells why.
         input.close_read();
-        std::string_view left = password;
-        while (!left.empty()) {
-            const auto sent = ::send(input.write, left.data(), left.size(), MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR) {
-                continue;
-            }
-            if (sent <= 0) {
-                break;  // the renderer is gone; its exit status tells why
-            }
-            left.remove_prefix(static_cast<std::size_t>(sent));
-        }
+        write_all(input.write, password.data(), password.size(), true);
         input.close_write();
     }
 

@@ -75,7 +75,7 @@ VYP_OCR_EXPORT vyp_ocr_engine* vyp_ocr_create(const char* datapath, const char* 
         engine->api.GetLoadedLanguagesAsVector(&names);
         std::string joined;
         for (const std::string& name : names) {
-            joined += (joined.empty() ? "" : "+") + name;
+            joined += (joined.empty() ? "" : " ") + name;
         }
         if (loaded != nullptr && loaded_size > 0) {
             const std::size_t length = std::min(joined.size(), loaded_size - 1);

@@ -62,8 +62,9 @@ class FakeDialogs : public Dialogs {
 
     bool message(QWidget* parent, MessageKind kind, const QString& title,
                  const QString& text) override {
-        calls.push_back(
-            {kind_name(kind), parent, title, text, {}, {}, {}, false, PasswordContext::Run});
+        Call& call = record(kind_name(kind), parent);
+        call.title = title;
+        call.text = text;
         if (kind != MessageKind::Question) {
             return true;
         }
@@ -72,49 +73,34 @@ class FakeDialogs : public Dialogs {
 
     QString open_file(QWidget* parent, const QString& title, const QString& folder,
                       const QStringList& filters) override {
-        calls.push_back({QStringLiteral("open_file"),
-                         parent,
-                         title,
-                         {},
-                         folder,
-                         filters,
-                         {},
-                         false,
-                         PasswordContext::Run});
+        Call& call = record(QStringLiteral("open_file"), parent);
+        call.title = title;
+        call.folder = folder;
+        call.filters = filters;
         return next(picker_answers, QString());
     }
 
     QString choose_folder(QWidget* parent, const QString& title, const QString& folder) override {
-        calls.push_back({QStringLiteral("choose_folder"),
-                         parent,
-                         title,
-                         {},
-                         folder,
-                         {},
-                         {},
-                         false,
-                         PasswordContext::Run});
+        Call& call = record(QStringLiteral("choose_folder"), parent);
+        call.title = title;
+        call.folder = folder;
         return next(picker_answers, QString());
     }
 
     // Records the request; no file manager ever opens in a test.
     void open_folder(QWidget* parent, const QString& folder, const QString& select_file) override {
-        calls.push_back({QStringLiteral("open_folder"),
-                         parent,
-                         {},
-                         {},
-                         folder,
-                         {},
-                         select_file,
-                         false,
-                         PasswordContext::Run});
+        Call& call = record(QStringLiteral("open_folder"), parent);
+        call.folder = folder;
+        call.select_file = select_file;
     }
 
     // The file's name is recorded as the text.
     std::optional<PasswordAnswer> ask_password(QWidget* parent, const QString& file_name,
                                                bool retry, PasswordContext context) override {
-        calls.push_back(
-            {QStringLiteral("password"), parent, {}, file_name, {}, {}, {}, retry, context});
+        Call& call = record(QStringLiteral("password"), parent);
+        call.text = file_name;
+        call.retry = retry;
+        call.password_context = context;
         return next(password_answers, std::optional<PasswordAnswer>());
     }
 
@@ -133,6 +119,14 @@ class FakeDialogs : public Dialogs {
     }
 
   private:
+    // A new call of `kind`, its other fields empty.
+    Call& record(QString kind, QWidget* parent) {
+        Call& call = calls.emplace_back();
+        call.kind = std::move(kind);
+        call.parent = parent;
+        return call;
+    }
+
     template <typename T>
     static T next(std::deque<T>& answers, T fallback) {
         if (answers.empty()) {
