@@ -17,12 +17,13 @@ const std::string FLEX = "(" + std::string(FLEX_MONEY_RE) + ")";
 // d.m.yyyy without white space inside; day, month and year groups.
 const std::string COMPACT_DATE = "([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})";
 
-// Prefixes of trimmed detail lines that are page furniture, compared case-sensitively.
+// Prefixes of trimmed detail lines that are page furniture, compared case-sensitively;
+// the OCR page marker is one, so it never joins a message.
 const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
     "Číslo účtu:",         "Spisová značka:",           "Výpis operací",
     "Datum účtování",      "Datum transakce",           "ID operace",
     "Zpráva pro příjemce", "Uživatelský symbol",        "Fio banka, a.s.",
-    "vložka 2704",         "===== konec sestavy =====",
+    "vložka 2704",         "===== konec sestavy =====", "--- OCR STRANA",
 };
 
 // "Bezhotovostní vklad" in code points: a date line names the depositor after it.

@@ -31,10 +31,11 @@ constexpr std::array<std::string_view, 8> KNOWN_TYPES = {
     "Odchozí úhrada",    "Trvalý příkaz",     "Nákup na",          "Nákup u",
 };
 
-// Prefixes of the page header, the column headings and the page footer.
+// Prefixes of the page header, the column headings, the page footer and the OCR page
+// marker.
 const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
     "Datum provedení",         "Výpis z účtu", "Komerční banka,", "Zapsaná v obchodním",
-    "Celkový počet transakcí", "Transakce",
+    "Celkový počet transakcí", "Transakce",    "--- OCR STRANA",
 };
 
 // A payment symbol as the value-date line prints it: a lone "-" or 1 to 10 digits.

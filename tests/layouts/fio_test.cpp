@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "layouts/pipeline.h"
 #include "layouts/fio_detail.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
+#include "layouts/pipeline.h"
 #include "support/test_support.h"
 
 namespace vyp {
@@ -142,7 +142,7 @@ TEST(FioRows, EachRowRuleGivesItsFields) {
          "--- OCR STRANA 2/3 ---\n"
          "Strana 2 z 3\n",
          {"Příjem převodem", "100.00", "12345678", "2025-03-04", "2800123456", "2010", "", "", "",
-          "--- OCR STRANA 2/3 ---", "Strana 2 z 3"}},
+          "Strana 2 z 3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +186,7 @@ TEST(FioRows, PageNoise) {
         {"vložka 2704", true},
         {"Vložka 2704", false},
         {"===== konec sestavy =====", true},
-        {"--- OCR STRANA 1/2 ---", false},
+        {"--- OCR STRANA 1/2 ---", true},
         {"Uživatelský symbol", true},
         {"Jan Novák", false},
     };

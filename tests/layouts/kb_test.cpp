@@ -185,10 +185,9 @@ TEST(KbLayout, TransactionBlocks) {
          "Transakce celkem\n"
          "2. 3. 2025 ID Odchozí úhrada\n",
          "2025-03-02|Odchozí úhrada|ID|-1.00|/||||Firma 19-123/0100||2025-03-02"},
-        {"the OCR page marker is ordinary text here",
+        {"the OCR page marker never joins a detail",
          "2. 3. 2025 Firma -1,00 Kč\n--- OCR STRANA 2/3 ---\n",
-         "2025-03-02|Firma --- OCR STRANA 2/3 ---|1|-1.00|/||||Firma --- OCR STRANA 2/3 ---||"
-         "2025-03-02"},
+         "2025-03-02|Firma|1|-1.00|/||||Firma||2025-03-02"},
         {"compact dates are read too", "2.3.2025 Firma -1,00 Kč\n5.3.2025 ID Poplatek za tarif\n",
          "2025-03-02|Poplatek za tarif|ID|-1.00|/||||Firma||2025-03-05"},
     };
@@ -248,13 +247,14 @@ TEST(KbLayout, EmptyTypeFallsBackToCounterparty) {
 }
 
 TEST(KbLayout, PageNoise) {
-    for (const char* line : {"2 / 3", "12/12", "123/0100", "Datum provedení Kód", "Výpis z účtu",
-                             "Komerční banka, a.s.", "Zapsaná v obchodním rejstříku",
-                             "Celkový počet transakcí 5", "Transakce", "Transakce celkem"}) {
+    for (const char* line :
+         {"2 / 3", "12/12", "123/0100", "Datum provedení Kód", "Výpis z účtu",
+          "Komerční banka, a.s.", "Zapsaná v obchodním rejstříku", "Celkový počet transakcí 5",
+          "Transakce", "Transakce celkem", "--- OCR STRANA 2/3 ---"}) {
         EXPECT_TRUE(_is_kb_page_noise(line)) << line;
     }
-    for (const char* line : {"19-123/0100", "2 / 3 strana", "Komerční banka a.s.", "výpis z účtu",
-                             "--- OCR STRANA 2/3 ---", "Strana 2 / 3"}) {
+    for (const char* line :
+         {"19-123/0100", "2 / 3 strana", "Komerční banka a.s.", "výpis z účtu", "Strana 2 / 3"}) {
         EXPECT_FALSE(_is_kb_page_noise(line)) << line;
     }
 }
