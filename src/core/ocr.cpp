@@ -110,6 +110,7 @@ std::optional<std::filesystem::path> bundle_language_data(
 struct EngineModule {
     vyp_ocr_create_fn create = nullptr;
     vyp_ocr_set_image_fn set_image = nullptr;
+    vyp_ocr_set_prepared_image_fn set_prepared_image = nullptr;
     vyp_ocr_recognise_fn recognise = nullptr;
     vyp_ocr_free_text_fn free_text = nullptr;
     vyp_ocr_destroy_fn destroy = nullptr;
@@ -149,6 +150,7 @@ std::optional<EngineModule> load_engine_module() {
     EngineModule module;
     if (library == nullptr || !load_symbol(library, OCR_CREATE_SYMBOL, module.create) ||
         !load_symbol(library, OCR_SET_IMAGE_SYMBOL, module.set_image) ||
+        !load_symbol(library, OCR_SET_PREPARED_IMAGE_SYMBOL, module.set_prepared_image) ||
         !load_symbol(library, OCR_RECOGNISE_SYMBOL, module.recognise) ||
         !load_symbol(library, OCR_FREE_TEXT_SYMBOL, module.free_text) ||
         !load_symbol(library, OCR_DESTROY_SYMBOL, module.destroy)) {
@@ -206,9 +208,17 @@ class Engine {
     // Takes the page image over (the engine keeps its own copy, so the rendered
     // image is dropped before recognition) and returns the recognised text; recognition
     // stops at `time_limit`.
-    std::string recognise(PageImage image, int page, std::chrono::milliseconds time_limit) {
-        module_.set_image(engine_, image.pixels.data(), image.width, image.height, image.stride,
-                          image.dpi);
+    std::string recognise(PageImage image, int page, std::chrono::milliseconds time_limit,
+                          const OcrReading& reading) {
+        if (reading.preparation == 0 && reading.page_segmentation == OCR_PAGE_SEGMENTATION_MODE) {
+            module_.set_image(engine_, image.pixels.data(), image.width, image.height, image.stride,
+                              image.dpi);
+        } else if (module_.set_prepared_image(
+                       engine_, image.pixels.data(), image.width, image.height, image.stride,
+                       image.dpi, reading.preparation, reading.page_segmentation) != VYP_OCR_OK) {
+            throw ConversionError(PROCESSING_FAILED + "stránku " + std::to_string(page) +
+                                  " nelze připravit k rozpoznání");
+        }
         image = PageImage();
         char* text = nullptr;
         const int result = module_.recognise(
@@ -321,6 +331,7 @@ struct PageJob {
     std::optional<std::filesystem::path> tessdata;
     int index = 0;
     int dpi = 0;
+    OcrReading reading;
     OcrLimits limits;
     std::chrono::steady_clock::time_point document_deadline;
     std::shared_ptr<std::atomic<bool>> cancelled;  // an earlier page failed
@@ -345,14 +356,15 @@ std::string recognise_page(const PageJob& job, EngineSlot& slot) {
                              PROCESSING_FAILED, job.password);
     return engine.recognise(
         std::move(image), job.index + 1,
-        std::min<std::chrono::milliseconds>(job.limits.recognition_time, left()));
+        std::min<std::chrono::milliseconds>(job.limits.recognition_time, left()), job.reading);
 }
 
 // The text of every page, recognised on the pool; the failure of the first failing page
 // when there is one, as if the pages had been read one after another.
 std::vector<std::string> recognise_pages(const std::filesystem::path& pdf,
                                          const std::optional<std::filesystem::path>& tessdata,
-                                         const OcrLimits& limits, std::string_view password) {
+                                         const OcrLimits& limits, std::string_view password,
+                                         const OcrReading& reading) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point document_deadline = Clock::now() + limits.document_time;
     try {
@@ -398,6 +410,7 @@ std::vector<std::string> recognise_pages(const std::filesystem::path& pdf,
                         tessdata,
                         index,
                         dpis[static_cast<std::size_t>(index)],
+                        reading,
                         limits,
                         document_deadline,
                         cancelled};
@@ -430,6 +443,14 @@ std::vector<std::string> recognise_pages(const std::filesystem::path& pdf,
 }
 
 }  // namespace
+
+std::span<const OcrReading> further_ocr_readings() {
+    static constexpr std::array<OcrReading, 1> readings = {{
+        {.preparation = VYP_PREPARE_BACKGROUND | VYP_PREPARE_DESKEW,
+         .page_segmentation = OCR_PAGE_SEGMENTATION_MODE},
+    }};
+    return readings;
+}
 
 void set_ocr_threads(std::size_t threads) {
     EnginePool::instance().set_size(threads);
@@ -511,12 +532,14 @@ std::optional<std::filesystem::path> bundle_folder() {
 
 std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
                                   const std::optional<std::filesystem::path>& bundle,
-                                  const OcrLimits& limits, std::string_view password) {
+                                  const OcrLimits& limits, std::string_view password,
+                                  const OcrReading& reading) {
     if (!poppler::page_renderer::can_render()) {
         throw ConversionError(MISSING_LIBRARIES);
     }
     const std::optional<std::filesystem::path> tessdata = bundle_language_data(bundle);
-    const std::vector<std::string> texts = recognise_pages(pdf, tessdata, limits, password);
+    const std::vector<std::string> texts =
+        recognise_pages(pdf, tessdata, limits, password, reading);
 
     const bool any_text = std::any_of(texts.begin(), texts.end(),
                                       [](const std::string& text) { return !trim(text).empty(); });

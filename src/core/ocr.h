@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,18 @@ namespace vyp {
 inline constexpr int OCR_DPI = 300;
 inline constexpr const char* OCR_LANGUAGES = "ces+eng";
 inline constexpr int OCR_PAGE_SEGMENTATION_MODE = 6;  // one uniform block of text
+
+// How one reading of a scan prepares its page images and reads them. The first reading
+// takes the rendered pages as they are; further readings, tried when the statement of the
+// first one fails a check, prepare them first (the steps of core/ocr_engine_abi.h).
+struct OcrReading {
+    int preparation = 0;
+    int page_segmentation = OCR_PAGE_SEGMENTATION_MODE;
+};
+inline constexpr OcrReading FIRST_OCR_READING{};
+
+// The further readings, in the order they are tried.
+std::span<const OcrReading> further_ocr_readings();
 
 // How many pages the process recognises at the same time, over all its documents: one
 // engine per thread, each engine kept to one thread. The machine's cores by default.
@@ -38,6 +51,7 @@ std::optional<std::filesystem::path> bundle_folder();
 std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
                                   const std::optional<std::filesystem::path>& bundle,
                                   const OcrLimits& limits = OcrLimits{},
-                                  std::string_view password = {});
+                                  std::string_view password = {},
+                                  const OcrReading& reading = FIRST_OCR_READING);
 
 }  // namespace vyp

@@ -20,6 +20,18 @@ using vyp_ocr_create_fn = vyp_ocr_engine* (*)(const char* datapath, const char* 
 // Hands a grey page image (one byte per pixel) to the engine, which keeps its own copy.
 using vyp_ocr_set_image_fn = void (*)(vyp_ocr_engine* engine, const unsigned char* pixels,
                                       int width, int height, int stride, int dpi);
+// Prepares a grey page image with the steps below (any combination) and hands the result
+// to the engine, which then reads it with page segmentation mode `page_segmentation` (a
+// Tesseract PSM number) until the next image. Returns VYP_OCR_OK or VYP_OCR_FAILED.
+using vyp_ocr_set_prepared_image_fn = int (*)(vyp_ocr_engine* engine, const unsigned char* pixels,
+                                              int width, int height, int stride, int dpi, int steps,
+                                              int page_segmentation);
+enum {
+    VYP_PREPARE_DESKEW = 1,      // straighten a page scanned at a slant
+    VYP_PREPARE_BACKGROUND = 2,  // even out a grey cast, stains and shadows
+    VYP_PREPARE_BINARISE = 4,    // black and white by a threshold that follows the page
+    VYP_PREPARE_DESPECKLE = 8,   // drop specks too small to be part of a letter
+};
 // Recognises the page set last, stopping after `deadline_ms`. Returns VYP_OCR_OK with the
 // text in `*text` (released with vyp_ocr_free_text), or one of the failures below.
 using vyp_ocr_recognise_fn = int (*)(vyp_ocr_engine* engine, int deadline_ms, char** text);
@@ -33,6 +45,7 @@ enum { VYP_OCR_OK = 0, VYP_OCR_DEADLINE = 1, VYP_OCR_FAILED = 2 };
 inline constexpr const char* OCR_MODULE_NAME = "vypisovna-ocr";
 inline constexpr const char* OCR_CREATE_SYMBOL = "vyp_ocr_create";
 inline constexpr const char* OCR_SET_IMAGE_SYMBOL = "vyp_ocr_set_image";
+inline constexpr const char* OCR_SET_PREPARED_IMAGE_SYMBOL = "vyp_ocr_set_prepared_image";
 inline constexpr const char* OCR_RECOGNISE_SYMBOL = "vyp_ocr_recognise";
 inline constexpr const char* OCR_FREE_TEXT_SYMBOL = "vyp_ocr_free_text";
 inline constexpr const char* OCR_DESTROY_SYMBOL = "vyp_ocr_destroy";

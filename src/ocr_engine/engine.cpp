@@ -1,4 +1,5 @@
 // The OCR engine module: Tesseract behind the plain interface of core/ocr_engine_abi.h.
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 
@@ -55,6 +56,78 @@ void silence_engine() {
     });
 }
 
+struct PixDeleter {
+    void operator()(Pix* pix) const { pixDestroy(&pix); }
+};
+using OwnedPix = std::unique_ptr<Pix, PixDeleter>;
+
+OwnedPix grey_pix(const unsigned char* pixels, int width, int height, int stride) {
+    OwnedPix pix(pixCreate(width, height, 8));
+    if (!pix) {
+        return nullptr;
+    }
+    l_uint32* data = pixGetData(pix.get());
+    const int words_per_line = pixGetWpl(pix.get());
+    for (int y = 0; y < height; ++y) {
+        l_uint32* line = data + static_cast<std::ptrdiff_t>(y) * words_per_line;
+        const unsigned char* source = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            SET_DATA_BYTE(line, x, source[x]);
+        }
+    }
+    return pix;
+}
+
+// Each step returns the prepared image, or the one it was given when leptonica cannot do
+// it (a blank page has no skew to find, for example).
+OwnedPix replace_if_made(OwnedPix pix, Pix* made) {
+    if (made != nullptr) {
+        return OwnedPix(made);
+    }
+    return pix;
+}
+
+OwnedPix even_background(OwnedPix pix) {
+    Pix* made = pixBackgroundNormSimple(pix.get(), nullptr, nullptr);
+    return replace_if_made(std::move(pix), made);
+}
+
+OwnedPix deskew(OwnedPix pix) {
+    l_float32 angle = 0;
+    l_float32 confidence = 0;
+    Pix* made = pixFindSkewAndDeskew(pix.get(), 2, &angle, &confidence);
+    return replace_if_made(std::move(pix), made);
+}
+
+// Sauvola's threshold follows the local contrast, so faint print beside a stain or under
+// a grey cast keeps its strokes where one threshold for the page would lose them.
+OwnedPix binarise(OwnedPix pix) {
+    if (pixGetDepth(pix.get()) == 1) {
+        return pix;
+    }
+    constexpr l_int32 kHalfWindow = 25;  // about two letters high at 300 dpi
+    constexpr l_float32 kFactor = 0.35f;
+    const l_int32 tiles_x = std::max(1, pixGetWidth(pix.get()) / 1000);
+    const l_int32 tiles_y = std::max(1, pixGetHeight(pix.get()) / 1000);
+    Pix* made = nullptr;
+    if (pixSauvolaBinarizeTiled(pix.get(), kHalfWindow, kFactor, tiles_x, tiles_y, nullptr,
+                                &made) != 0) {
+        return pix;
+    }
+    return replace_if_made(std::move(pix), made);
+}
+
+// Connected specks of at most 2 × 2 pixels at 300 dpi are dust or fax noise: the dot of
+// an "i" or a decimal comma is larger.
+OwnedPix despeckle(OwnedPix pix) {
+    pix = binarise(std::move(pix));
+    if (pixGetDepth(pix.get()) != 1) {
+        return pix;
+    }
+    Pix* made = pixSelectBySize(pix.get(), 3, 3, 8, L_SELECT_IF_EITHER, L_SELECT_IF_GTE, nullptr);
+    return replace_if_made(std::move(pix), made);
+}
+
 }  // namespace
 
 VYP_OCR_EXPORT vyp_ocr_engine* vyp_ocr_create(const char* datapath, const char* languages,
@@ -91,10 +164,50 @@ VYP_OCR_EXPORT vyp_ocr_engine* vyp_ocr_create(const char* datapath, const char* 
     }
 }
 
+namespace {
+
+// Forgets the page and its reading settings: the next plain image is read as the first.
+void clear_page(vyp_ocr_engine* engine) {
+    engine->api.Clear();
+    engine->api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+}
+
+}  // namespace
+
 VYP_OCR_EXPORT void vyp_ocr_set_image(vyp_ocr_engine* engine, const unsigned char* pixels,
                                       int width, int height, int stride, int dpi) {
     engine->api.SetImage(pixels, width, height, 1, stride);
     engine->api.SetSourceResolution(dpi);
+}
+
+VYP_OCR_EXPORT int vyp_ocr_set_prepared_image(vyp_ocr_engine* engine, const unsigned char* pixels,
+                                              int width, int height, int stride, int dpi, int steps,
+                                              int page_segmentation) {
+    try {
+        OwnedPix pix = grey_pix(pixels, width, height, stride);
+        if (!pix) {
+            return VYP_OCR_FAILED;
+        }
+        if ((steps & VYP_PREPARE_BACKGROUND) != 0) {
+            pix = even_background(std::move(pix));
+        }
+        if ((steps & VYP_PREPARE_DESKEW) != 0) {
+            pix = deskew(std::move(pix));
+        }
+        if ((steps & VYP_PREPARE_BINARISE) != 0) {
+            pix = binarise(std::move(pix));
+        }
+        if ((steps & VYP_PREPARE_DESPECKLE) != 0) {
+            pix = despeckle(std::move(pix));
+        }
+        // The engine keeps its own reference to the image.
+        engine->api.SetImage(pix.get());
+        engine->api.SetSourceResolution(dpi);
+        engine->api.SetPageSegMode(static_cast<tesseract::PageSegMode>(page_segmentation));
+        return VYP_OCR_OK;
+    } catch (...) {
+        return VYP_OCR_FAILED;
+    }
 }
 
 VYP_OCR_EXPORT int vyp_ocr_recognise(vyp_ocr_engine* engine, int deadline_ms, char** text) {
@@ -105,14 +218,14 @@ VYP_OCR_EXPORT int vyp_ocr_recognise(vyp_ocr_engine* engine, int deadline_ms, ch
         monitor.set_deadline_msecs(static_cast<std::int32_t>(std::max(deadline_ms, 1)));
         const int recognised = engine->api.Recognize(&monitor);
         if (monitor.deadline_exceeded()) {
-            engine->api.Clear();
+            clear_page(engine);
             return VYP_OCR_DEADLINE;
         }
         *text = recognised == 0 ? engine->api.GetUTF8Text() : nullptr;
-        engine->api.Clear();
+        clear_page(engine);
         return *text != nullptr ? VYP_OCR_OK : VYP_OCR_FAILED;
     } catch (...) {
-        engine->api.Clear();
+        clear_page(engine);
         return VYP_OCR_FAILED;
     }
 }
@@ -131,6 +244,7 @@ VYP_OCR_EXPORT void vyp_ocr_destroy(vyp_ocr_engine* engine) {
 // The functions must keep the types the program calls them through.
 static_assert(std::is_same_v<decltype(&vyp_ocr_create), vyp_ocr_create_fn>);
 static_assert(std::is_same_v<decltype(&vyp_ocr_set_image), vyp_ocr_set_image_fn>);
+static_assert(std::is_same_v<decltype(&vyp_ocr_set_prepared_image), vyp_ocr_set_prepared_image_fn>);
 static_assert(std::is_same_v<decltype(&vyp_ocr_recognise), vyp_ocr_recognise_fn>);
 static_assert(std::is_same_v<decltype(&vyp_ocr_free_text), vyp_ocr_free_text_fn>);
 static_assert(std::is_same_v<decltype(&vyp_ocr_destroy), vyp_ocr_destroy_fn>);

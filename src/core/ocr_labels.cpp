@@ -1,0 +1,127 @@
+#include "core/ocr_labels.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
+
+#include "core/regex.h"
+#include "core/text.h"
+
+namespace vyp {
+
+namespace {
+
+// What OCR may read for a letter of a label: the letter with or without its diacritics,
+// and the shapes it is confused with.
+struct LetterShapes {
+    std::string_view letters;  // every letter of the family, first the plain one
+    std::string_view pattern;  // a character class
+};
+
+constexpr std::array<LetterShapes, 29> LETTER_SHAPES = {{
+    {"aáäà", "[aáäà]"},   {"AÁÄ", "[AÁÄ]"},   {"cčć", "[cčć]"},     {"CČ", "[CČ]"},
+    {"dď", "[dď]"},       {"DĎ", "[DĎ]"},     {"eéěëè", "[eéěëè]"}, {"EÉĚË", "[EÉĚË]"},
+    {"iíì", "[iíìl1!|]"}, {"IÍ", "[IÍl1!|]"}, {"l", "[l1I|!í]"},    {"L", "[L]"},
+    {"nň", "[nň]"},       {"NŇ", "[NŇ]"},     {"oóôö", "[oóôö0]"},  {"OÓÔÖ", "[OÓÔÖ0]"},
+    {"rř", "[rř]"},       {"RŘ", "[RŘ]"},     {"sš", "[sš]"},       {"SŠ", "[SŠ5]"},
+    {"tť", "[tť]"},       {"TŤ", "[TŤ]"},     {"uúůü", "[uúůü]"},   {"UÚŮÜ", "[UÚŮÜ]"},
+    {"yý", "[yý]"},       {"YÝ", "[YÝ]"},     {"zž", "[zž]"},       {"ZŽ", "[ZŽ]"},
+    {"B", "[B8]"},
+}};
+
+// Blanks within one line, and the rule a table heading may print between its words.
+constexpr std::string_view GAP = "(?:[ \\t\\x{A0}]*[|¦!][ \\t\\x{A0}]*|[ \\t\\x{A0}]*)";
+constexpr std::string_view BLANKS = "[ \\t\\x{A0}]*";
+
+bool is_word_character(std::string_view character) {
+    static const Regex word("[\\p{L}\\p{N}]");
+    return word.fullmatch(character).has_value();
+}
+
+std::string shapes_of(std::string_view character) {
+    for (const LetterShapes& shapes : LETTER_SHAPES) {
+        if (shapes.letters.find(character) != std::string_view::npos) {
+            return std::string(shapes.pattern);
+        }
+    }
+    if (character == ":") {
+        return std::string(BLANKS) + "[:;]";
+    }
+    if (character == ".") {
+        return "[.,]";
+    }
+    if (character == "/") {
+        return std::string(BLANKS) + "[/|lI1]" + std::string(BLANKS);
+    }
+    if (character == "_") {
+        return "[_ \\t\\x{A0}]?";
+    }
+    if (character == "-") {
+        return "[-\\x{2013}]";
+    }
+    std::string escaped;
+    for (const char byte : character) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80 && !std::isalnum(c)) {
+            escaped.push_back('\\');
+        }
+        escaped.push_back(byte);
+    }
+    return escaped;
+}
+
+// The label's characters one by one (UTF-8 sequences kept whole).
+std::vector<std::string_view> characters_of(std::string_view text) {
+    std::vector<std::string_view> characters;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        decode_utf8(text, pos);
+        characters.push_back(text.substr(start, pos - start));
+    }
+    return characters;
+}
+
+}  // namespace
+
+std::string ocr_label_pattern(std::string_view label) {
+    const std::vector<std::string_view> characters = characters_of(label);
+    if (characters.empty()) {
+        return {};
+    }
+    std::string pattern;
+    if (is_word_character(characters.front())) {
+        pattern += "(?<![\\p{L}\\p{N}])";
+    }
+    bool in_gap = false;
+    for (const std::string_view character : characters) {
+        if (character == " ") {
+            in_gap = true;
+            continue;
+        }
+        if (in_gap) {
+            pattern += GAP;
+            in_gap = false;
+        }
+        pattern += shapes_of(character);
+    }
+    if (is_word_character(characters.back())) {
+        pattern += "(?![\\p{L}\\p{N}])";
+    }
+    return pattern;
+}
+
+std::string restore_ocr_labels(std::string_view text, std::span<const std::string_view> labels) {
+    std::vector<std::string_view> longest_first(labels.begin(), labels.end());
+    std::stable_sort(longest_first.begin(), longest_first.end(),
+                     [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+    std::string restored(text);
+    for (const std::string_view label : longest_first) {
+        const Regex pattern(ocr_label_pattern(label));
+        restored =
+            pattern.replace_all(restored, [&](const Regex::Match&) { return std::string(label); });
+    }
+    return restored;
+}
+
+}  // namespace vyp

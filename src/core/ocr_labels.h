@@ -1,0 +1,24 @@
+#pragma once
+
+// Labels as OCR reads them. A scan's text often loses diacritics ("Pocatecni zustatek"),
+// confuses O with 0 and l with 1 or I, spaces words differently or reads a table rule as
+// "|" between them. The layouts find their labels by their exact text, so a statement
+// read from such a text loses a header field; these functions put the exact labels back.
+// The tolerance covers label words only: digits of amounts, dates and symbols are never
+// touched, because a label always has letters where a number has digits.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vyp {
+
+// A pattern (for Regex) that finds `label` in OCR text with the tolerance above. The
+// label's case stays significant apart from the confusable letters.
+std::string ocr_label_pattern(std::string_view label);
+
+// `text` with every tolerant occurrence of one of `labels` replaced by the label's exact
+// text. Labels are tried longest first, so a longer label wins over one it contains.
+std::string restore_ocr_labels(std::string_view text, std::span<const std::string_view> labels);
+
+}  // namespace vyp

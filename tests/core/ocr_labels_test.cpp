@@ -1,0 +1,53 @@
+// Labels that OCR misread, put back to their exact text.
+#include "core/ocr_labels.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace vyp {
+namespace {
+
+TEST(OcrLabels, RestoresMisreadLabelsOnly) {
+    const struct {
+        const char* name;
+        const char* label;
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"diacritics lost", "Počáteční zůstatek:", "Pocatecni zustatek:   41 099,50",
+         "Počáteční zůstatek:   41 099,50"},
+        {"wrong diacritics and a semicolon", "Název účtu:", "Nazev ůčtu ; NOVÁK s.r.o.",
+         "Název účtu: NOVÁK s.r.o."},
+        {"O read as zero", "Období:", "0bdobi: 1. 4. 2024", "Období: 1. 4. 2024"},
+        {"l read as one", "Celkový počet transakcí", "Ce1kovy pocet transakci 5",
+         "Celkový počet transakcí 5"},
+        {"a table rule between words", "Datum provedení Kód transakce",
+         "Datum provedení | Kód transakce", "Datum provedení Kód transakce"},
+        {"words run together", "Číslo účtu", "Cisloúčtu 123", "Číslo účtu 123"},
+        {"underscores lost", "M_MODUL_", "M MODUL VYP 2 3", "M_MODUL_VYP 2 3"},
+        {"exact text stays", "Konečný zůstatek:", "Konečný zůstatek: 1,00",
+         "Konečný zůstatek: 1,00"},
+        {"within a longer word nothing changes", "Strana", "Nastrana 2", "Nastrana 2"},
+        {"case is kept significant", "Období:", "období: leden", "období: leden"},
+        {"the colon is part of the label", "Účet:", "Platba na ucet 123", "Platba na ucet 123"},
+        {"digits of a number are never a label", "IBAN", "1234 1BAN", "1234 IBAN"},
+        {"labels never join lines", "Název účtu:", "Nazev\nuctu: X", "Nazev\nuctu: X"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::array<std::string_view, 1> labels = {c.label};
+        EXPECT_EQ(restore_ocr_labels(c.text, labels), c.restored);
+    }
+}
+
+TEST(OcrLabels, LongerLabelWins) {
+    const std::array<std::string_view, 2> labels = {"Číslo účtu", "Číslo účtu/kód banky:"};
+    EXPECT_EQ(restore_ocr_labels("Cislo uctu/kod banky: 1/0800", labels),
+              "Číslo účtu/kód banky: 1/0800");
+}
+
+}  // namespace
+}  // namespace vyp
