@@ -1,0 +1,212 @@
+#include "core/plausibility.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#include "core/text.h"
+
+namespace vyp {
+
+namespace {
+
+// Longest parts of an account number, and the longest symbol.
+constexpr std::size_t MAX_PREFIX_DIGITS = 6;
+constexpr std::size_t MIN_NUMBER_DIGITS = 2;
+constexpr std::size_t MAX_NUMBER_DIGITS = 10;
+constexpr std::size_t MAX_SYMBOL_DIGITS = 10;
+// Value dates of card payments may precede the statement period by weeks.
+constexpr std::chrono::days VALUE_DATE_SLACK{31};
+
+bool all_digits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool passes_mod_11(std::string_view digits) {
+    static constexpr std::array<int, 10> WEIGHTS = {1, 2, 4, 8, 5, 10, 9, 7, 3, 6};
+    int sum = 0;
+    std::size_t position = 0;
+    for (auto c = digits.rbegin(); c != digits.rend(); ++c, ++position) {
+        sum += (*c - '0') * WEIGHTS[position];
+    }
+    return sum % 11 == 0;
+}
+
+enum class AccountFault { none, form, checksum };
+
+AccountFault account_fault(std::string_view account) {
+    std::string_view prefix;
+    std::string_view number = account;
+    if (const auto dash = account.find('-'); dash != std::string_view::npos) {
+        prefix = account.substr(0, dash);
+        number = account.substr(dash + 1);
+        if (prefix.empty() || prefix.size() > MAX_PREFIX_DIGITS || !all_digits(prefix)) {
+            return AccountFault::form;
+        }
+    }
+    if (number.size() < MIN_NUMBER_DIGITS || number.size() > MAX_NUMBER_DIGITS ||
+        !all_digits(number) || number.find_first_not_of('0') == std::string_view::npos) {
+        return AccountFault::form;
+    }
+    return passes_mod_11(prefix) && passes_mod_11(number) ? AccountFault::none
+                                                          : AccountFault::checksum;
+}
+
+// Digits with at most one dash: the Czech form, even when its parts are malformed.
+// Anything else (an IBAN, a foreign account) is not ours to judge.
+bool looks_czech(std::string_view account) {
+    return !account.empty() && std::count(account.begin(), account.end(), '-') <= 1 &&
+           std::all_of(account.begin(), account.end(),
+                       [](char c) { return c == '-' || (c >= '0' && c <= '9'); }) &&
+           account.find_first_of("0123456789") != std::string_view::npos;
+}
+
+// `subject` starts the sentence: "Číslo účtu" or "Číslo protiúčtu".
+std::optional<std::string> account_doubt(std::string_view account, std::string_view subject) {
+    switch (account_fault(account)) {
+        case AccountFault::none:
+            return std::nullopt;
+        case AccountFault::form:
+            return std::string(subject) +
+                   " nemá platný tvar: předčíslí nejvýš 6 číslic, číslo 2 až 10 číslic, "
+                   "ne samé nuly.";
+        case AccountFault::checksum:
+            return std::string(subject) + " neprojde kontrolou podle modulo 11.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> bank_code_doubt(std::string_view code) {
+    if (code.size() != 4 || !all_digits(code)) {
+        return "Kód banky musí mít čtyři číslice.";
+    }
+    if (!known_czech_bank_code(code)) {
+        return "Kód banky " + std::string(code) + " není v seznamu českých bank.";
+    }
+    return std::nullopt;
+}
+
+// `name` starts the sentence: "Variabilní symbol" etc.
+std::optional<std::string> symbol_doubt(std::string_view symbol, std::string_view name) {
+    if (symbol.empty() || symbol == "-") {
+        return std::nullopt;
+    }
+    if (!all_digits(symbol)) {
+        return std::string(name) + " smí obsahovat jen číslice.";
+    }
+    if (symbol.size() > MAX_SYMBOL_DIGITS) {
+        return std::string(name) + " musí mít nejvýš 10 číslic.";
+    }
+    return std::nullopt;
+}
+
+struct Period {
+    std::chrono::sys_days start;
+    std::chrono::sys_days end;
+};
+
+// The statement period when it is one; otherwise the dates cannot be judged.
+std::optional<Period> statement_period(const Statement& statement) {
+    if (!statement.period_start.ok() || !statement.period_end.ok() ||
+        statement.period_end < statement.period_start) {
+        return std::nullopt;
+    }
+    return Period{statement.period_start, statement.period_end};
+}
+
+void check_header(const Statement& statement, std::vector<DoubtfulField>& out) {
+    if (auto doubt = account_doubt(trim(statement.account), "Číslo účtu")) {
+        out.push_back({std::nullopt, "account", std::move(*doubt)});
+    }
+    if (auto doubt = bank_code_doubt(trim(statement.bank_code))) {
+        out.push_back({std::nullopt, "bank_code", std::move(*doubt)});
+    }
+    if (statement.period_start.ok() && statement.period_end.ok() &&
+        statement.period_end < statement.period_start) {
+        out.push_back({std::nullopt, "period_end", "Konec období výpisu leží před jeho začátkem."});
+    }
+}
+
+void check_dates(const Transaction& transaction, std::size_t index,
+                 const std::optional<Period>& period, std::vector<DoubtfulField>& out) {
+    if (!transaction.date.ok()) {
+        out.push_back({index, "date", "Datum není platné."});
+    } else if (period) {
+        const std::chrono::sys_days date = transaction.date;
+        if (date < period->start || date > period->end) {
+            out.push_back({index, "date", "Datum leží mimo období výpisu."});
+        }
+    }
+    if (!transaction.value_date) {
+        return;
+    }
+    if (!transaction.value_date->ok()) {
+        out.push_back({index, "value_date", "Datum valuty není platné."});
+    } else if (period) {
+        const std::chrono::sys_days value_date = *transaction.value_date;
+        if (value_date < period->start - VALUE_DATE_SLACK ||
+            value_date > period->end + VALUE_DATE_SLACK) {
+            out.push_back(
+                {index, "value_date", "Datum valuty leží víc než 31 dní mimo období výpisu."});
+        }
+    }
+}
+
+void check_counter_account(const Transaction& transaction, std::size_t index,
+                           std::vector<DoubtfulField>& out) {
+    const std::string_view account = trim(transaction.counter_account);
+    const std::string_view bank_code = trim(transaction.bank_code);
+    const bool czech = looks_czech(account);
+    if (czech) {
+        if (auto doubt = account_doubt(account, "Číslo protiúčtu")) {
+            out.push_back({index, "counter_account", std::move(*doubt)});
+        }
+    }
+    // A foreign account may come with a bank identifier of another form; four digits
+    // are a Czech code whatever the account.
+    const bool four_digits = bank_code.size() == 4 && all_digits(bank_code);
+    if (!bank_code.empty() && (czech || four_digits)) {
+        if (auto doubt = bank_code_doubt(bank_code)) {
+            out.push_back({index, "bank_code", std::move(*doubt)});
+        }
+    }
+}
+
+void check_symbols(const Transaction& transaction, std::size_t index,
+                   std::vector<DoubtfulField>& out) {
+    const struct {
+        const std::string& value;
+        const char* field;
+        const char* name;
+    } symbols[] = {
+        {transaction.variable_symbol, "variable_symbol", "Variabilní symbol"},
+        {transaction.constant_symbol, "constant_symbol", "Konstantní symbol"},
+        {transaction.specific_symbol, "specific_symbol", "Specifický symbol"},
+    };
+    for (const auto& symbol : symbols) {
+        if (auto doubt = symbol_doubt(trim(symbol.value), symbol.name)) {
+            out.push_back({index, symbol.field, std::move(*doubt)});
+        }
+    }
+}
+
+}  // namespace
+
+bool valid_czech_account(std::string_view account) {
+    return account_fault(account) == AccountFault::none;
+}
+
+std::vector<DoubtfulField> check_plausibility(const Statement& statement) {
+    std::vector<DoubtfulField> doubtful;
+    check_header(statement, doubtful);
+    const std::optional<Period> period = statement_period(statement);
+    for (std::size_t index = 0; index < statement.transactions.size(); ++index) {
+        const Transaction& transaction = statement.transactions[index];
+        check_dates(transaction, index, period, doubtful);
+        check_counter_account(transaction, index, doubtful);
+        check_symbols(transaction, index, doubtful);
+    }
+    return doubtful;
+}
+
+}  // namespace vyp

@@ -1,0 +1,40 @@
+#pragma once
+
+// Plausibility checks of a parsed statement. OCR can misread one digit of an account,
+// bank code, date or symbol while every total still agrees; these checks find such
+// fields so that a scan can be read again and the user sees which fields to verify.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bank_codes.h"
+#include "core/statement.h"
+
+namespace vyp {
+
+// A Czech account number, "prefix-number" or "number": a prefix of up to 6 digits, a
+// number of 2 to 10 digits that are not all zeros, each part passing the mod-11 check
+// (weights 1, 2, 4, 8, 5, 10, 9, 7, 3, 6 from the right). Nothing else may appear, not
+// even white space.
+bool valid_czech_account(std::string_view account);
+
+// One field that reads as a valid value but is unlikely to be right.
+struct DoubtfulField {
+    std::optional<std::size_t> transaction;  // index into Statement::transactions; none: header
+    std::string field;                       // the field's JSON key, e.g. "counter_account"
+    std::string reason;                      // one Czech sentence for the user
+
+    bool operator==(const DoubtfulField&) const = default;
+};
+
+// The doubtful fields of `statement`: header fields first, then the transactions in
+// order. Checked are the own account and bank code, each Czech counter account and its
+// bank code (foreign accounts are left alone), the transaction dates against the
+// statement period (value dates with 31 days of slack) and the symbols. Blanks around
+// a value are ignored, as the writers keep only its digits.
+std::vector<DoubtfulField> check_plausibility(const Statement& statement);
+
+}  // namespace vyp
