@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #if defined(_WIN32)
@@ -174,6 +176,12 @@ const EngineModule& engine_module() {
     return *loaded;
 }
 
+// A page's text and its words.
+struct RecognisedPage {
+    std::string text;
+    OcrPage words;
+};
+
 // One Tesseract engine of a pool thread, started once and fed page after page.
 class Engine {
   public:
@@ -206,10 +214,10 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     // Takes the page image over (the engine keeps its own copy, so the rendered
-    // image is dropped before recognition) and returns the recognised text; recognition
+    // image is dropped before recognition) and returns the recognised page; recognition
     // stops at `time_limit`.
-    std::string recognise(PageImage image, int page, std::chrono::milliseconds time_limit,
-                          const OcrReading& reading) {
+    RecognisedPage recognise(PageImage image, int page, std::chrono::milliseconds time_limit,
+                             const OcrReading& reading) {
         if (reading.preparation == 0 && reading.page_segmentation == OCR_PAGE_SEGMENTATION_MODE) {
             module_.set_image(engine_, image.pixels.data(), image.width, image.height, image.stride,
                               image.dpi);
@@ -219,12 +227,18 @@ class Engine {
             throw ConversionError(PROCESSING_FAILED + "stránku " + std::to_string(page) +
                                   " nelze připravit k rozpoznání");
         }
+        RecognisedPage recognised;
+        recognised.words.width = image.width;
+        recognised.words.height = image.height;
+        recognised.words.dpi = image.dpi;
         image = PageImage();
         char* text = nullptr;
+        char* words = nullptr;
         const int result = module_.recognise(
-            engine_, static_cast<int>(std::clamp<long long>(time_limit.count(), 1, INT_MAX)),
-            &text);
-        const std::unique_ptr<char, vyp_ocr_free_text_fn> owned(text, module_.free_text);
+            engine_, static_cast<int>(std::clamp<long long>(time_limit.count(), 1, INT_MAX)), &text,
+            &words);
+        const std::unique_ptr<char, vyp_ocr_free_text_fn> owned_text(text, module_.free_text);
+        const std::unique_ptr<char, vyp_ocr_free_text_fn> owned_words(words, module_.free_text);
         if (result == VYP_OCR_DEADLINE) {
             throw ConversionError(PROCESSING_FAILED + "rozpoznání stránky " + std::to_string(page) +
                                   " trvalo příliš dlouho");
@@ -233,7 +247,11 @@ class Engine {
             throw ConversionError(PROCESSING_FAILED + "stránku " + std::to_string(page) +
                                   " nelze rozpoznat");
         }
-        return text;
+        recognised.text = text;
+        if (words != nullptr) {
+            recognised.words.words = _parse_ocr_words(words);
+        }
+        return recognised;
     }
 
   private:
@@ -337,7 +355,7 @@ struct PageJob {
     std::shared_ptr<std::atomic<bool>> cancelled;  // an earlier page failed
 };
 
-std::string recognise_page(const PageJob& job, EngineSlot& slot) {
+RecognisedPage recognise_page(const PageJob& job, EngineSlot& slot) {
     using Clock = std::chrono::steady_clock;
     const auto left = [&] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(job.document_deadline -
@@ -361,10 +379,10 @@ std::string recognise_page(const PageJob& job, EngineSlot& slot) {
 
 // The text of every page, recognised on the pool; the failure of the first failing page
 // when there is one, as if the pages had been read one after another.
-std::vector<std::string> recognise_pages(const std::filesystem::path& pdf,
-                                         const std::optional<std::filesystem::path>& tessdata,
-                                         const OcrLimits& limits, std::string_view password,
-                                         const OcrReading& reading) {
+std::vector<RecognisedPage> recognise_pages(const std::filesystem::path& pdf,
+                                            const std::optional<std::filesystem::path>& tessdata,
+                                            const OcrLimits& limits, std::string_view password,
+                                            const OcrReading& reading) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point document_deadline = Clock::now() + limits.document_time;
     try {
@@ -400,10 +418,10 @@ std::vector<std::string> recognise_pages(const std::filesystem::path& pdf,
         }
 
         const auto cancelled = std::make_shared<std::atomic<bool>>(false);
-        std::vector<std::future<std::string>> texts_to_come;
+        std::vector<std::future<RecognisedPage>> texts_to_come;
         EnginePool& pool = EnginePool::instance();
         for (int index = 0; index < static_cast<int>(dpis.size()); ++index) {
-            auto promise = std::make_shared<std::promise<std::string>>();
+            auto promise = std::make_shared<std::promise<RecognisedPage>>();
             texts_to_come.push_back(promise->get_future());
             PageJob job{pdf,
                         std::string(password),
@@ -422,9 +440,9 @@ std::vector<std::string> recognise_pages(const std::filesystem::path& pdf,
                 }
             });
         }
-        std::vector<std::string> texts;
+        std::vector<RecognisedPage> texts;
         texts.reserve(texts_to_come.size());
-        for (std::future<std::string>& text : texts_to_come) {
+        for (std::future<RecognisedPage>& text : texts_to_come) {
             try {
                 texts.push_back(text.get());
             } catch (...) {
@@ -530,33 +548,98 @@ std::optional<std::filesystem::path> bundle_folder() {
 #endif
 }
 
-std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
-                                  const std::optional<std::filesystem::path>& bundle,
-                                  const OcrLimits& limits, std::string_view password,
-                                  const OcrReading& reading) {
+std::vector<OcrWord> _parse_ocr_words(std::string_view tsv) {
+    constexpr int kWordLevel = 5;
+    constexpr std::size_t kColumns = 12;
+    std::vector<OcrWord> words;
+    int line = -1;
+    std::tuple<int, int, int> last_line{-1, -1, -1};  // block, paragraph, line
+    for (const std::string_view row : split_lines(tsv)) {
+        std::vector<std::string_view> columns;
+        std::size_t start = 0;
+        while (columns.size() + 1 < kColumns) {
+            const std::size_t tab = row.find('\t', start);
+            if (tab == std::string_view::npos) {
+                break;
+            }
+            columns.push_back(row.substr(start, tab - start));
+            start = tab + 1;
+        }
+        columns.push_back(row.substr(start));
+        if (columns.size() != kColumns) {
+            continue;
+        }
+        std::array<int, 10> numbers{};
+        bool well_formed = true;
+        for (std::size_t i = 0; i < numbers.size() && well_formed; ++i) {
+            const std::string_view column = columns[i];
+            well_formed =
+                std::from_chars(column.data(), column.data() + column.size(), numbers[i]).ec ==
+                std::errc();
+        }
+        float confidence = 0;
+        const std::string_view confidence_text = columns[10];
+        well_formed = well_formed &&
+                      std::from_chars(confidence_text.data(),
+                                      confidence_text.data() + confidence_text.size(), confidence)
+                              .ec == std::errc();
+        if (!well_formed || numbers[0] != kWordLevel || trim(columns[11]).empty()) {
+            continue;
+        }
+        const std::tuple<int, int, int> this_line{numbers[2], numbers[3], numbers[4]};
+        if (this_line != last_line) {
+            ++line;
+            last_line = this_line;
+        }
+        words.push_back({.line = line,
+                         .left = numbers[6],
+                         .top = numbers[7],
+                         .width = numbers[8],
+                         .height = numbers[9],
+                         .confidence = confidence,
+                         .text = std::string(columns[11])});
+    }
+    return words;
+}
+
+OcrText _read_pdf_ocr(const std::filesystem::path& pdf,
+                      const std::optional<std::filesystem::path>& bundle, const OcrLimits& limits,
+                      std::string_view password, const OcrReading& reading) {
     if (!poppler::page_renderer::can_render()) {
         throw ConversionError(MISSING_LIBRARIES);
     }
     const std::optional<std::filesystem::path> tessdata = bundle_language_data(bundle);
-    const std::vector<std::string> texts =
+    std::vector<RecognisedPage> recognised =
         recognise_pages(pdf, tessdata, limits, password, reading);
 
-    const bool any_text = std::any_of(texts.begin(), texts.end(),
-                                      [](const std::string& text) { return !trim(text).empty(); });
+    const bool any_text =
+        std::any_of(recognised.begin(), recognised.end(),
+                    [](const RecognisedPage& page) { return !trim(page.text).empty(); });
     if (!any_text) {
         throw ConversionError(NOTHING_RECOGNISED);
     }
+    OcrText result;
     std::string joined;
-    const int pages = static_cast<int>(texts.size());
+    const int pages = static_cast<int>(recognised.size());
     for (int index = 0; index < pages; ++index) {
         if (index > 0) {
             joined.push_back('\n');
         }
+        RecognisedPage& page = recognised[static_cast<std::size_t>(index)];
         joined.append(ocr_page_marker(index + 1, pages));
         joined.push_back('\n');
-        joined.append(texts[static_cast<std::size_t>(index)]);
+        joined.append(page.text);
+        result.pages.push_back(std::move(page.words));
     }
-    return _normalize_ocr_text(joined);
+    result.text = _normalize_ocr_text(joined);
+    return result;
+}
+
+std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
+                                  const std::optional<std::filesystem::path>& bundle,
+                                  const OcrLimits& limits, std::string_view password,
+                                  const OcrReading& reading) {
+    return _read_pdf_ocr(pdf, bundle, limits, password, reading).text;
 }
 
 std::string extract_pdf_text_ocr(const std::filesystem::path& pdf, std::string_view password) {

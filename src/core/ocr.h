@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/page_image.h"
 
@@ -18,6 +19,36 @@ namespace vyp {
 inline constexpr int OCR_DPI = 300;
 inline constexpr const char* OCR_LANGUAGES = "ces+eng";
 inline constexpr int OCR_PAGE_SEGMENTATION_MODE = 6;  // one uniform block of text
+
+// A word as OCR read it: its box in pixels of the page image the engine read, and the
+// engine's confidence from 0 to 100.
+struct OcrWord {
+    int line = 0;  // the index of its line on the page, in reading order
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    float confidence = 0;
+    std::string text;
+};
+
+// One recognised page: the size and resolution of its image, and its words.
+struct OcrPage {
+    int width = 0;
+    int height = 0;
+    int dpi = 0;
+    std::vector<OcrWord> words;
+};
+
+// A scan's recognised text (as extract_pdf_text_ocr gives it) and every page's words.
+struct OcrText {
+    std::string text;
+    std::vector<OcrPage> pages;
+};
+
+// The words of the engine's TSV output; lines that are not words, or not well formed, are
+// left out.
+std::vector<OcrWord> _parse_ocr_words(std::string_view tsv);
 
 // How one reading of a scan prepares its page images and reads them. The first reading
 // takes the rendered pages as they are; further readings, tried when the statement of the
@@ -46,6 +77,13 @@ std::string _normalize_ocr_text(std::string_view text);
 // The folder of the program's own files (the folder of its executable), which may
 // hold a bundled "Tesseract-OCR/tessdata" language-data folder. Empty when unknown.
 std::optional<std::filesystem::path> bundle_folder();
+
+// The OCR text and words of `pdf`, read as `reading` says, with an explicit bundle folder
+// (none: the system's language data).
+OcrText _read_pdf_ocr(const std::filesystem::path& pdf,
+                      const std::optional<std::filesystem::path>& bundle,
+                      const OcrLimits& limits = OcrLimits{}, std::string_view password = {},
+                      const OcrReading& reading = FIRST_OCR_READING);
 
 // extract_pdf_text_ocr with an explicit bundle folder (none: the system's language data).
 std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,

@@ -34,7 +34,11 @@ enum {
 };
 // Recognises the page set last, stopping after `deadline_ms`. Returns VYP_OCR_OK with the
 // text in `*text` (released with vyp_ocr_free_text), or one of the failures below.
-using vyp_ocr_recognise_fn = int (*)(vyp_ocr_engine* engine, int deadline_ms, char** text);
+// When `words` is not null it receives the words with their boxes and confidences as
+// Tesseract's TSV (one line per page, block, paragraph, line and word: level, page, block,
+// paragraph, line, word, left, top, width, height, confidence, text), released likewise.
+using vyp_ocr_recognise_fn = int (*)(vyp_ocr_engine* engine, int deadline_ms, char** text,
+                                     char** words);
 using vyp_ocr_free_text_fn = void (*)(char* text);
 using vyp_ocr_destroy_fn = void (*)(vyp_ocr_engine* engine);
 

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/ocr.h"
 #include "core/ocr_labels.h"
+#include "core/plausibility.h"
 
 namespace vyp {
 
@@ -26,71 +27,97 @@ Statement parse_ocr_text(const std::filesystem::path& pdf, std::string_view text
     return statement;
 }
 
-// Reads the scan once as it is and, when that statement fails a check, again with the
-// further readings; the first statement that passes wins. When none does, the first
-// reading's failure stands. Failures of the OCR itself (no engine, an unreadable page,
-// the time limit) end the road at once: another reading would only repeat them.
-Statement parse_ocr_readings(const std::filesystem::path& pdf, std::string_view password) {
+// Reads the scan once as it is and, when that statement fails a check (a plausibility
+// check included), again with the further readings; the first statement that passes every
+// check wins. When none does, the first statement whose totals agree is taken with its
+// doubtful fields, and without one the first reading's failure stands. Failures of the OCR
+// itself (no engine, an unreadable page, the time limit) end the road at once: another
+// reading would only repeat them.
+StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::string_view password) {
     using Clock = std::chrono::steady_clock;
     const OcrLimits limits;
     const Clock::time_point deadline = Clock::now() + limits.document_time;
     const std::optional<std::filesystem::path> bundle = bundle_folder();
+    static const std::vector<std::string_view> labels = all_ocr_labels();
 
     std::exception_ptr first_failure;
-    const auto read = [&](const OcrReading& reading) -> std::optional<Statement> {
+    std::optional<StatementReading> doubtful;
+    // True when the reading gave a statement that passes every check.
+    const auto read = [&](const OcrReading& reading, StatementReading& passed) {
         OcrLimits left = limits;
         left.document_time =
             std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
-        const std::string text = _extract_pdf_text_ocr(pdf, bundle, left, password, reading);
-        try {
-            return parse_ocr_text(pdf, text);
-        } catch (const ConversionError&) {
-            if (!first_failure) {
-                first_failure = std::current_exception();
+        OcrText ocr = _read_pdf_ocr(pdf, bundle, left, password, reading);
+        // The text as read, then with the labels that OCR misread put right.
+        std::string restored = restore_ocr_labels(ocr.text, labels);
+        const bool any_restored = restored != ocr.text;
+        for (std::string* text : {&ocr.text, any_restored ? &restored : nullptr}) {
+            if (text == nullptr) {
+                break;
             }
-        }
-        // The same text with the labels that OCR misread put right.
-        static const std::vector<std::string_view> labels = all_ocr_labels();
-        const std::string restored = restore_ocr_labels(text, labels);
-        if (restored != text) {
             try {
-                return parse_ocr_text(pdf, restored);
+                Statement statement = parse_ocr_text(pdf, *text);
+                std::vector<DoubtfulField> doubts = check_plausibility(statement);
+                if (text != &ocr.text) {
+                    ocr.text = std::move(*text);
+                }
+                StatementReading result{.statement = std::move(statement),
+                                        .doubtful = std::move(doubts),
+                                        .ocr = std::move(ocr)};
+                if (result.doubtful.empty()) {
+                    passed = std::move(result);
+                    return true;
+                }
+                if (!doubtful) {
+                    doubtful = std::move(result);
+                }
+                return false;
             } catch (const ConversionError&) {
+                if (!first_failure) {
+                    first_failure = std::current_exception();
+                }
             }
         }
-        return std::nullopt;
+        return false;
     };
-    if (std::optional<Statement> statement = read(FIRST_OCR_READING)) {
-        return *statement;
+    StatementReading passed;
+    if (read(FIRST_OCR_READING, passed)) {
+        return passed;
     }
     for (const OcrReading& reading : further_ocr_readings()) {
         if (Clock::now() >= deadline) {
             break;
         }
         try {
-            if (std::optional<Statement> statement = read(reading)) {
-                return *statement;
+            if (read(reading, passed)) {
+                return passed;
             }
         } catch (const ConversionError&) {
             break;
         }
+    }
+    if (doubtful) {
+        return std::move(*doubtful);
     }
     std::rethrow_exception(first_failure);
 }
 
 }  // namespace
 
-Statement parse_statement(const std::filesystem::path& pdf, std::string_view ocr_mode,
-                          std::string_view password) {
+StatementReading read_statement(const std::filesystem::path& pdf, std::string_view ocr_mode,
+                                std::string_view password) {
     if (std::find(OCR_MODES.begin(), OCR_MODES.end(), ocr_mode) == OCR_MODES.end()) {
         throw ConversionError("Neznámý režim OCR: " + std::string(ocr_mode));
     }
-    const auto parse_ocr = [&] { return parse_ocr_readings(pdf, password); };
+    const auto parse_ocr = [&] { return read_ocr_statement(pdf, password); };
     if (ocr_mode == OCR_ALWAYS) {
         return parse_ocr();
     }
     try {
-        return _parse_statement_text(pdf, extract_pdf_text(pdf, password), true);
+        return StatementReading{
+            .statement = _parse_statement_text(pdf, extract_pdf_text(pdf, password), true),
+            .doubtful = {},
+            .ocr = std::nullopt};
     } catch (const ConversionError& text_error) {
         if (ocr_mode == OCR_NEVER || pdf_unreadable(text_error)) {
             throw;
@@ -102,6 +129,11 @@ Statement parse_statement(const std::filesystem::path& pdf, std::string_view ocr
                                   " OCR: " + std::string(ocr_error.what()));
         }
     }
+}
+
+Statement parse_statement(const std::filesystem::path& pdf, std::string_view ocr_mode,
+                          std::string_view password) {
+    return read_statement(pdf, ocr_mode, password).statement;
 }
 
 }  // namespace vyp

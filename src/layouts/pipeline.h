@@ -5,12 +5,32 @@
 #include <filesystem>
 #include <string_view>
 
+#include <optional>
+#include <vector>
+
+#include "core/ocr.h"
 #include "core/pdf_text.h"
+#include "core/plausibility.h"
 #include "core/statement.h"
 #include "core/totals.h"
 #include "layouts/registry.h"
 
 namespace vyp {
+
+// A statement and what its reading tells beyond its fields.
+struct StatementReading {
+    Statement statement;
+    // The fields of a scan's statement that failed a plausibility check, when no reading of
+    // the scan passed every check but the totals of this one agree. Empty for a text layer.
+    std::vector<DoubtfulField> doubtful;
+    // The recognised text and words of a scan; none for a text layer.
+    std::optional<OcrText> ocr;
+};
+
+// parse_statement with what the reading tells beyond the statement.
+StatementReading read_statement(const std::filesystem::path& pdf,
+                                std::string_view ocr_mode = OCR_AUTO,
+                                std::string_view password = {});
 
 // Reads the PDF as the OCR mode says and returns a statement whose totals agree;
 // `password` opens a PDF locked by one.

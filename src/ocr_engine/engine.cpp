@@ -210,8 +210,12 @@ VYP_OCR_EXPORT int vyp_ocr_set_prepared_image(vyp_ocr_engine* engine, const unsi
     }
 }
 
-VYP_OCR_EXPORT int vyp_ocr_recognise(vyp_ocr_engine* engine, int deadline_ms, char** text) {
+VYP_OCR_EXPORT int vyp_ocr_recognise(vyp_ocr_engine* engine, int deadline_ms, char** text,
+                                     char** words) {
     *text = nullptr;
+    if (words != nullptr) {
+        *words = nullptr;
+    }
     try {
         keep_engine_to_one_thread();
         tesseract::ETEXT_DESC monitor;
@@ -221,11 +225,24 @@ VYP_OCR_EXPORT int vyp_ocr_recognise(vyp_ocr_engine* engine, int deadline_ms, ch
             clear_page(engine);
             return VYP_OCR_DEADLINE;
         }
-        *text = recognised == 0 ? engine->api.GetUTF8Text() : nullptr;
+        if (recognised == 0) {
+            *text = engine->api.GetUTF8Text();
+            if (*text != nullptr && words != nullptr) {
+                *words = engine->api.GetTSVText(0);
+                if (*words == nullptr) {
+                    delete[] * text;
+                    *text = nullptr;
+                }
+            }
+        }
         clear_page(engine);
         return *text != nullptr ? VYP_OCR_OK : VYP_OCR_FAILED;
     } catch (...) {
         clear_page(engine);
+        if (*text != nullptr) {
+            delete[] * text;
+            *text = nullptr;
+        }
         return VYP_OCR_FAILED;
     }
 }

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
 
 #include "core/errors.h"
+#include "core/plausibility.h"
 #include "core/text.h"
 #include "layouts/pipeline.h"
 #include "support/test_support.h"
@@ -447,6 +449,77 @@ TEST(OcrPipeline, ScannedStatementReadsLikeItsText) {
         EXPECT_EQ(statement->source, scan);
         EXPECT_TRUE(statement_validation_errors(*statement).empty());
     }
+}
+
+TEST(OcrWords, EngineTableGivesWordsWithTheirLines) {
+    const std::string tsv =
+        "1\t1\t0\t0\t0\t0\t0\t0\t2480\t3508\t-1\t\n"
+        "4\t1\t1\t1\t1\t0\t100\t200\t900\t40\t-1\t\n"
+        "5\t1\t1\t1\t1\t1\t100\t200\t300\t40\t96.5\tPočáteční\n"
+        "5\t1\t1\t1\t1\t2\t420\t201\t280\t40\t91\tzůstatek:\n"
+        "5\t1\t1\t1\t1\t3\t800\t199\t200\t41\t40.25\t41 099,50\n"
+        "5\t1\t1\t1\t2\t1\t100\t260\t200\t40\t88\tCelkové\n"
+        "5\t1\t1\t2\t1\t1\t100\t330\t200\t40\t77\tDatum\n"
+        "5\t1\t1\t2\t1\t2\t100\t330\t200\t40\t77\t   \n"
+        "5\tx\t1\t2\t1\t3\t100\t330\t200\t40\t77\tvadný\n"
+        "5\t1\t1\t2\t1\t4\t100\t330\t200\n";
+    const std::vector<OcrWord> words = _parse_ocr_words(tsv);
+    ASSERT_EQ(words.size(), 5u);
+    const struct {
+        int line;
+        int left;
+        int top;
+        float confidence;
+        const char* text;
+    } expected[] = {
+        {0, 100, 200, 96.5f, "Počáteční"},  {0, 420, 201, 91.0f, "zůstatek:"},
+        {0, 800, 199, 40.25f, "41 099,50"}, {1, 100, 260, 88.0f, "Celkové"},
+        {2, 100, 330, 77.0f, "Datum"},
+    };
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(words[i].line, expected[i].line);
+        EXPECT_EQ(words[i].left, expected[i].left);
+        EXPECT_EQ(words[i].top, expected[i].top);
+        EXPECT_FLOAT_EQ(words[i].confidence, expected[i].confidence);
+        EXPECT_EQ(words[i].text, expected[i].text);
+    }
+    EXPECT_EQ(words[2].width, 200);
+    EXPECT_EQ(words[2].height, 41);
+    EXPECT_TRUE(_parse_ocr_words("").empty());
+}
+
+TEST(OcrPipeline, ScanReadingKeepsItsWordsAndDoubts) {
+    const fs::path scan = test::fixture_pdf(SCAN_PDF);
+    const StatementReading reading = read_statement(scan, OCR_ALWAYS);
+    EXPECT_EQ(describe(reading.statement),
+              describe(parse_statement_text("výpis.pdf", test::fixture_text(SCAN_TEXT))));
+    EXPECT_EQ(reading.doubtful, check_plausibility(reading.statement));
+
+    ASSERT_TRUE(reading.ocr.has_value());
+    EXPECT_NE(reading.ocr->text.find("--- OCR STRANA 1/"), std::string::npos);
+    ASSERT_EQ(reading.ocr->pages.size(), 1u);
+    const OcrPage& page = reading.ocr->pages.front();
+    EXPECT_EQ(page.dpi, OCR_DPI);
+    ASSERT_FALSE(page.words.empty());
+    for (const OcrWord& word : page.words) {
+        SCOPED_TRACE(word.text);
+        EXPECT_GE(word.left, 0);
+        EXPECT_GE(word.top, 0);
+        EXPECT_LE(word.left + word.width, page.width);
+        EXPECT_LE(word.top + word.height, page.height);
+        EXPECT_GE(word.confidence, 0.0f);
+        EXPECT_LE(word.confidence, 100.0f);
+    }
+    const bool amount_found = std::any_of(
+        page.words.begin(), page.words.end(),
+        [](const OcrWord& word) { return word.text.find("000,00") != std::string::npos; });
+    EXPECT_TRUE(amount_found);
+
+    // A text layer has neither words nor doubts.
+    const StatementReading text = read_statement(test::fixture_pdf("csob/leden-2024.pdf"));
+    EXPECT_FALSE(text.ocr.has_value());
+    EXPECT_TRUE(text.doubtful.empty());
 }
 
 TEST(OcrPipeline, ScanWithoutOcrOrWithoutAnyTextFails) {
