@@ -124,4 +124,16 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
     return restored;
 }
 
+std::string blank_ocr_specks(std::string_view text) {
+    static const Regex speck("(?:^|(?<=[ \\t]))[:;.,'\"`´|¦!©®°•·]{1,2}(?=[ \\t]|$)",
+                             Regex::Multiline);
+    return speck.replace_all(text, [](const Regex::Match& match) {
+        return std::string(characters_of(match.view()).size(), ' ');
+    });
+}
+
+std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels) {
+    return restore_ocr_labels(blank_ocr_specks(text), labels);
+}
+
 }  // namespace vyp

@@ -48,8 +48,8 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
         left.document_time =
             std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
         OcrText ocr = _read_pdf_ocr(pdf, bundle, left, password, reading);
-        // The text as read, then with the labels that OCR misread put right.
-        std::string restored = restore_ocr_labels(ocr.text, labels);
+        // The text as read, then tidied: specks blanked out, misread labels put right.
+        std::string restored = tidy_ocr_text(ocr.text, labels);
         const bool any_restored = restored != ocr.text;
         for (std::string* text : {&ocr.text, any_restored ? &restored : nullptr}) {
             if (text == nullptr) {

@@ -49,5 +49,29 @@ TEST(OcrLabels, LongerLabelWins) {
               "Číslo účtu/kód banky: 1/0800");
 }
 
+TEST(OcrLabels, LoneSpecksBecomeBlanks) {
+    const struct {
+        const char* text;
+        const char* blanked;
+    } cases[] = {
+        {"Česká koruna   :  48 512,35 Kč   .", "Česká koruna      48 512,35 Kč    "},
+        {"Datum provedení © Kód", "Datum provedení   Kód"},
+        {": 3.3.2025 '", "  3.3.2025  "},
+        {"032025      -        0138", "032025      -        0138"},
+        {"NOVÁK s.r.o. Faktura č. 5, díky!", "NOVÁK s.r.o. Faktura č. 5, díky!"},
+        {"Zpráva :: x\n. y", "Zpráva    x\n  y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(blank_ocr_specks(c.text), c.blanked);
+    }
+}
+
+TEST(OcrLabels, TidyTextBlanksSpecksBeforeLabelsAreFound) {
+    const std::array<std::string_view, 1> labels = {"Datum provedení Kód transakce"};
+    EXPECT_EQ(tidy_ocr_text("Datum provedeni © Kod transakce  :", labels),
+              "Datum provedení Kód transakce   ");
+}
+
 }  // namespace
 }  // namespace vyp
