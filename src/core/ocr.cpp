@@ -462,12 +462,29 @@ std::vector<RecognisedPage> recognise_pages(const std::filesystem::path& pdf,
 
 }  // namespace
 
-std::span<const OcrReading> further_ocr_readings() {
-    static constexpr std::array<OcrReading, 1> readings = {{
+namespace {
+
+std::mutex further_readings_mutex;
+std::optional<std::vector<OcrReading>> further_readings_override;
+
+}  // namespace
+
+std::vector<OcrReading> further_ocr_readings() {
+    {
+        const std::lock_guard lock(further_readings_mutex);
+        if (further_readings_override) {
+            return *further_readings_override;
+        }
+    }
+    return {
         {.preparation = VYP_PREPARE_BACKGROUND | VYP_PREPARE_DESKEW,
          .page_segmentation = OCR_PAGE_SEGMENTATION_MODE},
-    }};
-    return readings;
+    };
+}
+
+void _set_further_ocr_readings(std::optional<std::vector<OcrReading>> readings) {
+    const std::lock_guard lock(further_readings_mutex);
+    further_readings_override = std::move(readings);
 }
 
 void set_ocr_threads(std::size_t threads) {

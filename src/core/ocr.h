@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,7 +59,10 @@ struct OcrReading {
 inline constexpr OcrReading FIRST_OCR_READING{};
 
 // The further readings, in the order they are tried.
-std::span<const OcrReading> further_ocr_readings();
+std::vector<OcrReading> further_ocr_readings();
+// Replaces the further readings for the rest of the process (benchmarks compare sets);
+// none restores the program's own.
+void _set_further_ocr_readings(std::optional<std::vector<OcrReading>> readings);
 
 // How many pages the process recognises at the same time, over all its documents: one
 // engine per thread, each engine kept to one thread. The machine's cores by default.
