@@ -1,0 +1,526 @@
+// How well the program reads degraded scans: every text fixture of the six layouts is
+// typeset, read from its text layer (the expected statement), scanned at each level of
+// vyp-scan-pdf (office, poor, fax) with a few seeds, and read again by OCR. Each reading
+// is exact, refused by a check (a ConversionError or any other failure), or silently
+// different: a statement came out whose fields differ from the expected ones.
+//
+//   <build>/bench/scan_accuracy [--seeds N] [--level office|poor|fax] [--layout BANK]
+//                               [--keep DIR] [--verbose]
+//
+//   --seeds N     seeds 1..N per level and fixture (2 by default)
+//   --level L     only that level
+//   --layout X    only that layout (csas csob fio kb rb ucb)
+//   --keep DIR    keep the text PDFs and scans in DIR (otherwise a temporary folder)
+//   --verbose     list every differing field and every refusal message
+//
+// Statements are read one after another; the OCR already uses every core for the pages of
+// one scan. Progress goes to stderr, the tables to stdout.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/pdf_text.h"
+#include "layouts/pipeline.h"
+#include "run_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::vector<std::string> kLayouts = {"csas", "csob", "fio", "kb", "rb", "ucb"};
+const std::vector<std::string> kLevels = {"office", "poor", "fax"};
+
+struct Options {
+    int seeds = 2;
+    std::optional<std::string> level{};
+    std::optional<std::string> layout{};
+    std::optional<fs::path> keep{};
+    bool verbose = false;
+};
+
+// A fixture whose text PDF converts, with the statement read from its text layer.
+struct Fixture {
+    std::string layout{};
+    std::string name{};  // file name without ".txt"
+    fs::path text_pdf{};
+    vyp::Statement expected{};
+};
+
+struct Difference {
+    std::string field{};
+    std::string expected{};
+    std::string got{};
+    bool number = false;  // a number, date, code or count; otherwise free text
+};
+
+// What one OCR reading of one scan gave.
+struct Reading {
+    std::string level{};
+    std::string layout{};
+    std::string fixture{};
+    int seed = 0;
+    std::size_t pages = 0;
+    double seconds = 0;
+    std::optional<std::string> refusal{};  // the failure's message
+    std::vector<Difference> differences{};
+};
+
+std::string text_of(const vyp::Date& date) {
+    return vyp::iso_date(date);
+}
+std::string text_of(const vyp::Decimal& value) {
+    return value.to_string();
+}
+std::string text_of(const std::string& value) {
+    return value;
+}
+std::string text_of(int value) {
+    return std::to_string(value);
+}
+std::string text_of(std::size_t value) {
+    return std::to_string(value);
+}
+std::string text_of(const std::optional<vyp::Date>& date) {
+    return date ? vyp::iso_date(*date) : "(none)";
+}
+
+// Collects the fields of two statements that differ.
+class Comparison {
+  public:
+    template <typename T>
+    void number(const std::string& field, const T& expected, const T& got) {
+        add(field, expected, got, true);
+    }
+    template <typename T>
+    void text(const std::string& field, const T& expected, const T& got) {
+        add(field, expected, got, false);
+    }
+    std::vector<Difference> differences{};
+
+  private:
+    template <typename T>
+    void add(const std::string& field, const T& expected, const T& got, bool is_number) {
+        if (!(expected == got)) {
+            differences.push_back({.field = field,
+                                   .expected = text_of(expected),
+                                   .got = text_of(got),
+                                   .number = is_number});
+        }
+    }
+};
+
+// Every field but `source` and `used_ocr`; movements are compared pairwise as far as both
+// statements have them, and their count is a field of its own.
+std::vector<Difference> compare(const vyp::Statement& expected, const vyp::Statement& got) {
+    Comparison c;
+    c.number("year", expected.year, got.year);
+    c.number("number", expected.number, got.number);
+    c.number("period_start", expected.period_start, got.period_start);
+    c.number("period_end", expected.period_end, got.period_end);
+    c.number("account", expected.account, got.account);
+    c.number("bank_code", expected.bank_code, got.bank_code);
+    c.text("owner", expected.owner, got.owner);
+    c.number("currency", expected.currency, got.currency);
+    c.number("opening_balance", expected.opening_balance, got.opening_balance);
+    c.number("closing_balance", expected.closing_balance, got.closing_balance);
+    c.number("debit_total", expected.debit_total, got.debit_total);
+    c.number("credit_total", expected.credit_total, got.credit_total);
+    c.number("iban_prefix", expected.iban_prefix, got.iban_prefix);
+    c.number("transactions", expected.transactions.size(), got.transactions.size());
+    const std::size_t common = std::min(expected.transactions.size(), got.transactions.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const vyp::Transaction& e = expected.transactions[i];
+        const vyp::Transaction& g = got.transactions[i];
+        const std::string at = "transactions[" + std::to_string(i) + "].";
+        c.number(at + "date", e.date, g.date);
+        c.text(at + "label", e.label, g.label);
+        c.number(at + "identifier", e.identifier, g.identifier);
+        c.number(at + "amount", e.amount, g.amount);
+        c.number(at + "balance", e.balance, g.balance);
+        c.number(at + "counter_account", e.counter_account, g.counter_account);
+        c.number(at + "bank_code", e.bank_code, g.bank_code);
+        c.number(at + "variable_symbol", e.variable_symbol, g.variable_symbol);
+        c.number(at + "constant_symbol", e.constant_symbol, g.constant_symbol);
+        c.number(at + "specific_symbol", e.specific_symbol, g.specific_symbol);
+        c.text(at + "counterparty", e.counterparty, g.counterparty);
+        c.text(at + "message", e.message, g.message);
+        c.number(at + "value_date", e.value_date, g.value_date);
+    }
+    return c.differences;
+}
+
+// "transactions[3].amount" -> "transactions[].amount", to count fields over movements.
+std::string field_kind(const std::string& field) {
+    const std::size_t open = field.find('[');
+    const std::size_t close = field.find(']');
+    return open == std::string::npos || close == std::string::npos
+               ? field
+               : field.substr(0, open + 1) + field.substr(close);
+}
+
+std::string first_line(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The message with every number (digits with spaces, commas or dots inside) as "#", so
+// that refusals of one kind count together whatever amounts they name.
+std::string numbers_masked(const std::string& text) {
+    std::string masked;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!is_digit(text[i])) {
+            masked += text[i++];
+            continue;
+        }
+        while (i < text.size() &&
+               (is_digit(text[i]) || ((text[i] == ' ' || text[i] == ',' || text[i] == '.') &&
+                                      i + 1 < text.size() && is_digit(text[i + 1])))) {
+            ++i;
+        }
+        masked += '#';
+    }
+    return masked;
+}
+
+// The message of the exception in flight, with its nested causes after " / ".
+std::string failure_text(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        std::string text = error.what();
+        try {
+            std::rethrow_if_nested(error);
+        } catch (...) {
+            text += " / " + failure_text(std::current_exception());
+        }
+        return text;
+    } catch (...) {
+        return "(unknown exception)";
+    }
+}
+
+bool run_tool(const std::vector<std::string>& argv) {
+    // The child inherits unwritten output and would write it a second time.
+    std::cout.flush();
+    std::fflush(stdout);
+    return vyp::bench::run_process(argv) == 0;
+}
+
+std::vector<Fixture> typeset_fixtures(const Options& options, const fs::path& work) {
+    std::vector<Fixture> fixtures;
+    for (const std::string& layout : kLayouts) {
+        if (options.layout && *options.layout != layout) {
+            continue;
+        }
+        std::vector<fs::path> texts;
+        for (const auto& entry : fs::directory_iterator(fs::path(VYP_FIXTURE_SRC_DIR) / layout)) {
+            if (entry.path().extension() == ".txt") {
+                texts.push_back(entry.path());
+            }
+        }
+        std::sort(texts.begin(), texts.end());
+        fs::create_directories(work / layout);
+        for (const fs::path& text : texts) {
+            const std::string name = text.stem().string();
+            const fs::path pdf = work / layout / (name + ".pdf");
+            if (!run_tool({VYP_FIXTURE_TOOL_PATH, text.string(), pdf.string()})) {
+                std::cerr << "cannot typeset " << text << "\n";
+                std::exit(1);
+            }
+            try {
+                fixtures.push_back({.layout = layout,
+                                    .name = name,
+                                    .text_pdf = pdf,
+                                    .expected = vyp::parse_statement(pdf, vyp::OCR_NEVER)});
+            } catch (...) {
+                std::cout << "skipped " << layout << "/" << name
+                          << ": its text PDF does not convert: "
+                          << first_line(failure_text(std::current_exception())) << "\n";
+            }
+        }
+    }
+    return fixtures;
+}
+
+Reading read_scan(const Fixture& fixture, const std::string& level, int seed,
+                  const fs::path& work) {
+    const fs::path scan =
+        work / fixture.layout / (fixture.name + "." + level + "-" + std::to_string(seed) + ".pdf");
+    if (!run_tool({VYP_SCAN_TOOL_PATH, "--level", level, "--seed", std::to_string(seed),
+                   fixture.text_pdf.string(), scan.string()})) {
+        std::cerr << "cannot scan " << fixture.text_pdf << "\n";
+        std::exit(1);
+    }
+    Reading reading{.level = level,
+                    .layout = fixture.layout,
+                    .fixture = fixture.name,
+                    .seed = seed,
+                    .pages = vyp::pdf_page_count(scan).value_or(1),
+                    .seconds = 0,
+                    .refusal = std::nullopt,
+                    .differences = {}};
+    const auto start = Clock::now();
+    try {
+        const vyp::Statement got = vyp::parse_statement(scan, vyp::OCR_ALWAYS);
+        reading.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        reading.differences = compare(fixture.expected, got);
+    } catch (...) {
+        reading.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        reading.refusal = failure_text(std::current_exception());
+    }
+    return reading;
+}
+
+bool has_number_difference(const Reading& reading) {
+    return std::any_of(reading.differences.begin(), reading.differences.end(),
+                       [](const Difference& d) { return d.number; });
+}
+
+// One row of the table: the readings of one level and one layout, or of one level.
+struct Row {
+    int statements = 0;
+    int exact = 0;
+    int refused = 0;
+    int silent_numbers = 0;
+    int silent_text = 0;
+    int number_fields = 0;
+    int text_fields = 0;
+    std::size_t pages = 0;
+    double seconds = 0;
+
+    void add(const Reading& reading) {
+        ++statements;
+        pages += reading.pages;
+        seconds += reading.seconds;
+        if (reading.refusal) {
+            ++refused;
+        } else if (reading.differences.empty()) {
+            ++exact;
+        } else if (has_number_difference(reading)) {
+            ++silent_numbers;
+        } else {
+            ++silent_text;
+        }
+        for (const Difference& difference : reading.differences) {
+            ++(difference.number ? number_fields : text_fields);
+        }
+    }
+};
+
+void print_row(const std::string& level, const std::string& layout, const Row& row) {
+    std::cout << std::left << std::setw(8) << level << std::setw(8) << layout << std::right
+              << std::setw(6) << row.statements << std::setw(7) << row.exact << std::setw(9)
+              << row.refused << std::setw(9) << row.silent_numbers << std::setw(7)
+              << row.silent_text << std::setw(10) << row.number_fields << std::setw(8)
+              << row.text_fields << std::setw(9) << std::fixed << std::setprecision(2)
+              << (row.pages > 0 ? row.seconds / static_cast<double>(row.pages) : 0.0) << "\n";
+}
+
+void print_table(const std::vector<Reading>& readings) {
+    std::cout << "\nlevel   layout  stmts  exact  refused  silent:  silent:  fields:  fields:"
+                 "   s/page\n"
+              << "                                      numbers  text     numbers  text\n";
+    for (const std::string& level : kLevels) {
+        Row total;
+        bool any = false;
+        for (const std::string& layout : kLayouts) {
+            Row row;
+            for (const Reading& reading : readings) {
+                if (reading.level == level && reading.layout == layout) {
+                    row.add(reading);
+                    total.add(reading);
+                }
+            }
+            if (row.statements > 0) {
+                print_row(level, layout, row);
+                any = true;
+            }
+        }
+        if (any) {
+            print_row(level, "total", total);
+        }
+    }
+}
+
+// How often each field differs, over all movements, per level.
+void print_fields(const std::vector<Reading>& readings) {
+    std::map<std::string, std::map<std::string, int>> counts;  // field -> level -> count
+    for (const Reading& reading : readings) {
+        for (const Difference& difference : reading.differences) {
+            ++counts[field_kind(difference.field)][reading.level];
+        }
+    }
+    if (counts.empty()) {
+        return;
+    }
+    std::vector<std::pair<int, std::string>> order;
+    for (const auto& [field, by_level] : counts) {
+        int sum = 0;
+        for (const auto& [level, count] : by_level) {
+            sum += count;
+        }
+        order.emplace_back(-sum, field);
+    }
+    std::sort(order.begin(), order.end());
+    std::cout << "\nDiffering fields (statements that came out)    office  poor   fax\n";
+    for (const auto& [negative_sum, field] : order) {
+        std::cout << "  " << std::left << std::setw(45) << field << std::right;
+        for (const std::string& level : kLevels) {
+            const auto& by_level = counts[field];
+            const auto found = by_level.find(level);
+            std::cout << std::setw(6) << (found == by_level.end() ? 0 : found->second);
+        }
+        std::cout << "\n";
+    }
+}
+
+// The refusal messages (first line, numbers masked) and how often each stopped a reading,
+// per level.
+void print_refusals(const std::vector<Reading>& readings) {
+    for (const std::string& level : kLevels) {
+        std::map<std::string, int> counts;
+        for (const Reading& reading : readings) {
+            if (reading.level == level && reading.refusal) {
+                ++counts[numbers_masked(first_line(*reading.refusal))];
+            }
+        }
+        if (counts.empty()) {
+            continue;
+        }
+        std::vector<std::pair<int, std::string>> order;
+        for (const auto& [message, count] : counts) {
+            order.emplace_back(-count, message);
+        }
+        std::sort(order.begin(), order.end());
+        std::cout << "\nRefusals, " << level << " (first line, # for numbers):\n";
+        for (const auto& [negative_count, message] : order) {
+            std::cout << std::setw(5) << -negative_count << "  " << message << "\n";
+        }
+    }
+}
+
+void print_details(const std::vector<Reading>& readings) {
+    std::cout << "\nDetails:\n";
+    for (const Reading& reading : readings) {
+        const std::string where = reading.level + " " + reading.layout + " " + reading.fixture +
+                                  " " + std::to_string(reading.seed);
+        if (reading.refusal) {
+            std::cout << where << " refused: " << *reading.refusal << "\n";
+        }
+        for (const Difference& d : reading.differences) {
+            std::cout << where << " " << d.field << ": " << d.expected << " → " << d.got << "\n";
+        }
+    }
+}
+
+std::optional<Options> parse_options(int argc, char** argv) {
+    Options options;
+    const auto one_of = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--seeds" && has_value) {
+            options.seeds = std::atoi(argv[++i]);
+            if (options.seeds < 1) {
+                return std::nullopt;
+            }
+        } else if (arg == "--level" && has_value && one_of(kLevels, argv[i + 1])) {
+            options.level = argv[++i];
+        } else if (arg == "--layout" && has_value && one_of(kLayouts, argv[i + 1])) {
+            options.layout = argv[++i];
+        } else if (arg == "--keep" && has_value) {
+            options.keep = fs::path(argv[++i]);
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+const char* outcome(const Reading& reading) {
+    if (reading.refusal) {
+        return "refused";
+    }
+    if (reading.differences.empty()) {
+        return "exact";
+    }
+    return has_number_difference(reading) ? "silent (numbers)" : "silent (text)";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = parse_options(argc, argv);
+    if (!options) {
+        std::cerr << "usage: scan_accuracy [--seeds N] [--level office|poor|fax] [--layout "
+                     "csas|csob|fio|kb|rb|ucb] [--keep DIR] [--verbose]\n";
+        return 2;
+    }
+    fs::path work;
+    if (options->keep) {
+        work = *options->keep;
+        fs::create_directories(work);
+    } else {
+        std::string pattern = (fs::temp_directory_path() / "vyp-scan-accuracy-XXXXXX").string();
+        work = mkdtemp(pattern.data());
+    }
+    const auto started = Clock::now();
+
+    const std::vector<Fixture> fixtures = typeset_fixtures(*options, work);
+    std::vector<std::string> levels;
+    for (const std::string& level : kLevels) {
+        if (!options->level || *options->level == level) {
+            levels.push_back(level);
+        }
+    }
+    const std::size_t total = levels.size() * fixtures.size() * options->seeds;
+    std::vector<Reading> readings;
+    for (const std::string& level : levels) {
+        for (const Fixture& fixture : fixtures) {
+            for (int seed = 1; seed <= options->seeds; ++seed) {
+                readings.push_back(read_scan(fixture, level, seed, work));
+                const Reading& reading = readings.back();
+                std::cerr << "[" << readings.size() << "/" << total << "] " << level << " "
+                          << fixture.layout << "/" << fixture.name << " seed " << seed << ": "
+                          << outcome(reading) << " (" << std::fixed << std::setprecision(1)
+                          << reading.seconds << " s)\n";
+            }
+        }
+    }
+
+    std::cout << fixtures.size() << " fixtures, " << levels.size() << " levels, " << options->seeds
+              << " seeds\n";
+    print_table(readings);
+    print_fields(readings);
+    print_refusals(readings);
+    if (options->verbose) {
+        print_details(readings);
+    }
+    std::cout << "\nTotal time " << std::fixed << std::setprecision(0)
+              << std::chrono::duration<double>(Clock::now() - started).count() << " s\n";
+    if (!options->keep) {
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
+    }
+    return 0;
+}
