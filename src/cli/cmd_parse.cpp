@@ -46,7 +46,13 @@ int run_parse(const std::vector<std::string>& args) {
     const std::string_view mode = ocr_mode_from_option(parsed.value("--ocr-mode", "auto"));
     const std::string password = pdf_password(parsed);
     if (!parsed.has("--no-validate")) {
-        print_statement(parse_statement(pdf, mode, password));
+        const StatementReading reading = read_statement(pdf, mode, password);
+        nlohmann::ordered_json json = statement_to_json(reading.statement);
+        // Only a scan has words to locate; a text layer's JSON stays as it always was.
+        if (reading.ocr) {
+            json["ocr"] = ocr_evidence_to_json(reading.statement, *reading.ocr, reading.doubtful);
+        }
+        std::cout << json.dump(2) << "\n";
         return 0;
     }
     // Without the totals check: the text route the mode asks for, then the parser alone.

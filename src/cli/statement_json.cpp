@@ -1,8 +1,10 @@
 #include "cli/statement_json.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "core/errors.h"
+#include "core/ocr_evidence.h"
 
 namespace vyp::cli {
 
@@ -25,6 +27,24 @@ nlohmann::ordered_json transaction_to_json(const Transaction& t) {
     json["value_date"] = t.value_date ? nlohmann::ordered_json(iso_date(*t.value_date))
                                       : nlohmann::ordered_json(nullptr);
     return json;
+}
+
+nlohmann::ordered_json box_to_json(const OcrBox& box) {
+    nlohmann::ordered_json json;
+    json["left"] = box.left;
+    json["top"] = box.top;
+    json["width"] = box.width;
+    json["height"] = box.height;
+    return json;
+}
+
+// One decimal is all the engine's confidence is worth, and it keeps 93.1 from printing as
+// the float's 93.09999847412109.
+nlohmann::ordered_json confidence_to_json(const std::optional<float>& confidence) {
+    if (!confidence) {
+        return nullptr;
+    }
+    return std::round(static_cast<double>(*confidence) * 10) / 10;
 }
 
 [[noreturn]] void malformed(const std::string& field) {
@@ -99,6 +119,51 @@ nlohmann::ordered_json statement_to_json(const Statement& s) {
     }
     json["used_ocr"] = s.used_ocr;
     json["iban_prefix"] = s.iban_prefix;
+    return json;
+}
+
+nlohmann::ordered_json ocr_evidence_to_json(const Statement& statement, const OcrText& ocr,
+                                            const std::vector<DoubtfulField>& doubtful) {
+    nlohmann::ordered_json json;
+    json["pages"] = nlohmann::ordered_json::array();
+    for (const OcrPage& page : ocr.pages) {
+        nlohmann::ordered_json p;
+        p["width"] = page.width;
+        p["height"] = page.height;
+        p["dpi"] = page.dpi;
+        json["pages"].push_back(std::move(p));
+    }
+    json["transactions"] = nlohmann::ordered_json::array();
+    for (const TransactionEvidence& e : locate_transactions(statement, ocr)) {
+        nlohmann::ordered_json t;
+        t["page"] = e.page;
+        t["lines"] = nlohmann::ordered_json::array();
+        for (const OcrBox& line : e.lines) {
+            t["lines"].push_back(box_to_json(line));
+        }
+        t["amount_confidence"] = confidence_to_json(e.amount_confidence);
+        t["date_confidence"] = confidence_to_json(e.date_confidence);
+        t["symbol_confidence"] = confidence_to_json(e.symbol_confidence);
+        json["transactions"].push_back(std::move(t));
+    }
+    json["header"] = nlohmann::ordered_json::array();
+    for (const FieldEvidence& e : locate_header_fields(statement, ocr)) {
+        nlohmann::ordered_json f;
+        f["field"] = e.field;
+        f["page"] = e.page;
+        f["box"] = box_to_json(e.box);
+        f["confidence"] = confidence_to_json(e.confidence);
+        json["header"].push_back(std::move(f));
+    }
+    json["doubtful"] = nlohmann::ordered_json::array();
+    for (const DoubtfulField& d : doubtful) {
+        nlohmann::ordered_json f;
+        f["transaction"] = d.transaction ? nlohmann::ordered_json(*d.transaction)
+                                         : nlohmann::ordered_json(nullptr);
+        f["field"] = d.field;
+        f["reason"] = d.reason;
+        json["doubtful"].push_back(std::move(f));
+    }
     return json;
 }
 

@@ -1,0 +1,62 @@
+#pragma once
+
+// Where OCR read a scan's transactions and header fields: the page, the boxes of the lines
+// and the engine's confidence in the words that hold a value. The layouts keep no
+// positions, so the values of the parsed statement are looked up again in the recognised
+// words. Pure functions; nothing here reads a file or runs the engine.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ocr.h"
+#include "core/statement.h"
+
+namespace vyp {
+
+// A rectangle in pixels of the page image that OCR read (see OcrPage::dpi).
+struct OcrBox {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const OcrBox&) const = default;
+};
+
+// Where one transaction stands on the scan.
+struct TransactionEvidence {
+    int page = 0;               // 1-based; 0 when the transaction could not be found
+    std::vector<OcrBox> lines;  // its lines on that page, top to bottom
+    // The lowest confidence (0 to 100) of the words that print its amount, its date and
+    // its variable, constant and specific symbols; none where no such word was found.
+    std::optional<float> amount_confidence;
+    std::optional<float> date_confidence;
+    std::optional<float> symbol_confidence;
+};
+
+// One transaction evidence per transaction of `statement`, in the same order. The
+// transactions are looked for in the order they are printed: a transaction's first line is
+// the next line that holds its amount and its date (or value date); a line that prints no
+// date and no other amount does without the date. Its further lines follow up to the
+// next transaction, a blank gap, the end of the page, a line that prints one of the
+// statement's balances or totals, or one that starts with the next transaction's date
+// (a heading over a group); a few lines at most.
+std::vector<TransactionEvidence> locate_transactions(const Statement& statement,
+                                                     const OcrText& ocr);
+
+// Where one header field is printed.
+struct FieldEvidence {
+    std::string field;  // the field's JSON key, e.g. "opening_balance"
+    int page = 0;       // 1-based
+    OcrBox box;         // the words that print the value
+    std::optional<float> confidence;
+};
+
+// The header fields found on the lines above the first transaction (on every line when
+// no transaction was found), each at its first occurrence: account, owner, period_start,
+// period_end, opening_balance, closing_balance, debit_total and credit_total. Fields
+// that are not found are left out.
+std::vector<FieldEvidence> locate_header_fields(const Statement& statement, const OcrText& ocr);
+
+}  // namespace vyp
