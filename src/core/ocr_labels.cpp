@@ -54,6 +54,13 @@ std::string shapes_of(std::string_view character) {
     if (character == "/") {
         return std::string(BLANKS) + "[/|lI1]" + std::string(BLANKS);
     }
+    // The few labels with digits ("Ref1:") may have them misread as letters.
+    if (character == "1") {
+        return "[1lI|!]";
+    }
+    if (character == "0") {
+        return "[0OoD]";
+    }
     if (character == "_") {
         return "[_ \\t\\x{A0}]?";
     }

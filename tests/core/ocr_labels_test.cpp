@@ -34,6 +34,8 @@ TEST(OcrLabels, RestoresMisreadLabelsOnly) {
         {"case is kept significant", "Období:", "období: leden", "období: leden"},
         {"the colon is part of the label", "Účet:", "Platba na ucet 123", "Platba na ucet 123"},
         {"digits of a number are never a label", "IBAN", "1234 1BAN", "1234 IBAN"},
+        {"a digit of a label read as a letter", "Ref1:", "Refl: 250303 SEPA1",
+         "Ref1: 250303 SEPA1"},
         {"labels never join lines", "Název účtu:", "Nazev\nuctu: X", "Nazev\nuctu: X"},
     };
     for (const auto& c : cases) {
