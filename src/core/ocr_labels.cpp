@@ -13,14 +13,14 @@ namespace vyp {
 namespace {
 
 // What OCR may read for a letter of a label: the letter with or without its diacritics,
-// and the shapes it is confused with.
+// and the shapes it is confused with (a háček is often read as an acute).
 struct LetterShapes {
     std::string_view letters;  // every letter of the family, first the plain one
     std::string_view pattern;  // a character class
 };
 
 constexpr std::array<LetterShapes, 29> LETTER_SHAPES = {{
-    {"aáäà", "[aáäà]"},   {"AÁÄ", "[AÁÄ]"},   {"cčć", "[cčć]"},     {"CČ", "[CČ]"},
+    {"aáäà", "[aáäà]"},   {"AÁÄ", "[AÁÄ]"},   {"cčć", "[cčćé]"},    {"CČ", "[CČ]"},
     {"dď", "[dď]"},       {"DĎ", "[DĎ]"},     {"eéěëè", "[eéěëè]"}, {"EÉĚË", "[EÉĚË]"},
     {"iíì", "[iíìl1!|]"}, {"IÍ", "[IÍl1!|]"}, {"l", "[l1I|!í]"},    {"L", "[L]"},
     {"nň", "[nň]"},       {"NŇ", "[NŇ]"},     {"oóôö", "[oóôö0]"},  {"OÓÔÖ", "[OÓÔÖ0]"},
@@ -132,8 +132,11 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
 }
 
 std::string blank_ocr_specks(std::string_view text) {
-    static const Regex speck("(?:^|(?<=[ \\t]))[:;.,'\"`´|¦!©®°•·]{1,2}(?=[ \\t]|$)",
-                             Regex::Multiline);
+    // Alone between blanks, or stuck to the first word of a line ("\"Název účtu:"), where a
+    // label is looked for.
+    static const Regex speck(
+        "(?:^|(?<=[ \\t]))[:;.,'\"`´|¦!©®°•·]{1,2}(?=[ \\t]|$)|^[ \\t]*\\K['\"`´‘’](?=\\p{L})",
+        Regex::Multiline);
     return speck.replace_all(text, [](const Regex::Match& match) {
         return std::string(characters_of(match.view()).size(), ' ');
     });

@@ -1,9 +1,11 @@
 #include "layouts/pipeline.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "core/errors.h"
@@ -48,18 +50,21 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
         left.document_time =
             std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
         OcrText ocr = _read_pdf_ocr(pdf, bundle, left, password, reading);
-        // The text as read, then tidied: specks blanked out, misread labels put right.
-        std::string restored = tidy_ocr_text(ocr.text, labels);
-        const bool any_restored = restored != ocr.text;
-        for (std::string* text : {&ocr.text, any_restored ? &restored : nullptr}) {
+        // The text tidied (specks blanked out, misread labels put right), then as read; a
+        // failure is told as the text as read gives it.
+        const std::string& as_read = ocr.text;
+        std::string tidied = tidy_ocr_text(as_read, labels);
+        const bool any_tidied = tidied != as_read;
+        for (const std::string* text :
+             std::array<const std::string*, 2>{any_tidied ? &tidied : nullptr, &as_read}) {
             if (text == nullptr) {
-                break;
+                continue;
             }
             try {
                 Statement statement = parse_ocr_text(pdf, *text);
                 std::vector<DoubtfulField> doubts = check_plausibility(statement);
-                if (text != &ocr.text) {
-                    ocr.text = std::move(*text);
+                if (text == &tidied) {
+                    ocr.text = std::move(tidied);
                 }
                 StatementReading result{.statement = std::move(statement),
                                         .doubtful = std::move(doubts),
@@ -72,8 +77,10 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
                     doubtful = std::move(result);
                 }
                 return false;
-            } catch (const ConversionError&) {
-                if (!first_failure) {
+            } catch (const std::invalid_argument&) {
+                // Layouts throw ConversionError, and invalid_argument for a date that does
+                // not exist.
+                if (text == &as_read && !first_failure) {
                     first_failure = std::current_exception();
                 }
             }

@@ -62,6 +62,8 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"032025      -        0138", "032025      -        0138"},
         {"NOVÁK s.r.o. Faktura č. 5, díky!", "NOVÁK s.r.o. Faktura č. 5, díky!"},
         {"Zpráva :: x\n. y", "Zpráva    x\n  y"},
+        {"\"Název účtu: X\n  ‘Rok/č. výpisu", " Název účtu: X\n   Rok/č. výpisu"},
+        {"Zpráva \"citát\" a 'x'", "Zpráva \"citát\" a 'x'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
