@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <initializer_list>
+#include <system_error>
 #include <utility>
 
 #include "app/background.h"
@@ -709,9 +710,7 @@ void App::_open_ocr_editor() {
     }
     auto* editor = new OcrEditor(
         this, dialogs_, *source, path_from_utf8(output_dir_.utf8()), output_format(),
-        [this](const std::filesystem::path& written, std::size_t count) {
-            _ocr_file_saved(written, count);
-        },
+        [this, pdf = *source](const ConversionResult& saved) { _editor_saved(pdf, saved); },
         editor_text_source_);
     editor->show();
 }
@@ -720,6 +719,23 @@ void App::_ocr_file_saved(const std::filesystem::path& written, std::size_t coun
     status_.set(qs(status_ocr_file_saved(written, count)));
     last_output_dir_ = written.parent_path();
     open_output_button_->setEnabled(true);
+}
+
+void App::_editor_saved(const std::filesystem::path& source, const ConversionResult& saved) {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        ResultRow& row = rows_[i];
+        std::error_code error;
+        if (row.source != source && !std::filesystem::equivalent(row.source, source, error)) {
+            continue;
+        }
+        row.failed = false;
+        row.written = saved.written;
+        QTreeWidgetItem* item = table_->topLevelItem(static_cast<int>(i));
+        item->setText(RESULT_COLUMN, qs(converted_text(saved)));
+        item->setToolTip(RESULT_COLUMN, QString());
+        item->setText(TRANSACTIONS_COLUMN, qs(count_text(saved.transaction_count)));
+    }
+    _ocr_file_saved(saved.written, saved.transaction_count);
 }
 
 void App::_open_output_folder() {

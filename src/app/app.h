@@ -98,6 +98,9 @@ class App : public QWidget {
     // file (or no row) opens the OCR editor.
     void _row_activated(int row);
     void _ocr_file_saved(const std::filesystem::path& written, std::size_t count);
+    // The editor opened on `source` wrote `saved`: the rows of that PDF show the written
+    // file in place of their failure, and the status line tells of it.
+    void _editor_saved(const std::filesystem::path& source, const ConversionResult& saved);
 
     // Takes the choices kept in `settings` now and keeps them there at each start of a
     // run and when the window closes; `settings` must outlive the window. Without it the

@@ -450,7 +450,7 @@ void OcrEditor::_save() {
         return;
     }
     if (on_saved_) {
-        on_saved_(written, statement_->transactions.size());
+        on_saved_(ConversionResult{written, statement_->transactions.size(), statement_->used_ocr});
     }
     dialogs_.message(this, MessageKind::Information, QStringLiteral("Výstup vytvořen"),
                      QStringLiteral("Soubor byl uložen:\n") + qpath(written));

@@ -15,6 +15,7 @@
 #include "app/editor_load.h"
 #include "app/event_queue.h"
 #include "app/text_value.h"
+#include "batch/convert.h"
 #include "core/statement.h"
 #include "output/formats.h"
 
@@ -47,8 +48,8 @@ class OcrEditor : public QWidget {
   public:
     static constexpr int POLL_INTERVAL_MS = 100;
 
-    // The path of the written file and the number of its transactions.
-    using SavedCallback = std::function<void(const std::filesystem::path&, std::size_t)>;
+    // The written file, its number of transactions and whether its text came from OCR.
+    using SavedCallback = std::function<void(const ConversionResult&)>;
     // A reading of the PDF's text: OCR or the text layer, or a fixed text in tests.
     using TextSource = editor::TextReader;
 

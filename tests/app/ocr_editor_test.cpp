@@ -1,5 +1,6 @@
 // The OCR correction editor over a fixture text: loading (by OCR, or from the text layer of a
-// text PDF), the header entries, the totals status, transaction editing, saving and closing.
+// text PDF), the header entries, the totals status, transaction editing, saving (and the main
+// window's row of the saved PDF) and closing.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -64,9 +65,7 @@ class OcrEditorTest : public QObject {
                            std::shared_ptr<std::atomic<int>> ocr_runs = nullptr) {
         auto* editor = new OcrEditor(
             app_.get(), dialogs_, pdf_, out_, FORMAT_CSOB,
-            [this](const std::filesystem::path& written, std::size_t count) {
-                app_->_ocr_file_saved(written, count);
-            },
+            [this](const ConversionResult& saved) { app_->_editor_saved(pdf_, saved); },
             [text, ocr_runs](const std::filesystem::path&) {
                 if (ocr_runs) {
                     ++*ocr_runs;
@@ -728,6 +727,59 @@ class OcrEditorTest : public QObject {
         QCOMPARE(test::read_file(write_statement(expected, dir_->path())), first);
     }
 
+    void a_saved_file_replaces_the_failure_in_its_row() {
+        const std::filesystem::path other = dir_->path() / "jiný.pdf";
+        std::filesystem::copy_file(pdf_, other);
+        app_->set_editor_text_source([text = test::fixture_text("csob/leden-2024.txt")](
+                                         const std::filesystem::path&) { return text; });
+        app_->_add_row(RowEvent{pdf_, 1, 2, std::nullopt, "Součty nesouhlasí."});
+        app_->_add_row(RowEvent{other, 2, 2, std::nullopt, "Součty nesouhlasí."});
+        auto* rows = app_->findChild<QTreeWidget*>(QStringLiteral("table"));
+        rows->clearSelection();
+        rows->topLevelItem(0)->setSelected(true);
+        QTest::mouseClick(app_->findChild<QPushButton*>(QStringLiteral("edit_button")),
+                          Qt::LeftButton);
+        auto* editor = app_->findChild<OcrEditor*>();
+        QVERIFY(editor != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "save_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QTest::mouseClick(button_of(editor, "save_button"), Qt::LeftButton);
+        const std::filesystem::path written =
+            app_->folders().OUTPUT_DIR / OUTPUT_NAME.toStdString();
+        QVERIFY(std::filesystem::exists(written));
+
+        // The row of the saved PDF shows the written file as a converted row does.
+        QTreeWidgetItem* saved = rows->topLevelItem(0);
+        QCOMPARE(saved->text(0), QStringLiteral("leden.pdf"));
+        QCOMPARE(saved->text(1), OUTPUT_NAME + QStringLiteral(" (OCR)"));
+        QCOMPARE(saved->text(2), QStringLiteral("12"));
+        QVERIFY(saved->toolTip(1).isEmpty());
+        QCOMPARE(rows->topLevelItem(1)->text(1), QStringLiteral("CHYBA: Součty nesouhlasí."));
+        QCOMPARE(rows->topLevelItem(1)->text(2), QStringLiteral("—"));
+        QCOMPARE(app_->status(),
+                 QStringLiteral("Ručně opravený výpis uložen: %1 (12 položek).").arg(OUTPUT_NAME));
+
+        // Activated, it shows the written file in its folder instead of opening the editor.
+        dialogs_.calls.clear();
+        app_->_row_activated(0);
+        QCOMPARE(dialogs_.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_.calls[0].kind, QStringLiteral("open_folder"));
+        QCOMPARE(dialogs_.calls[0].select_file, qs(written));
+        QCOMPARE(app_->findChildren<OcrEditor*>().size(), 1);
+        // The other row still fails and opens the editor.
+        app_->_row_activated(1);
+        QCOMPARE(app_->findChildren<OcrEditor*>().size(), 2);
+    }
+
+    void a_pdf_picked_outside_the_table_changes_no_row() {
+        app_->_add_row(RowEvent{dir_->path() / "jiný.pdf", 1, 1, std::nullopt, "x"});
+        OcrEditor* editor = open_loaded_editor();
+        QVERIFY(editor != nullptr);
+        QTest::mouseClick(button_of(editor, "save_button"), Qt::LeftButton);
+        auto* rows = app_->findChild<QTreeWidget*>(QStringLiteral("table"));
+        QCOMPARE(rows->topLevelItem(0)->text(1), QStringLiteral("CHYBA: x"));
+        QCOMPARE(app_->status(),
+                 QStringLiteral("Ručně opravený výpis uložen: %1 (12 položek).").arg(OUTPUT_NAME));
+    }
     void a_failed_save_keeps_the_edits() {
         OcrEditor* editor = open_loaded_editor();
         header_entry(editor, "currency")->setText(QStringLiteral("eur"));
