@@ -44,6 +44,7 @@
 #include "core/pdf.h"
 #include "core/pdf_text.h"
 #include "core/regex.h"
+#include "core/statement.h"
 #include "core/text.h"
 
 namespace vyp {
@@ -116,6 +117,7 @@ struct EngineModule {
     vyp_ocr_recognise_fn recognise = nullptr;
     vyp_ocr_free_text_fn free_text = nullptr;
     vyp_ocr_destroy_fn destroy = nullptr;
+    vyp_ocr_restore_diacritics_fn restore_diacritics = nullptr;
 };
 
 template <typename Function>
@@ -155,7 +157,8 @@ std::optional<EngineModule> load_engine_module() {
         !load_symbol(library, OCR_SET_PREPARED_IMAGE_SYMBOL, module.set_prepared_image) ||
         !load_symbol(library, OCR_RECOGNISE_SYMBOL, module.recognise) ||
         !load_symbol(library, OCR_FREE_TEXT_SYMBOL, module.free_text) ||
-        !load_symbol(library, OCR_DESTROY_SYMBOL, module.destroy)) {
+        !load_symbol(library, OCR_DESTROY_SYMBOL, module.destroy) ||
+        !load_symbol(library, OCR_RESTORE_DIACRITICS_SYMBOL, module.restore_diacritics)) {
         return std::nullopt;
     }
     return module;
@@ -476,8 +479,10 @@ std::vector<OcrReading> further_ocr_readings() {
             return *further_readings_override;
         }
     }
+    // Chosen by the scan accuracy bench: binarising alone or with despeckling gave more
+    // silently wrong dates than it mended.
     return {
-        {.preparation = VYP_PREPARE_BACKGROUND | VYP_PREPARE_DESKEW,
+        {.preparation = VYP_PREPARE_BACKGROUND | VYP_PREPARE_DESKEW | VYP_PREPARE_BINARISE,
          .page_segmentation = OCR_PAGE_SEGMENTATION_MODE},
     };
 }
@@ -657,6 +662,38 @@ std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
                                   const OcrLimits& limits, std::string_view password,
                                   const OcrReading& reading) {
     return _read_pdf_ocr(pdf, bundle, limits, password, reading).text;
+}
+
+std::optional<std::filesystem::path> czech_dictionary() {
+    std::vector<std::filesystem::path> folders;
+    if (const std::optional<std::filesystem::path> bundle = bundle_folder()) {
+        folders.push_back(*bundle / "hunspell");
+    }
+#ifndef _WIN32
+    folders.emplace_back("/usr/share/hunspell");
+    folders.emplace_back("/usr/share/myspell/dicts");
+#endif
+    for (const std::filesystem::path& folder : folders) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(folder / "cs_CZ.aff", error) &&
+            std::filesystem::is_regular_file(folder / "cs_CZ.dic", error)) {
+            return folder / "cs_CZ";
+        }
+    }
+    return std::nullopt;
+}
+
+std::string restore_ocr_diacritics(std::string_view text,
+                                   const std::optional<std::filesystem::path>& dictionary) {
+    if (!dictionary || text.empty()) {
+        return std::string(text);
+    }
+    const EngineModule& module = engine_module();
+    const std::string path = path_to_utf8(*dictionary);
+    const std::string input(text);
+    const std::unique_ptr<char, vyp_ocr_free_text_fn> restored(
+        module.restore_diacritics(path.c_str(), input.c_str()), module.free_text);
+    return restored ? std::string(restored.get()) : input;
 }
 
 std::string extract_pdf_text_ocr(const std::filesystem::path& pdf, std::string_view password) {

@@ -87,6 +87,16 @@ OcrText _read_pdf_ocr(const std::filesystem::path& pdf,
                       const OcrLimits& limits = OcrLimits{}, std::string_view password = {},
                       const OcrReading& reading = FIRST_OCR_READING);
 
+// The Czech spelling dictionary (its path without ".aff" and ".dic"): the bundle's
+// "hunspell" folder or the system's. None when there is none.
+std::optional<std::filesystem::path> czech_dictionary();
+
+// `text` with the diacritics that OCR dropped from Czech words put back by `dictionary`
+// (see czech_dictionary); unchanged without a dictionary. Words with digits, parts of codes
+// and words the dictionary knows stay as they are.
+std::string restore_ocr_diacritics(std::string_view text,
+                                   const std::optional<std::filesystem::path>& dictionary);
+
 // extract_pdf_text_ocr with an explicit bundle folder (none: the system's language data).
 std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
                                   const std::optional<std::filesystem::path>& bundle,

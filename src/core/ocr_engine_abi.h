@@ -42,6 +42,12 @@ using vyp_ocr_recognise_fn = int (*)(vyp_ocr_engine* engine, int deadline_ms, ch
 using vyp_ocr_free_text_fn = void (*)(char* text);
 using vyp_ocr_destroy_fn = void (*)(vyp_ocr_engine* engine);
 
+// Puts back the diacritics that OCR dropped from the words of a Czech `text` (UTF-8): a
+// word the dictionary at `dictionary` (its path without ".aff" and ".dic") does not know
+// becomes the one word it suggests that differs only by diacritics. Returns the text
+// (released with vyp_ocr_free_text), or null when the dictionary cannot be loaded.
+using vyp_ocr_restore_diacritics_fn = char* (*)(const char* dictionary, const char* text);
+
 enum { VYP_OCR_OK = 0, VYP_OCR_DEADLINE = 1, VYP_OCR_FAILED = 2 };
 }
 
@@ -53,3 +59,4 @@ inline constexpr const char* OCR_SET_PREPARED_IMAGE_SYMBOL = "vyp_ocr_set_prepar
 inline constexpr const char* OCR_RECOGNISE_SYMBOL = "vyp_ocr_recognise";
 inline constexpr const char* OCR_FREE_TEXT_SYMBOL = "vyp_ocr_free_text";
 inline constexpr const char* OCR_DESTROY_SYMBOL = "vyp_ocr_destroy";
+inline constexpr const char* OCR_RESTORE_DIACRITICS_SYMBOL = "vyp_ocr_restore_diacritics";

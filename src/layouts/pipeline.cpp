@@ -29,6 +29,23 @@ Statement parse_ocr_text(const std::filesystem::path& pdf, std::string_view text
     return statement;
 }
 
+// The text fields of an OCR statement with the diacritics that OCR dropped put back.
+void restore_text_diacritics(Statement& statement) {
+    static const std::optional<std::filesystem::path> dictionary = czech_dictionary();
+    if (!dictionary) {
+        return;
+    }
+    const auto restore = [](std::string& field) {
+        field = restore_ocr_diacritics(field, dictionary);
+    };
+    restore(statement.owner);
+    for (Transaction& transaction : statement.transactions) {
+        restore(transaction.label);
+        restore(transaction.counterparty);
+        restore(transaction.message);
+    }
+}
+
 // Reads the scan once as it is and, when that statement fails a check (a plausibility
 // check included), again with the further readings; the first statement that passes every
 // check wins. When none does, the first statement whose totals agree is taken with its
@@ -89,6 +106,7 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
     };
     StatementReading passed;
     if (read(FIRST_OCR_READING, passed)) {
+        restore_text_diacritics(passed.statement);
         return passed;
     }
     for (const OcrReading& reading : further_ocr_readings()) {
@@ -97,6 +115,7 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
         }
         try {
             if (read(reading, passed)) {
+                restore_text_diacritics(passed.statement);
                 return passed;
             }
         } catch (const ConversionError&) {
@@ -104,6 +123,7 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
         }
     }
     if (doubtful) {
+        restore_text_diacritics(doubtful->statement);
         return std::move(*doubtful);
     }
     std::rethrow_exception(first_failure);

@@ -522,6 +522,32 @@ TEST(OcrPipeline, ScanReadingKeepsItsWordsAndDoubts) {
     EXPECT_TRUE(text.doubtful.empty());
 }
 
+TEST(OcrDiacritics, DroppedMarksComeBackOnlyWhereOneWordFits) {
+    const std::optional<fs::path> dictionary = czech_dictionary();
+    ASSERT_TRUE(dictionary.has_value()) << "the Czech dictionary is installed with the program";
+    const struct {
+        const char* read;
+        const char* restored;
+    } cases[] = {
+        {"Najem kancelare brezen 2025", "Nájem kanceláře březen 2025"},
+        {"NAJEM BREZEN 2025", "NÁJEM BŘEZEN 2025"},
+        {"Prichozi uhrada", "Příchozí úhrada"},
+        {"Stavebniny Pokorny s.r.o.", "Stavebniny Pokorný s.r.o."},
+        // Known words, foreign words, codes and words two marked forms would fit stay.
+        {"Mzda za únor", "Mzda za únor"},
+        {"Rechnung 2024-117 MULLER GMBH", "Rechnung 2024-117 MULLER GMBH"},
+        {"Uhrada FV2025A ALZA.CZ", "Úhrada FV2025A ALZA.CZ"},
+        {"pojistne", "pojistne"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        EXPECT_EQ(restore_ocr_diacritics(c.read, dictionary), c.restored);
+    }
+    EXPECT_EQ(restore_ocr_diacritics("Najem", std::nullopt), "Najem");
+    EXPECT_EQ(restore_ocr_diacritics("Najem", fs::path("/nonexistent/cs_CZ")), "Najem");
+}
+
 TEST(OcrPipeline, ScanWithoutOcrOrWithoutAnyTextFails) {
     EXPECT_EQ(conversion_message([] { parse_statement(test::fixture_pdf(SCAN_PDF), OCR_NEVER); }),
               NO_TEXT_LAYER);

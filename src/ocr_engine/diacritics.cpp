@@ -1,0 +1,286 @@
+// Diacritics that OCR dropped from words, put back with the Czech hunspell dictionary.
+#include <hunspell/hunspell.hxx>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ocr_engine_abi.h"
+
+#if defined(_WIN32)
+#define VYP_OCR_EXPORT extern "C" __declspec(dllexport)
+#else
+#define VYP_OCR_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+// Words longer than this are left alone; shorter ones are mostly abbreviations.
+constexpr std::size_t kLongestWord = 24;
+constexpr std::size_t kShortestWord = 3;
+
+std::u32string decode(const std::string& text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        char32_t code = length == 1 ? byte : byte & (0x3F >> (length - 1));
+        for (int k = 1; k < length && i + k < text.size(); ++k) {
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        out.push_back(code);
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+std::string encode(const std::u32string& text) {
+    std::string out;
+    for (const char32_t c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// The Czech letters with diacritics, lower case then upper case.
+constexpr std::u32string_view MARKED = U"áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ";
+
+bool is_upper(char32_t c) {
+    const std::size_t at = MARKED.find(c);
+    return (c >= U'A' && c <= U'Z') || (at != std::u32string_view::npos && at >= MARKED.size() / 2);
+}
+
+bool is_letter(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
+           MARKED.find(c) != std::u32string_view::npos;
+}
+
+char32_t to_lower(char32_t c) {
+    if (c >= U'A' && c <= U'Z') {
+        return c - U'A' + U'a';
+    }
+    const std::size_t at = MARKED.find(c);
+    return at != std::u32string_view::npos && at >= MARKED.size() / 2
+               ? MARKED[at - MARKED.size() / 2]
+               : c;
+}
+
+char32_t to_upper(char32_t c) {
+    if (c >= U'a' && c <= U'z') {
+        return c - U'a' + U'A';
+    }
+    const std::size_t at = MARKED.find(c);
+    return at != std::u32string_view::npos && at < MARKED.size() / 2
+               ? MARKED[at + MARKED.size() / 2]
+               : c;
+}
+
+std::u32string lower_case(std::u32string word) {
+    for (char32_t& c : word) {
+        c = to_lower(c);
+    }
+    return word;
+}
+
+// The marked forms a plain lower-case letter may have lost.
+std::u32string_view marked_forms(char32_t plain_letter) {
+    switch (plain_letter) {
+        case U'a':
+            return U"á";
+        case U'c':
+            return U"č";
+        case U'd':
+            return U"ď";
+        case U'e':
+            return U"éě";
+        case U'i':
+            return U"í";
+        case U'n':
+            return U"ň";
+        case U'o':
+            return U"ó";
+        case U'r':
+            return U"ř";
+        case U's':
+            return U"š";
+        case U't':
+            return U"ť";
+        case U'u':
+            return U"úů";
+        case U'y':
+            return U"ý";
+        case U'z':
+            return U"ž";
+        default:
+            return U"";
+    }
+}
+
+class Dictionary {
+  public:
+    explicit Dictionary(const std::string& path)
+        : speller_((path + ".aff").c_str(), (path + ".dic").c_str()) {}
+
+    bool loaded() const { return !speller_.get_dict_encoding().empty(); }
+
+    // The word with its marks put back, or the word itself when the dictionary knows it
+    // or knows no single marked form of it.
+    std::u32string restore(const std::u32string& word) {
+        const auto cached = restored_.find(word);
+        if (cached != restored_.end()) {
+            return cached->second;
+        }
+        std::u32string result = word;
+        const std::u32string lower = lower_case(word);
+        if (!speller_.spell(encode(word)) && !knows(lower)) {
+            if (const std::optional<std::u32string> found = single_form(lower)) {
+                // The case of every letter as OCR read it.
+                for (std::size_t i = 0; i < result.size(); ++i) {
+                    result[i] = is_upper(word[i]) ? to_upper((*found)[i]) : (*found)[i];
+                }
+            }
+        }
+        restored_.emplace(word, result);
+        return result;
+    }
+
+  private:
+    // At most this many letters of a word get a mark back, and at most this many forms
+    // are tried: enough for a word, bounded for a long one full of plain letters.
+    static constexpr int kMostMarks = 4;
+    static constexpr std::size_t kMostForms = 4096;
+
+    // Known in lower case, or capitalised (names and places).
+    bool knows(const std::u32string& lower) {
+        if (speller_.spell(encode(lower))) {
+            return true;
+        }
+        std::u32string capitalised = lower;
+        capitalised[0] = to_upper(capitalised[0]);
+        return speller_.spell(encode(capitalised));
+    }
+
+    // The one form of a lower-case word with marks put back that the dictionary knows;
+    // none when there is no such form or more than one.
+    std::optional<std::u32string> single_form(const std::u32string& lower) {
+        std::vector<std::size_t> markable;
+        for (std::size_t i = 0; i < lower.size(); ++i) {
+            if (!marked_forms(lower[i]).empty()) {
+                markable.push_back(i);
+            }
+        }
+        std::optional<std::u32string> found;
+        std::size_t tried = 0;
+        bool ambiguous = false;
+        std::u32string form = lower;
+        // Depth first over the markable letters, each kept plain or given one of its marks.
+        const auto visit = [&](const auto& self, std::size_t next, int marks) -> void {
+            if (ambiguous || tried >= kMostForms) {
+                return;
+            }
+            if (marks > 0) {
+                ++tried;
+                if (knows(form)) {
+                    if (found && *found != form) {
+                        ambiguous = true;
+                        return;
+                    }
+                    found = form;
+                }
+            }
+            if (marks == kMostMarks) {
+                return;
+            }
+            for (std::size_t k = next; k < markable.size(); ++k) {
+                const std::size_t at = markable[k];
+                const char32_t plain_letter = form[at];
+                for (const char32_t marked : marked_forms(plain_letter)) {
+                    form[at] = marked;
+                    self(self, k + 1, marks + 1);
+                }
+                form[at] = plain_letter;
+            }
+        };
+        visit(visit, 0, 0);
+        if (ambiguous || tried >= kMostForms) {
+            return std::nullopt;
+        }
+        return found;
+    }
+
+    Hunspell speller_;
+    std::map<std::u32string, std::u32string> restored_;
+};
+
+std::mutex dictionaries_mutex;
+
+Dictionary* dictionary_at(const std::string& path) {
+    static std::map<std::string, std::unique_ptr<Dictionary>> dictionaries;
+    auto& slot = dictionaries[path];
+    if (!slot) {
+        slot = std::make_unique<Dictionary>(path);
+    }
+    return slot->loaded() ? slot.get() : nullptr;
+}
+
+}  // namespace
+
+VYP_OCR_EXPORT char* vyp_ocr_restore_diacritics(const char* dictionary, const char* text) {
+    try {
+        const std::lock_guard lock(dictionaries_mutex);
+        Dictionary* speller = dictionary_at(dictionary);
+        if (speller == nullptr) {
+            return nullptr;
+        }
+        const std::u32string input = decode(text);
+        std::u32string output;
+        output.reserve(input.size());
+        for (std::size_t i = 0; i < input.size();) {
+            if (!is_letter(input[i])) {
+                output.push_back(input[i++]);
+                continue;
+            }
+            std::size_t end = i;
+            while (end < input.size() && is_letter(input[end])) {
+                ++end;
+            }
+            const std::u32string word = input.substr(i, end - i);
+            // Parts of codes and references ("FV2025A", "x@y") keep their letters.
+            constexpr std::u32string_view word_before = U" \t\n(\"„'/-";
+            constexpr std::u32string_view word_after = U" \t\n).,;:!?\"“'/-";
+            const bool in_code =
+                (i > 0 && word_before.find(input[i - 1]) == std::u32string_view::npos) ||
+                (end < input.size() && word_after.find(input[end]) == std::u32string_view::npos);
+            const bool checked =
+                !in_code && word.size() >= kShortestWord && word.size() <= kLongestWord;
+            output += checked ? speller->restore(word) : word;
+            i = end;
+        }
+        const std::string utf8 = encode(output);
+        char* result = new char[utf8.size() + 1];
+        std::memcpy(result, utf8.c_str(), utf8.size() + 1);
+        return result;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+static_assert(std::is_same_v<decltype(&vyp_ocr_restore_diacritics), vyp_ocr_restore_diacritics_fn>);
