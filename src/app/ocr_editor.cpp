@@ -6,24 +6,30 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 #include "app/background.h"
 #include "app/batch.h"
 #include "app/editor_format.h"
 #include "app/editor_load.h"
+#include "app/page_view.h"
 #include "app/transaction_dialog.h"
 #include "core/errors.h"
 #include "output/files.h"
@@ -97,27 +103,40 @@ OcrEditor::OcrEditor(QWidget* main_window, Dialogs& dialogs, std::filesystem::pa
     poll_timer_.setInterval(POLL_INTERVAL_MS);
     connect(&poll_timer_, &QTimer::timeout, this, &OcrEditor::_poll_ocr_load);
     _build();
+    page_view_->open(source_);
     _start_load(editor::ReadingOrder::TextLayerFirst);
 }
 
 OcrEditor::~OcrEditor() = default;
 
+QSize editor_window_size(QSize available) {
+    // The frame's title bar lies within the available area too.
+    constexpr int TITLE_BAR = 40;
+    if (available.isEmpty()) {
+        return OcrEditor::ROOMY_SIZE;
+    }
+    return OcrEditor::ROOMY_SIZE.boundedTo(available - QSize(0, TITLE_BAR))
+        .expandedTo(OcrEditor::MINIMUM_SIZE);
+}
+
 void OcrEditor::_build() {
     setObjectName(QStringLiteral("ocr_editor"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Ruční oprava OCR – ") + qpath(source_.filename()));
-    resize(1420, 850);
-    setMinimumSize(980, 650);
+    const QScreen* screen =
+        parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    resize(editor_window_size(screen != nullptr ? screen->availableGeometry().size() : QSize()));
+    setMinimumSize(MINIMUM_SIZE);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(12, 10, 12, 12);
     column->setSpacing(0);
 
     // 1. Heading.
     auto* heading = new QLabel(QStringLiteral("Ruční oprava rozpoznaných údajů"));
     heading->setObjectName(QStringLiteral("heading"));
     QFont heading_font = heading->font();
-    heading_font.setPointSize(16);
+    heading_font.setPointSize(15);
     heading_font.setBold(true);
     heading->setFont(heading_font);
     column->addWidget(heading);
@@ -128,22 +147,85 @@ void OcrEditor::_build() {
                    qs(format_name(output_format_)) + QStringLiteral(" → ") + qpath(target_dir_));
     paths->setObjectName(QStringLiteral("paths"));
     paths->setWordWrap(true);
-    paths->setMaximumWidth(1080);
     paths->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addSpacing(4);
+    column->addSpacing(2);
     column->addWidget(paths);
-    column->addSpacing(8);
-
-    // 3. Hint.
-    column->addWidget(new QLabel(QStringLiteral(
-        "Údaje níže jsou načtené do objektů Statement a Transaction. Dvojklikem na transakci "
-        "otevřete její opravu.")));
     column->addSpacing(6);
 
-    // 4. Header fields, four label–entry pairs per row.
+    // 3. Hint.
+    auto* hint = new QLabel(QStringLiteral(
+        "Porovnejte údaje se stránkou PDF vpravo. Vybranou transakci opravíte dvojklikem, "
+        "klávesou Enter nebo F2, klávesou Delete ji odstraníte."));
+    hint->setObjectName(QStringLiteral("hint"));
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    column->addSpacing(6);
+
+    // 4. Header fields.
+    column->addWidget(_build_header_fields());
+    column->addSpacing(8);
+
+    // 5. The transactions and the totals check on the left, the page of the PDF on the right;
+    // the user moves the border between them.
+    auto* left = new QWidget;
+    auto* left_column = new QVBoxLayout(left);
+    left_column->setContentsMargins(0, 0, 0, 0);
+    left_column->setSpacing(8);
+    left_column->addWidget(_build_table(), 1);
+    left_column->addWidget(_build_status());
+    auto* page_frame = new QGroupBox(QStringLiteral("Stránka PDF"));
+    auto* page_box = new QVBoxLayout(page_frame);
+    page_box->setContentsMargins(6, 6, 6, 6);
+    page_view_ = new PageView;
+    page_box->addWidget(page_view_);
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(left);
+    splitter->addWidget(page_frame);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    // The table gets the larger share; the page is fitted to its width.
+    splitter->setSizes({880, 580});
+    column->addWidget(splitter, 1);
+    column->addSpacing(10);
+
+    // 6. Buttons.
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    auto button = [&buttons, this](const QString& text, const char* name,
+                                   std::function<void()> action) {
+        auto* created = new QPushButton(text);
+        created->setObjectName(QString::fromLatin1(name));
+        created->setAutoDefault(false);
+        connect(created, &QPushButton::clicked, this, std::move(action));
+        buttons->addWidget(created);
+        return created;
+    };
+    reload_button_ =
+        button(QStringLiteral("Načíst OCR znovu"), "reload_button", [this] { _confirm_reload(); });
+    edit_button_ = button(QStringLiteral("Upravit vybranou transakci…"), "edit_button",
+                          [this] { _edit_selected_transaction(); });
+    add_button_ =
+        button(QStringLiteral("Přidat transakci…"), "add_button", [this] { _add_transaction(); });
+    delete_button_ = button(QStringLiteral("Odstranit transakci"), "delete_button",
+                            [this] { _delete_selected_transaction(); });
+    check_button_ =
+        button(QStringLiteral("Zkontrolovat"), "check_button", [this] { check_statement(); });
+    save_button_ = button(QStringLiteral("Vytvořit výstup"), "save_button", [this] { _save(); });
+    buttons->addStretch();
+    close_button_ = button(QStringLiteral("Zavřít"), "close_button", [this] { _close(); });
+    column->addLayout(buttons);
+    _set_action_buttons(false);
+    _set_tab_order();
+}
+
+QWidget* OcrEditor::_build_header_fields() {
+    // Four label–entry pairs per row.
     auto* header_frame = new QGroupBox(QStringLiteral("Údaje výpisu"));
+    header_frame->setObjectName(QStringLiteral("header_fields"));
     auto* grid = new QGridLayout(header_frame);
-    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setContentsMargins(8, 6, 8, 6);
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(6);
     const int char_width = fontMetrics().horizontalAdvance(QLatin1Char('0'));
@@ -152,11 +234,15 @@ void OcrEditor::_build() {
         const int row = static_cast<int>(i / 4);
         const int label_column = static_cast<int>(2 * (i % 4));
         auto* label = new QLabel(qs(field.label));
+        label->setObjectName(QStringLiteral("label_") + qs(field.key));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setContentsMargins(8, 0, 4, 0);
         auto* entry = new QLineEdit;
         entry->setObjectName(QStringLiteral("header_") + qs(field.key));
-        entry->setMinimumWidth(char_width * field.width_chars + 8);
+        // The full width where the window has room; three quarters of it still show a
+        // date, an amount or an account whole on the smallest window.
+        entry->setMinimumWidth(char_width * field.width_chars * 3 / 4 + 8);
+        label->setBuddy(entry);
         header_vars_.at(std::string(field.key))->bind(entry);
         grid->addWidget(label, row, label_column);
         grid->addWidget(entry, row, label_column + 1);
@@ -165,10 +251,10 @@ void OcrEditor::_build() {
         grid->setColumnStretch(2 * c, 0);
         grid->setColumnStretch(2 * c + 1, 1);
     }
-    column->addWidget(header_frame);
+    return header_frame;
+}
 
-    // 5. Transactions.
-    column->addSpacing(8);
+QWidget* OcrEditor::_build_table() {
     auto* table_frame = new QGroupBox(QStringLiteral("Transakce"));
     auto* table_box = new QVBoxLayout(table_frame);
     table_box->setContentsMargins(6, 6, 6, 6);
@@ -199,22 +285,39 @@ void OcrEditor::_build() {
                                                    Qt::AlignRight | Qt::AlignVCenter);
         }
     }
-    // Room for 14 rows below the headings.
+    // The amounts the totals depend on stand right after the dates, where a table that
+    // shares the window with the page shows them without scrolling.
+    for (const std::string_view key : {"amount", "balance"}) {
+        const auto field =
+            std::find_if(editor::TRANSACTION_FIELDS.begin(), editor::TRANSACTION_FIELDS.end(),
+                         [key](const auto& f) { return f.key == key; });
+        const int logical = static_cast<int>(field - editor::TRANSACTION_FIELDS.begin());
+        header->moveSection(header->visualIndex(logical), key == "amount" ? 2 : 3);
+    }
+    // Room for at least five rows below the headings; the table takes what the window gives.
     const int row_height = QFontMetrics(table_->font()).height() + 6;
-    table_->setMinimumHeight(header->sizeHint().height() + 14 * row_height +
+    table_->setMinimumHeight(header->sizeHint().height() + 5 * row_height +
                              2 * table_->frameWidth());
     table_->viewport()->installEventFilter(this);
+    table_->installEventFilter(this);
+    connect(table_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (const std::optional<std::size_t> row = selected_position()) {
+            _show_transaction_place(*row);
+        }
+    });
     table_box->addWidget(table_);
-    column->addWidget(table_frame, 1);
+    return table_frame;
+}
 
-    // 6. Status of the totals check.
-    column->addSpacing(12);
+QWidget* OcrEditor::_build_status() {
     auto* status_frame = new QGroupBox(QStringLiteral("Stavová kontrola výpisu"));
     auto* status_box = new QVBoxLayout(status_frame);
-    status_box->setContentsMargins(8, 8, 8, 8);
+    status_box->setContentsMargins(8, 6, 8, 6);
     status_view_ = new QPlainTextEdit;
     status_view_->setObjectName(QStringLiteral("status_view"));
     status_view_->setReadOnly(true);
+    // Selectable and copyable after a click, but no stop for the Tab key.
+    status_view_->setFocusPolicy(Qt::ClickFocus);
     status_view_->setFrameShape(QFrame::NoFrame);
     status_view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     status_view_->document()->setDocumentMargin(0);
@@ -222,36 +325,31 @@ void OcrEditor::_build() {
     const QFontMetrics status_metrics(status_font(font(), QStringLiteral("ok")));
     status_view_->setFixedHeight(8 * status_metrics.lineSpacing() + 8 + 4);
     status_box->addWidget(status_view_);
-    column->addWidget(status_frame);
-    column->addSpacing(8);
+    return status_frame;
+}
 
-    // 7. Buttons.
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    auto button = [&buttons, this](const QString& text, const char* name,
-                                   std::function<void()> action) {
-        auto* created = new QPushButton(text);
-        created->setObjectName(QString::fromLatin1(name));
-        created->setAutoDefault(false);
-        connect(created, &QPushButton::clicked, this, std::move(action));
-        buttons->addWidget(created);
-        return created;
-    };
-    reload_button_ =
-        button(QStringLiteral("Načíst OCR znovu"), "reload_button", [this] { _confirm_reload(); });
-    edit_button_ = button(QStringLiteral("Upravit vybranou transakci…"), "edit_button",
-                          [this] { _edit_selected_transaction(); });
-    add_button_ =
-        button(QStringLiteral("Přidat transakci…"), "add_button", [this] { _add_transaction(); });
-    delete_button_ = button(QStringLiteral("Odstranit transakci"), "delete_button",
-                            [this] { _delete_selected_transaction(); });
-    check_button_ =
-        button(QStringLiteral("Zkontrolovat"), "check_button", [this] { check_statement(); });
-    save_button_ = button(QStringLiteral("Vytvořit výstup"), "save_button", [this] { _save(); });
-    buttons->addStretch();
-    close_button_ = button(QStringLiteral("Zavřít"), "close_button", [this] { _close(); });
-    column->addLayout(buttons);
-    _set_action_buttons(false);
+void OcrEditor::_set_tab_order() {
+    // Top to bottom: the header entries row by row, the table, the page's controls and the
+    // page, then the buttons from left to right.
+    QStringList names;
+    for (const auto& field : editor::HEADER_FIELDS) {
+        names << QStringLiteral("header_") + qs(field.key);
+    }
+    names << QStringLiteral("transactions") << QStringLiteral("previous_page_button")
+          << QStringLiteral("next_page_button") << QStringLiteral("zoom_out_button")
+          << QStringLiteral("zoom_in_button") << QStringLiteral("fit_width_button")
+          << QStringLiteral("page_scroll") << QStringLiteral("reload_button")
+          << QStringLiteral("edit_button") << QStringLiteral("add_button")
+          << QStringLiteral("delete_button") << QStringLiteral("check_button")
+          << QStringLiteral("save_button") << QStringLiteral("close_button");
+    QWidget* previous = nullptr;
+    for (const QString& name : names) {
+        auto* widget = findChild<QWidget*>(name);
+        if (previous != nullptr && widget != nullptr) {
+            setTabOrder(previous, widget);
+        }
+        previous = widget != nullptr ? widget : previous;
+    }
 }
 
 void OcrEditor::_set_action_buttons(bool enabled) {
@@ -354,6 +452,7 @@ bool OcrEditor::_ask_password_and_reload(const LoadError& failure) {
         return false;
     }
     password_ = answer->password;
+    page_view_->open(source_, password_);
     _start_load(last_order_);
     return true;
 }
@@ -469,6 +568,20 @@ void OcrEditor::closeEvent(QCloseEvent* event) {
 }
 
 bool OcrEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_F2:
+                _edit_selected_transaction();
+                return true;
+            case Qt::Key_Delete:
+                _delete_selected_transaction();
+                return true;
+            default:
+                break;
+        }
+    }
     if (watched == table_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         _edit_selected_transaction();
@@ -495,6 +608,11 @@ std::optional<std::size_t> OcrEditor::selected_position_or_ask() {
                          QStringLiteral("Nejprve vyberte řádek v tabulce."));
     }
     return position;
+}
+
+void OcrEditor::_show_transaction_place(std::size_t row) {
+    // Where a transaction stands on its page is not known yet: the page stays as it is.
+    (void)row;
 }
 
 void OcrEditor::_edit_selected_transaction() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 #include <cstddef>
@@ -25,6 +26,8 @@ class QTreeWidget;
 
 namespace vyp {
 
+class PageView;
+
 // The result of one load, handed from the worker to the window.
 struct LoadOk {
     Statement statement;
@@ -38,6 +41,11 @@ struct LoadError {
 using LoadEvent = std::variant<LoadOk, LoadError>;
 using LoadEvents = EventQueue<LoadEvent>;
 
+// The editor's first size: roomy where the screen allows it, within the screen's `available`
+// area less a window title bar, never below the minimum. An empty `available` (no screen
+// known) gives the roomy size.
+QSize editor_window_size(QSize available);
+
 // The correction window for one statement: reads the PDF on a worker thread (its text layer
 // when that makes a statement, OCR otherwise or on request), shows the header and
 // transactions for editing with a live totals check, and writes the output file once the
@@ -47,6 +55,8 @@ class OcrEditor : public QWidget {
 
   public:
     static constexpr int POLL_INTERVAL_MS = 100;
+    static constexpr QSize ROOMY_SIZE{1600, 900};
+    static constexpr QSize MINIMUM_SIZE{980, 650};
 
     // The written file, its number of transactions and whether its text came from OCR.
     using SavedCallback = std::function<void(const ConversionResult&)>;
@@ -77,12 +87,19 @@ class OcrEditor : public QWidget {
     // does: only agreeing totals enable the output. False while no statement is loaded.
     bool check_statement();
 
+    // The pages of the PDF beside the table.
+    PageView* page_view() const { return page_view_; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void _build();
+    QWidget* _build_header_fields();
+    QWidget* _build_table();
+    QWidget* _build_status();
+    void _set_tab_order();
     void _set_action_buttons(bool enabled);
     void _confirm_reload();
     void _start_load(editor::ReadingOrder order);
@@ -105,6 +122,9 @@ class OcrEditor : public QWidget {
     std::optional<std::size_t> selected_position() const;
     // The selected position, or none after telling the user to select a row first.
     std::optional<std::size_t> selected_position_or_ask();
+    // A transaction row was selected: points the page view at where the transaction stands
+    // on its page, when that is known.
+    void _show_transaction_place(std::size_t row);
     void _edit_selected_transaction();
     void _add_transaction();
     void _delete_selected_transaction();
@@ -133,6 +153,7 @@ class OcrEditor : public QWidget {
     QString status_style_;
 
     QTreeWidget* table_ = nullptr;
+    PageView* page_view_ = nullptr;
     QPlainTextEdit* status_view_ = nullptr;
     QPushButton* reload_button_ = nullptr;
     QPushButton* edit_button_ = nullptr;

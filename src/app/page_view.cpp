@@ -124,6 +124,7 @@ QToolButton* tool_button(const QString& text, const char* name, const QString& t
     button->setText(text);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(tip);
+    button->setAccessibleName(tip);
     return button;
 }
 

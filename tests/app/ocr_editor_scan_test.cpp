@@ -145,7 +145,9 @@ class OcrEditorScanTest : public QObject {
             }
         }
         QVERIFY2(row >= 0, qPrintable(status_view_of(editor)->toPlainText()));
-        const QPoint centre = table->visualItemRect(table->topLevelItem(row)).center();
+        // On the row's first cell: the row runs on beyond the visible columns.
+        const QRect rect = table->visualItemRect(table->topLevelItem(row));
+        const QPoint centre(rect.left() + table->columnWidth(0) / 2, rect.center().y());
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseClick(button_of(editor, "edit_button"), Qt::LeftButton);
         auto* dialog = editor->findChild<TransactionDialog*>();

@@ -109,8 +109,10 @@ class OcrEditorTest : public QObject {
         return editor->findChild<TransactionDialog*>();
     }
 
+    // A point on the row's first cell: the row runs on beyond the visible columns.
     static QPoint row_centre(const QTreeWidget* table, int row) {
-        return table->visualItemRect(table->topLevelItem(row)).center();
+        const QRect rect = table->visualItemRect(table->topLevelItem(row));
+        return {rect.left() + table->columnWidth(0) / 2, rect.center().y()};
     }
 
   private slots:
@@ -133,7 +135,7 @@ class OcrEditorTest : public QObject {
     void a_load_that_agrees_enables_the_output_at_once() {
         OcrEditor* editor = open_editor(test::fixture_text("csob/leden-2024.txt"));
         QCOMPARE(editor->windowTitle(), QStringLiteral("Ruční oprava OCR – leden.pdf"));
-        QCOMPARE(editor->size(), QSize(1420, 850));
+        QCOMPARE(editor->size(), editor_window_size(editor->screen()->availableGeometry().size()));
         QCOMPARE(editor->minimumSize(), QSize(980, 650));
         QVERIFY(editor->isWindow());
         QCOMPARE(editor->parentWidget(), app_.get());
