@@ -110,7 +110,7 @@ class OcrEditorWindowTest : public QObject {
     }
 
     void the_page_is_beside_the_rows() {
-        OcrEditor* editor = open_loaded_editor();
+        OcrEditor* editor = open_loaded_editor("csob/oprava.scan.txt");
         QVERIFY(editor != nullptr);
         PageView* pages = editor->page_view();
         auto* splitter = editor->findChild<QSplitter*>(QStringLiteral("splitter"));
@@ -130,10 +130,20 @@ class OcrEditorWindowTest : public QObject {
         // Where a transaction stands on the page is not known yet: selecting rows leaves
         // the page as it is.
         select_row(editor, 3);
-        select_row(editor, 8);
+        select_row(editor, 1);
         QVERIFY(!pages->place());
         QCOMPARE(pages->page(), 1);
-        QCOMPARE(pages->findChild<QScrollArea*>()->verticalScrollBar()->value(), 0);
+        QScrollBar* scroll = pages->findChild<QScrollArea*>()->verticalScrollBar();
+        QCOMPARE(scroll->value(), 0);
+
+        // Pointed at the line of the misread debit (a box of the 300 dpi scan), zoomed in, the
+        // view scrolls down to it and outlines it.
+        editor->resize(1366, 728);
+        pages->zoom_in();
+        pages->zoom_in();
+        pages->show_place(1, QRect(230, 1110, 2080, 80), 300);
+        QTRY_VERIFY(scroll->value() > 0);
+        save_picture(editor, QStringLiteral("ocr-editor-place.png"));
     }
 
     void the_window_fits_a_small_screen_data() {
