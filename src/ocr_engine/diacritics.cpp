@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ocr_engine_abi.h"
+#include "core/text.h"
 
 #if defined(_WIN32)
 #define VYP_OCR_EXPORT extern "C" __declspec(dllexport)
@@ -22,43 +23,6 @@ namespace {
 // Words longer than this are left alone; shorter ones are mostly abbreviations.
 constexpr std::size_t kLongestWord = 24;
 constexpr std::size_t kShortestWord = 3;
-
-std::u32string decode(const std::string& text) {
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-        char32_t code = length == 1 ? byte : byte & (0x3F >> (length - 1));
-        for (int k = 1; k < length && i + k < text.size(); ++k) {
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        out.push_back(code);
-        i += static_cast<std::size_t>(length);
-    }
-    return out;
-}
-
-std::string encode(const std::u32string& text) {
-    std::string out;
-    for (const char32_t c : text) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
 
 // The Czech letters with diacritics, lower case then upper case.
 constexpr std::u32string_view MARKED = U"áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ";
@@ -150,7 +114,7 @@ class Dictionary {
         }
         std::u32string result = word;
         const std::u32string lower = lower_case(word);
-        if (!speller_.spell(encode(word)) && !knows(lower)) {
+        if (!speller_.spell(vyp::to_utf8(word)) && !knows(lower)) {
             if (const std::optional<std::u32string> found = single_form(lower)) {
                 // The case of every letter as OCR read it.
                 for (std::size_t i = 0; i < result.size(); ++i) {
@@ -170,12 +134,12 @@ class Dictionary {
 
     // Known in lower case, or capitalised (names and places).
     bool knows(const std::u32string& lower) {
-        if (speller_.spell(encode(lower))) {
+        if (speller_.spell(vyp::to_utf8(lower))) {
             return true;
         }
         std::u32string capitalised = lower;
         capitalised[0] = to_upper(capitalised[0]);
-        return speller_.spell(encode(capitalised));
+        return speller_.spell(vyp::to_utf8(capitalised));
     }
 
     // The one form of a lower-case word with marks put back that the dictionary knows;
@@ -250,7 +214,7 @@ VYP_OCR_EXPORT char* vyp_ocr_restore_diacritics(const char* dictionary, const ch
         if (speller == nullptr) {
             return nullptr;
         }
-        const std::u32string input = decode(text);
+        const std::u32string input = vyp::to_u32(text);
         std::u32string output;
         output.reserve(input.size());
         for (std::size_t i = 0; i < input.size();) {
@@ -274,7 +238,7 @@ VYP_OCR_EXPORT char* vyp_ocr_restore_diacritics(const char* dictionary, const ch
             output += checked ? speller->restore(word) : word;
             i = end;
         }
-        const std::string utf8 = encode(output);
+        const std::string utf8 = vyp::to_utf8(output);
         char* result = new char[utf8.size() + 1];
         std::memcpy(result, utf8.c_str(), utf8.size() + 1);
         return result;
