@@ -480,9 +480,12 @@ std::vector<OcrReading> further_ocr_readings() {
         }
     }
     // Chosen by the scan accuracy bench: binarising alone or with despeckling gave more
-    // silently wrong dates than it mended.
+    // silently wrong dates than it mended. Two of them, so that a statement read from a
+    // prepared image can be confirmed by another reading.
     return {
         {.preparation = VYP_PREPARE_BACKGROUND | VYP_PREPARE_DESKEW | VYP_PREPARE_BINARISE,
+         .page_segmentation = OCR_PAGE_SEGMENTATION_MODE},
+        {.preparation = VYP_PREPARE_BACKGROUND | VYP_PREPARE_DESKEW,
          .page_segmentation = OCR_PAGE_SEGMENTATION_MODE},
     };
 }

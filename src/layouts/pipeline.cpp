@@ -4,14 +4,17 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 
 #include "core/errors.h"
 #include "core/ocr.h"
 #include "core/ocr_labels.h"
 #include "core/plausibility.h"
+#include "core/totals.h"
 
 namespace vyp {
 
@@ -21,12 +24,6 @@ namespace {
 // would only repeat the message.
 bool pdf_unreadable(const ConversionError& error) {
     return dynamic_cast<const PdfUnreadable*>(&error) != nullptr;
-}
-
-Statement parse_ocr_text(const std::filesystem::path& pdf, std::string_view text) {
-    Statement statement = _parse_statement_text(pdf, text, true);
-    statement.used_ocr = true;
-    return statement;
 }
 
 // The text fields of an OCR statement with the diacritics that OCR dropped put back.
@@ -46,12 +43,33 @@ void restore_text_diacritics(Statement& statement) {
     }
 }
 
+// True when two statements read the same numbers: every amount, date, account, code,
+// symbol and identifier, where one misread digit would make them differ.
+bool same_numbers(const Statement& a, const Statement& b) {
+    const auto header = [](const Statement& s) {
+        return std::tie(s.year, s.number, s.period_start, s.period_end, s.account, s.bank_code,
+                        s.currency, s.opening_balance, s.closing_balance, s.debit_total,
+                        s.credit_total, s.iban_prefix);
+    };
+    const auto movement = [](const Transaction& t) {
+        return std::tie(t.date, t.value_date, t.identifier, t.amount, t.balance, t.counter_account,
+                        t.bank_code, t.variable_symbol, t.constant_symbol, t.specific_symbol);
+    };
+    return header(a) == header(b) &&
+           std::equal(a.transactions.begin(), a.transactions.end(), b.transactions.begin(),
+                      b.transactions.end(), [&](const Transaction& x, const Transaction& y) {
+                          return movement(x) == movement(y);
+                      });
+}
+
 // Reads the scan once as it is and, when that statement fails a check (a plausibility
-// check included), again with the further readings; the first statement that passes every
-// check wins. When none does, the first statement whose totals agree is taken with its
-// doubtful fields, and without one the first reading's failure stands. Failures of the OCR
-// itself (no engine, an unreadable page, the time limit) end the road at once: another
-// reading would only repeat them.
+// check included), again with the further readings. A further reading reads a prepared
+// image, which can make the totals agree with a digit still misread, so its statement is
+// taken only when an earlier reading read the same numbers. The first statement taken
+// that passes every check wins; when none does, the first taken whose totals agree comes
+// with its doubtful fields, and without one the first reading's failure stands. Failures
+// of the OCR itself (no engine, an unreadable page, the time limit) end the road at once:
+// another reading would only repeat them.
 StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::string_view password) {
     using Clock = std::chrono::steady_clock;
     const OcrLimits limits;
@@ -61,51 +79,72 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
 
     std::exception_ptr first_failure;
     std::optional<StatementReading> doubtful;
-    // True when the reading gave a statement that passes every check.
-    const auto read = [&](const OcrReading& reading, StatementReading& passed) {
+    std::vector<Statement> earlier;  // what the earlier readings read, totals unchecked
+    // True when the reading gave a statement that is taken and passes every check.
+    const auto read = [&](const OcrReading& reading, bool first, StatementReading& passed) {
         OcrLimits left = limits;
         left.document_time =
             std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
         OcrText ocr = _read_pdf_ocr(pdf, bundle, left, password, reading);
         // The text tidied (specks blanked out, misread labels put right), then as read; a
-        // failure is told as the text as read gives it.
+        // failure is told as the first reading's text as read gives it.
         const std::string& as_read = ocr.text;
         std::string tidied = tidy_ocr_text(as_read, labels);
         const bool any_tidied = tidied != as_read;
+        std::vector<Statement> read_now;
+        const auto note_failure = [&](const std::string* text) {
+            if (first && text == &as_read && !first_failure) {
+                first_failure = std::current_exception();
+            }
+        };
         for (const std::string* text :
              std::array<const std::string*, 2>{any_tidied ? &tidied : nullptr, &as_read}) {
             if (text == nullptr) {
                 continue;
             }
+            Statement statement;
             try {
-                Statement statement = parse_ocr_text(pdf, *text);
-                std::vector<DoubtfulField> doubts = check_plausibility(statement);
-                if (text == &tidied) {
-                    ocr.text = std::move(tidied);
-                }
-                StatementReading result{.statement = std::move(statement),
-                                        .doubtful = std::move(doubts),
-                                        .ocr = std::move(ocr)};
-                if (result.doubtful.empty()) {
-                    passed = std::move(result);
-                    return true;
-                }
-                if (!doubtful) {
-                    doubtful = std::move(result);
-                }
-                return false;
+                statement = _parse_statement_text(pdf, *text, false);
+                statement.used_ocr = true;
+                validate_statement(statement);
             } catch (const std::invalid_argument&) {
                 // Layouts throw ConversionError, and invalid_argument for a date that does
                 // not exist.
-                if (text == &as_read && !first_failure) {
-                    first_failure = std::current_exception();
+                note_failure(text);
+                if (!statement.transactions.empty()) {
+                    read_now.push_back(std::move(statement));
                 }
+                continue;
             }
+            const bool confirmed =
+                first || std::any_of(earlier.begin(), earlier.end(), [&](const Statement& e) {
+                    return same_numbers(e, statement);
+                });
+            if (!confirmed) {
+                read_now.push_back(std::move(statement));
+                continue;
+            }
+            std::vector<DoubtfulField> doubts = check_plausibility(statement);
+            if (text == &tidied) {
+                ocr.text = std::move(tidied);
+            }
+            StatementReading result{.statement = std::move(statement),
+                                    .doubtful = std::move(doubts),
+                                    .ocr = std::move(ocr)};
+            if (result.doubtful.empty()) {
+                passed = std::move(result);
+                return true;
+            }
+            if (!doubtful) {
+                doubtful = std::move(result);
+            }
+            return false;
         }
+        std::move(read_now.begin(), read_now.end(), std::back_inserter(earlier));
         return false;
     };
     StatementReading passed;
-    if (read(FIRST_OCR_READING, passed)) {
+    if (read(FIRST_OCR_READING, true, passed)) {
         restore_text_diacritics(passed.statement);
         return passed;
     }
@@ -114,7 +153,7 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
             break;
         }
         try {
-            if (read(reading, passed)) {
+            if (read(reading, false, passed)) {
                 restore_text_diacritics(passed.statement);
                 return passed;
             }

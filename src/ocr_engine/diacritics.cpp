@@ -227,10 +227,15 @@ VYP_OCR_EXPORT char* vyp_ocr_restore_diacritics(const char* dictionary, const ch
                 ++end;
             }
             const std::u32string word = input.substr(i, end - i);
-            // Parts of codes and references ("FV2025A", "x@y") keep their letters.
+            // Parts of codes, references and addresses ("FV2025A", "x@y", "ROHLIK.CZ") keep
+            // their letters.
             constexpr std::u32string_view word_before = U" \t\n(\"„'/-";
             constexpr std::u32string_view word_after = U" \t\n).,;:!?\"“'/-";
+            const bool dot_joined =
+                (end + 1 < input.size() && input[end] == U'.' && is_letter(input[end + 1])) ||
+                (i > 1 && input[i - 1] == U'.' && is_letter(input[i - 2]));
             const bool in_code =
+                dot_joined ||
                 (i > 0 && word_before.find(input[i - 1]) == std::u32string_view::npos) ||
                 (end < input.size() && word_after.find(input[end]) == std::u32string_view::npos);
             const bool checked =

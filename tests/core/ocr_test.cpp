@@ -10,9 +10,11 @@
 #include <thread>
 
 #include "core/errors.h"
+#include "core/ocr_labels.h"
 #include "core/plausibility.h"
 #include "core/text.h"
 #include "layouts/pipeline.h"
+#include "layouts/registry.h"
 #include "support/test_support.h"
 
 namespace vyp {
@@ -522,6 +524,24 @@ TEST(OcrPipeline, ScanReadingKeepsItsWordsAndDoubts) {
     EXPECT_TRUE(text.doubtful.empty());
 }
 
+TEST(OcrLabels, LayoutLabelsComeBackInTidiedText) {
+    const std::vector<std::string_view> labels = all_ocr_labels();
+    const struct {
+        const char* read;
+        const char* tidied;
+    } cases[] = {
+        {"Refl: 250304 PAY0000112", "Ref1: 250304 PAY0000112"},
+        {"Datum provedeni | Kod transakce", "Datum provedení Kód transakce"},
+        {"M MODUL VYPIS BU 0325", "M_MODUL_VYPIS BU 0325"},
+        {"Pocatecni zustatek:   41 099,50", "Počáteční zůstatek:   41 099,50"},
+        {"\"Název úctu: NOVÁK", " Název účtu: NOVÁK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        EXPECT_EQ(tidy_ocr_text(c.read, labels), c.tidied);
+    }
+}
+
 TEST(OcrDiacritics, DroppedMarksComeBackOnlyWhereOneWordFits) {
     const std::optional<fs::path> dictionary = czech_dictionary();
     ASSERT_TRUE(dictionary.has_value()) << "the Czech dictionary is installed with the program";
@@ -537,6 +557,7 @@ TEST(OcrDiacritics, DroppedMarksComeBackOnlyWhereOneWordFits) {
         {"Mzda za únor", "Mzda za únor"},
         {"Rechnung 2024-117 MULLER GMBH", "Rechnung 2024-117 MULLER GMBH"},
         {"Uhrada FV2025A ALZA.CZ", "Úhrada FV2025A ALZA.CZ"},
+        {"ROHLIK.CZ a www.rohlik.cz", "ROHLIK.CZ a www.rohlik.cz"},
         {"pojistne", "pojistne"},
         {"", ""},
     };
