@@ -63,13 +63,13 @@ bool same_numbers(const Statement& a, const Statement& b) {
 }
 
 // Reads the scan once as it is and, when that statement fails a check (a plausibility
-// check included), again with the further readings. A further reading reads a prepared
-// image, which can make the totals agree with a digit still misread, so its statement is
-// taken only when an earlier reading read the same numbers. The first statement taken
-// that passes every check wins; when none does, the first taken whose totals agree comes
-// with its doubtful fields, and without one the first reading's failure stands. Failures
-// of the OCR itself (no engine, an unreadable page, the time limit) end the road at once:
-// another reading would only repeat them.
+// check included), again with the further readings. A prepared image or a tidied text can
+// make the totals agree with a digit still misread, so a statement the first reading's
+// text as read does not give is taken only when another reading read the same numbers. The first
+// statement taken that passes every check wins; when none does, the first taken whose totals agree
+// comes with its doubtful fields, and without one the first reading's failure stands. Failures of
+// the OCR itself (no engine, an unreadable page, the time limit) end the road at once: another
+// reading would only repeat them.
 StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::string_view password) {
     using Clock = std::chrono::steady_clock;
     const OcrLimits limits;
@@ -91,44 +91,61 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
         const std::string& as_read = ocr.text;
         std::string tidied = tidy_ocr_text(as_read, labels);
         const bool any_tidied = tidied != as_read;
-        std::vector<Statement> read_now;
         const auto note_failure = [&](const std::string* text) {
             if (first && text == &as_read && !first_failure) {
                 first_failure = std::current_exception();
             }
         };
+        // Each text's statement, tidied first; `agrees` when its totals agree.
+        struct Parsed {
+            Statement statement;
+            bool agrees = false;
+            const std::string* text = nullptr;
+        };
+        std::vector<Parsed> parsed;
         for (const std::string* text :
              std::array<const std::string*, 2>{any_tidied ? &tidied : nullptr, &as_read}) {
             if (text == nullptr) {
                 continue;
             }
-            Statement statement;
+            Parsed p{.statement = {}, .agrees = false, .text = text};
             try {
-                statement = _parse_statement_text(pdf, *text, false);
-                statement.used_ocr = true;
-                validate_statement(statement);
+                p.statement = _parse_statement_text(pdf, *text, false);
+                p.statement.used_ocr = true;
             } catch (const std::invalid_argument&) {
                 // Layouts throw ConversionError, and invalid_argument for a date that does
                 // not exist.
                 note_failure(text);
-                if (!statement.transactions.empty()) {
-                    read_now.push_back(std::move(statement));
-                }
                 continue;
             }
+            try {
+                validate_statement(p.statement);
+                p.agrees = true;
+            } catch (const std::invalid_argument&) {
+                note_failure(text);
+            }
+            parsed.push_back(std::move(p));
+        }
+        // The first reading's text as read stands as before, and its tidied text where it
+        // reads the same numbers (only text fields differ then); every other statement
+        // needs another reading that read the same numbers.
+        const auto first_as_read = std::find_if(parsed.begin(), parsed.end(), [&](const Parsed& p) {
+            return first && p.text == &as_read && p.agrees;
+        });
+        for (Parsed& p : parsed) {
             const bool confirmed =
-                first || std::any_of(earlier.begin(), earlier.end(), [&](const Statement& e) {
-                    return same_numbers(e, statement);
-                });
-            if (!confirmed) {
-                read_now.push_back(std::move(statement));
+                (first_as_read != parsed.end() &&
+                 same_numbers(first_as_read->statement, p.statement)) ||
+                std::any_of(earlier.begin(), earlier.end(),
+                            [&](const Statement& e) { return same_numbers(e, p.statement); });
+            if (!p.agrees || !confirmed) {
                 continue;
             }
-            std::vector<DoubtfulField> doubts = check_plausibility(statement);
-            if (text == &tidied) {
+            std::vector<DoubtfulField> doubts = check_plausibility(p.statement);
+            if (p.text == &tidied) {
                 ocr.text = std::move(tidied);
             }
-            StatementReading result{.statement = std::move(statement),
+            StatementReading result{.statement = std::move(p.statement),
                                     .doubtful = std::move(doubts),
                                     .ocr = std::move(ocr)};
             if (result.doubtful.empty()) {
@@ -140,7 +157,11 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
             }
             return false;
         }
-        std::move(read_now.begin(), read_now.end(), std::back_inserter(earlier));
+        for (Parsed& p : parsed) {
+            if (!p.statement.transactions.empty()) {
+                earlier.push_back(std::move(p.statement));
+            }
+        }
         return false;
     };
     StatementReading passed;
