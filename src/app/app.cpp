@@ -28,6 +28,7 @@
 #include "app/background.h"
 #include "app/ocr_editor.h"
 #include "app/source_drop.h"
+#include "app/tab_order.h"
 #include "core/statement.h"
 
 namespace vyp {
@@ -378,14 +379,7 @@ void App::_set_tab_order() {
         QStringLiteral("open_output_button"),
         QStringLiteral("table"),
     };
-    QWidget* previous = nullptr;
-    for (const QString& name : names) {
-        auto* widget = findChild<QWidget*>(name);
-        if (previous != nullptr && widget != nullptr) {
-            setTabOrder(previous, widget);
-        }
-        previous = widget != nullptr ? widget : previous;
-    }
+    set_tab_order(*this, names);
 }
 
 void App::_folder_row(QBoxLayout* parent, const QString& caption, TextValue& value,

@@ -30,6 +30,7 @@
 #include "app/editor_format.h"
 #include "app/editor_load.h"
 #include "app/page_view.h"
+#include "app/tab_order.h"
 #include "app/transaction_dialog.h"
 #include "core/errors.h"
 #include "output/files.h"
@@ -342,14 +343,7 @@ void OcrEditor::_set_tab_order() {
           << QStringLiteral("edit_button") << QStringLiteral("add_button")
           << QStringLiteral("delete_button") << QStringLiteral("check_button")
           << QStringLiteral("save_button") << QStringLiteral("close_button");
-    QWidget* previous = nullptr;
-    for (const QString& name : names) {
-        auto* widget = findChild<QWidget*>(name);
-        if (previous != nullptr && widget != nullptr) {
-            setTabOrder(previous, widget);
-        }
-        previous = widget != nullptr ? widget : previous;
-    }
+    set_tab_order(*this, names);
 }
 
 void OcrEditor::_set_action_buttons(bool enabled) {
