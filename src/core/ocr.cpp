@@ -123,7 +123,10 @@ struct EngineModule {
 template <typename Function>
 bool load_symbol(void* library, const char* name, Function& function) {
 #ifdef _WIN32
-    function = reinterpret_cast<Function>(::GetProcAddress(static_cast<HMODULE>(library), name));
+    // GetProcAddress hands out a generic function pointer; passing it through void* says
+    // that the cast to the function's real type is meant (GCC warns otherwise).
+    function = reinterpret_cast<Function>(
+        reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name)));
 #else
     function = reinterpret_cast<Function>(::dlsym(library, name));
 #endif
