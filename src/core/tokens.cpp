@@ -1,5 +1,6 @@
 #include "core/tokens.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/errors.h"
@@ -32,7 +33,40 @@ int to_int(std::string_view digits) {
     return value;
 }
 
+namespace {
+
+thread_local LenientReading* lenient_reading = nullptr;
+
+}  // namespace
+
+LenientReading::LenientReading() : previous_(lenient_reading) {
+    lenient_reading = this;
+}
+
+LenientReading::~LenientReading() {
+    lenient_reading = previous_;
+}
+
+bool reading_leniently() {
+    return lenient_reading != nullptr;
+}
+
+bool note_missing_field(std::string_view name) {
+    if (lenient_reading == nullptr) {
+        return false;
+    }
+    std::vector<std::string>& missing = lenient_reading->missing_;
+    if (std::find(missing.begin(), missing.end(), name) == missing.end()) {
+        missing.emplace_back(name);
+    }
+    return true;
+}
+
 Date date_from_groups(const Regex::Match& m, int first_group) {
+    if (reading_leniently() && m.view(first_group).empty() && m.view(first_group + 1).empty() &&
+        m.view(first_group + 2).empty()) {
+        return Date{};  // a field noted as missing
+    }
     return make_date(to_int(m.view(first_group + 2)), to_int(m.view(first_group + 1)),
                      to_int(m.view(first_group)));
 }
@@ -53,6 +87,9 @@ AccountToken split_account_token(std::string_view token) {
 }
 
 Decimal _money(std::string_view value) {
+    if (value.empty() && reading_leniently()) {
+        return Decimal();  // a field noted as missing
+    }
     // Spaces and no-break spaces (C2 A0 in UTF-8) group the digits; drop them.
     std::string text;
     text.reserve(value.size());
@@ -98,7 +135,14 @@ Regex::Match _find(std::string_view text, const Regex& pattern, std::string_view
     }
     auto match = pattern.search(text);
     if (!match) {
-        throw ConversionError("V PDF chybí údaj: " + std::string(name));
+        if (!note_missing_field(name)) {
+            throw ConversionError("V PDF chybí údaj: " + std::string(name));
+        }
+        // Every group unset: each reads as empty text.
+        Regex::Match empty;
+        empty.spans.count = empty.spans.items.size();
+        empty.spans.items.fill({std::string_view::npos, std::string_view::npos});
+        return empty;
     }
     return *match;
 }

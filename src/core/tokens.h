@@ -53,8 +53,37 @@ AccountToken split_account_token(std::string_view token);
 Decimal _money(std::string_view value);
 
 // Searches `pattern` (compiled with Regex::Multiline) line-wise in `text` and returns the
-// first match; "V PDF chybí údaj: {name}" without one.
+// first match; "V PDF chybí údaj: {name}" without one. While a LenientReading lives on the
+// thread, a missing field is noted there instead and the match comes back empty.
 Regex::Match _find(std::string_view text, const Regex& pattern, std::string_view name);
+
+// Reading a statement leniently, for a person to complete it: while one lives on a thread,
+// the layouts note every header field they cannot find instead of stopping at the first,
+// read its empty text as zero or as no date, and take a statement without transactions.
+// The strict road (no LenientReading) is not touched.
+class LenientReading {
+  public:
+    LenientReading();
+    ~LenientReading();
+    LenientReading(const LenientReading&) = delete;
+    LenientReading& operator=(const LenientReading&) = delete;
+
+    // The names of the missing fields as the layouts call them ("období"), in the order
+    // they were looked for, each once.
+    const std::vector<std::string>& missing_fields() const { return missing_; }
+
+  private:
+    friend bool note_missing_field(std::string_view name);
+
+    LenientReading* previous_;
+    std::vector<std::string> missing_;
+};
+
+// True while a LenientReading lives on this thread.
+bool reading_leniently();
+// Notes `name` as missing in the thread's LenientReading; false (nothing noted) on the
+// strict road, where the caller then throws as before.
+bool note_missing_field(std::string_view name);
 
 // The transaction block scheme shared by the layouts.
 struct TransactionBlock {

@@ -215,7 +215,10 @@ std::pair<std::string, std::string> _find_csas_own_account(std::string_view text
     if (auto label = label_re.search(text)) {
         return {without_white_space(label->view(1)), label->str(2)};
     }
-    throw ConversionError("V PDF chybí údaj: číslo účtu");
+    if (!note_missing_field("číslo účtu")) {
+        throw ConversionError("V PDF chybí údaj: číslo účtu");
+    }
+    return {};
 }
 
 bool _is_csas_non_detail(std::string_view detail) {
@@ -264,7 +267,7 @@ Statement _parse_csas_statement_text(const std::filesystem::path& pdf, std::stri
             transactions.push_back(std::move(fee));
         }
     }
-    if (transactions.empty()) {
+    if (transactions.empty() && !reading_leniently()) {
         throw ConversionError("Ve výpisu nebyly rozpoznány žádné transakce.");
     }
 

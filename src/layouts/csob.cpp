@@ -176,7 +176,7 @@ Statement _parse_csob_statement_text(const std::filesystem::path& pdf, std::stri
          transaction_blocks(text, TX_RE(), StartLineMatch::AtLineStart)) {
         transactions.push_back(csob_transaction(block, period_start, period_end));
     }
-    if (transactions.empty()) {
+    if (transactions.empty() && !reading_leniently()) {
         throw ConversionError("Ve výpisu nebyly rozpoznány žádné transakce.");
     }
 

@@ -176,7 +176,7 @@ Statement _parse_fio_statement_text(const std::filesystem::path& pdf, std::strin
          transaction_blocks(text, FIO_TX_RE(), StartLineMatch::AtLineStart)) {
         transactions.push_back(fio_transaction(block, transactions.size() + 1));
     }
-    if (transactions.empty()) {
+    if (transactions.empty() && !reading_leniently()) {
         throw ConversionError("Ve výpisu Fio banka nebyly rozpoznány žádné transakce.");
     }
 

@@ -252,11 +252,11 @@ Statement _parse_kb_statement_text(const std::filesystem::path& pdf, std::string
          transaction_blocks(text, KB_TX_RE(), StartLineMatch::AtLineStart)) {
         transactions.push_back(kb_transaction(block, transactions.size() + 1));
     }
-    if (transactions.empty()) {
+    if (transactions.empty() && !reading_leniently()) {
         throw ConversionError("Ve výpisu Komerční banky nebyly rozpoznány žádné transakce.");
     }
     if (auto expected = printed_transaction_count(text);
-        expected && !same_count(*expected, transactions.size())) {
+        expected && !same_count(*expected, transactions.size()) && !reading_leniently()) {
         throw ConversionError("Výpis uvádí " + *expected + " transakcí, rozpoznáno bylo " +
                               std::to_string(transactions.size()) + ".");
     }

@@ -228,7 +228,7 @@ Statement _parse_rb_statement_text(const std::filesystem::path& pdf, std::string
         }
         transactions.push_back(rb_transaction(std::move(block)));
     }
-    if (transactions.empty()) {
+    if (transactions.empty() && !reading_leniently()) {
         throw ConversionError("Ve výpisu nebyly rozpoznány žádné transakce.");
     }
 

@@ -220,4 +220,61 @@ Statement _parse_statement_text(const std::filesystem::path& pdf, std::string_vi
     return parse_statement_text(pdf, text, validate);
 }
 
+std::vector<std::string_view> header_keys_of_field(std::string_view name) {
+    // The names the layouts give _find, and the one each layout gives its own account.
+    static const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> fields = {
+        {"období", {"period_start", "period_end"}},
+        {"číslo účtu", {"account", "bank_code"}},
+        {"číslo účtu a IBAN", {"account", "bank_code"}},
+        {"IBAN", {"account", "bank_code"}},
+        {"číslo výpisu", {"number"}},
+        {"měna", {"currency"}},
+        {"název účtu", {"owner"}},
+        {"majitel účtu", {"owner"}},
+        {"počáteční zůstatek", {"opening_balance"}},
+        {"starý zůstatek", {"opening_balance"}},
+        {"konečný zůstatek", {"closing_balance"}},
+        {"nový zůstatek", {"closing_balance"}},
+        {"počáteční a konečný zůstatek", {"opening_balance", "closing_balance"}},
+        {"celkové příjmy", {"credit_total"}},
+        {"suma příjmů", {"credit_total"}},
+        {"celkové výdaje", {"debit_total"}},
+        {"suma výdajů", {"debit_total"}},
+    };
+    for (const auto& [field, keys] : fields) {
+        if (field == name) {
+            return keys;
+        }
+    }
+    return {};
+}
+
+LenientStatement read_statement_text_leniently(const std::filesystem::path& pdf,
+                                               std::string_view text,
+                                               std::optional<Layout> layout) {
+    const LayoutRow* row = &detect_row(text);
+    if (layout) {
+        const auto& rows = layouts();
+        row = &*std::find_if(rows.begin(), rows.end(),
+                             [&](const LayoutRow& r) { return r.layout == *layout; });
+    }
+    LenientReading reading;
+    LenientStatement result{
+        .statement = row->read(pdf, text), .layout = row->layout, .missing_fields = {}};
+    static constexpr std::string_view HEADER_ORDER[] = {
+        "account",         "bank_code",   "number",      "currency",
+        "period_start",    "period_end",  "owner",       "opening_balance",
+        "closing_balance", "debit_total", "credit_total"};
+    for (const std::string_view key : HEADER_ORDER) {
+        for (const std::string& name : reading.missing_fields()) {
+            const std::vector<std::string_view> keys = header_keys_of_field(name);
+            if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+                result.missing_fields.emplace_back(key);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
 }  // namespace vyp

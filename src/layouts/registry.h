@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,5 +44,26 @@ Statement parse_statement_text(const std::filesystem::path& pdf, std::string_vie
                                bool validate = true);
 Statement _parse_statement_text(const std::filesystem::path& pdf, std::string_view text,
                                 bool validate = true);
+
+// A statement read for a person to complete: every header field and transaction that could
+// be read, and the header fields that could not.
+struct LenientStatement {
+    Statement statement;
+    Layout layout = Layout::KB;  // the layout it was read with
+    // The header fields not found, by their JSON keys ("period_start"), in the order of
+    // the editor's header; such fields hold zero or no date in `statement`.
+    std::vector<std::string> missing_fields;
+};
+
+// Reads `text` with `layout` (none: the one detection chooses) as parse_statement_text does
+// without the totals check, but a missing header field or an empty list of transactions
+// does not stop it (see LenientReading). What still cannot be read throws as before.
+LenientStatement read_statement_text_leniently(const std::filesystem::path& pdf,
+                                               std::string_view text,
+                                               std::optional<Layout> layout = std::nullopt);
+
+// The header fields (JSON keys) that a layout's missing field stands for: "období" is
+// "period_start" and "period_end". Empty for a name no layout uses.
+std::vector<std::string_view> header_keys_of_field(std::string_view name);
 
 }  // namespace vyp

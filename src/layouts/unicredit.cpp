@@ -187,9 +187,12 @@ Statement _parse_unicredit_statement_text(const std::filesystem::path& pdf, std:
     const Date period_end = date_from_groups(period, 4);
     const auto number = _find(text, number_re, "číslo výpisu");
     const std::string iban_digits = without_white_space(_find(text, iban_re, "IBAN").view(1));
-    const std::string bank_code = iban_digits.substr(2, 4);
-    std::string account = iban_digits.substr(12);
-    account.erase(0, std::min(account.find_first_not_of('0'), account.size() - 1));
+    // An IBAN too short for a bank code and an account was noted as missing.
+    const std::string bank_code = iban_digits.size() < 6 ? "" : iban_digits.substr(2, 4);
+    std::string account = iban_digits.size() < 12 ? "" : iban_digits.substr(12);
+    if (!account.empty()) {
+        account.erase(0, std::min(account.find_first_not_of('0'), account.size() - 1));
+    }
     const std::string owner = account_owner(text);
     const auto currency = _find(text, currency_re, "měna");
     const Decimal opening = _money(_find(text, opening_re, "počáteční zůstatek").view(1));
@@ -202,7 +205,7 @@ Statement _parse_unicredit_statement_text(const std::filesystem::path& pdf, std:
          transaction_blocks(text, UCB_TX_RE(), StartLineMatch::AtLineStart, is_transaction_start)) {
         transactions.push_back(unicredit_transaction(block, transactions.size() + 1));
     }
-    if (transactions.empty()) {
+    if (transactions.empty() && !reading_leniently()) {
         throw ConversionError("Ve výpisu UniCredit nebyly rozpoznány žádné transakce.");
     }
 

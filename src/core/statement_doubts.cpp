@@ -1,0 +1,214 @@
+#include "core/statement_doubts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <string>
+
+#include "core/errors.h"
+#include "core/totals.h"
+
+namespace vyp {
+
+namespace {
+
+std::string percent(float confidence) {
+    return std::to_string(static_cast<int>(std::lround(confidence))) + " %";
+}
+
+bool has_field(const std::vector<DoubtfulField>& fields, std::optional<std::size_t> transaction,
+               std::string_view field) {
+    return std::any_of(fields.begin(), fields.end(), [&](const DoubtfulField& f) {
+        return f.transaction == transaction && f.field == field;
+    });
+}
+
+// Appends the fields not yet in `into`.
+void merge(std::vector<DoubtfulField>& into, const std::vector<DoubtfulField>& more) {
+    for (const DoubtfulField& field : more) {
+        if (!has_field(into, field.transaction, field.field)) {
+            into.push_back(field);
+        }
+    }
+}
+
+std::vector<DoubtfulField> confidence_doubts(const Statement& statement,
+                                             const std::vector<TransactionEvidence>& evidence) {
+    std::vector<DoubtfulField> fields;
+    const std::size_t count = std::min(evidence.size(), statement.transactions.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const TransactionEvidence& e = evidence[i];
+        const Transaction& t = statement.transactions[i];
+        const auto low = [](const std::optional<float>& c) { return c && *c < LOW_OCR_CONFIDENCE; };
+        if (low(e.amount_confidence)) {
+            fields.push_back({i, "amount",
+                              "OCR si čtením částky není jisté (jistota " +
+                                  percent(*e.amount_confidence) + ")."});
+        }
+        if (low(e.date_confidence)) {
+            fields.push_back(
+                {i, "date",
+                 "OCR si čtením data není jisté (jistota " + percent(*e.date_confidence) + ")."});
+        }
+        if (low(e.symbol_confidence)) {
+            // The confidence is the lowest of the symbols' words: each printed one is in doubt.
+            const std::pair<const std::string*, std::string_view> symbols[] = {
+                {&t.variable_symbol, "variable_symbol"},
+                {&t.constant_symbol, "constant_symbol"},
+                {&t.specific_symbol, "specific_symbol"}};
+            for (const auto& [value, key] : symbols) {
+                if (!value->empty()) {
+                    fields.push_back({i, std::string(key),
+                                      "OCR si čtením symbolu není jisté (jistota " +
+                                          percent(*e.symbol_confidence) + ")."});
+                }
+            }
+        }
+    }
+    return fields;
+}
+
+// The digits of an amount with two decimals, without its sign.
+std::string amount_digits(const Decimal& amount) {
+    const Int128 hundredths = amount.abs().hundredths_truncated();
+    return int128_to_string(hundredths);
+}
+
+// True when two amounts print the same number of digits and differ in one or two.
+bool one_or_two_digits_apart(const Decimal& a, const Decimal& b) {
+    const std::string x = amount_digits(a);
+    const std::string y = amount_digits(b);
+    if (x.size() != y.size()) {
+        return false;
+    }
+    const auto differing = std::inner_product(x.begin(), x.end(), y.begin(), std::size_t{0},
+                                              std::plus<>(), std::not_equal_to<>());
+    return differing >= 1 && differing <= 2;
+}
+
+}  // namespace
+
+StatementDoubts running_balance_doubts(const Statement& statement) {
+    StatementDoubts doubts;
+    const std::vector<Transaction>& transactions = statement.transactions;
+    const bool balances_printed =
+        std::any_of(transactions.begin(), transactions.end(),
+                    [](const Transaction& t) { return t.balance.sign(); });
+    if (!balances_printed) {
+        return doubts;
+    }
+    try {
+        Decimal running = statement.opening_balance;
+        for (std::size_t i = 0; i < transactions.size(); ++i) {
+            const Transaction& t = transactions[i];
+            const Decimal expected = running + t.amount;
+            if (t.balance == expected) {
+                running = t.balance;
+                continue;
+            }
+            const bool next_follows =
+                i + 1 < transactions.size()
+                    ? transactions[i + 1].balance == expected + transactions[i + 1].amount
+                    : statement.closing_balance == expected;
+            if (next_follows) {
+                doubts.fields.push_back(
+                    {i, "balance",
+                     "Zůstatek nenavazuje na předchozí zůstatek a částku, další zůstatek ale "
+                     "navazuje na opravený: zůstatek je nejspíš přečten chybně."});
+                running = expected;
+                continue;
+            }
+            const Decimal proposed = t.balance - running;
+            doubts.fields.push_back(
+                {i, "amount", "Zůstatek nenavazuje na předchozí zůstatek a částku."});
+            doubts.proposals.push_back({i, proposed});
+            running = t.balance;
+        }
+    } catch (const DecimalOverflow&) {
+        // Amounts beyond exact arithmetic: the totals check tells the user already.
+        return {};
+    }
+    return doubts;
+}
+
+StatementDoubts find_statement_doubts(const Statement& statement,
+                                      const std::vector<TransactionEvidence>& evidence) {
+    StatementDoubts doubts = running_balance_doubts(statement);
+    merge(doubts.fields, confidence_doubts(statement, evidence));
+    merge(doubts.fields, check_plausibility(statement));
+    std::stable_sort(doubts.fields.begin(), doubts.fields.end(),
+                     [](const DoubtfulField& a, const DoubtfulField& b) {
+                         // Header fields (no transaction) first.
+                         return a.transaction.value_or(0) + (a.transaction ? 1 : 0) <
+                                b.transaction.value_or(0) + (b.transaction ? 1 : 0);
+                     });
+    return doubts;
+}
+
+std::optional<AmountProposal> amount_explaining_totals(const Statement& statement,
+                                                       const StatementDoubts& doubts) {
+    try {
+        const CalculatedTotals calculated = statement_calculated_totals(statement);
+        if (calculated.debit == statement.debit_total &&
+            calculated.credit == statement.credit_total &&
+            calculated.closing_balance == statement.closing_balance) {
+            return std::nullopt;
+        }
+        // The totals with transaction i's amount replaced by `amount`.
+        const auto agrees_with = [&](const Transaction& t, const Decimal& amount) {
+            const Decimal debit = calculated.debit +
+                                  (t.amount.is_negative() ? t.amount : Decimal()) -
+                                  (amount.is_negative() ? amount : Decimal());
+            const Decimal credit = calculated.credit -
+                                   (t.amount.sign() > 0 ? t.amount : Decimal()) +
+                                   (amount.sign() > 0 ? amount : Decimal());
+            const Decimal closing = calculated.closing_balance - t.amount + amount;
+            return debit == statement.debit_total && credit == statement.credit_total &&
+                   closing == statement.closing_balance;
+        };
+        std::vector<AmountProposal> candidates;
+        for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+            const Transaction& t = statement.transactions[i];
+            // A debit stays a debit and a credit a credit, or the sign was misread.
+            const Decimal as_debit = t.amount + (calculated.debit - statement.debit_total);
+            const Decimal as_credit = t.amount + (statement.credit_total - calculated.credit);
+            for (const Decimal& amount : {as_debit, as_credit, -t.amount}) {
+                if (amount != t.amount && amount.sign() != 0 && agrees_with(t, amount)) {
+                    candidates.push_back({i, amount});
+                    break;
+                }
+            }
+        }
+        if (candidates.size() == 1) {
+            return candidates.front();
+        }
+        const auto only = [&](auto&& keep) -> std::optional<AmountProposal> {
+            std::optional<AmountProposal> found;
+            for (const AmountProposal& c : candidates) {
+                if (keep(c)) {
+                    if (found) {
+                        return std::nullopt;
+                    }
+                    found = c;
+                }
+            }
+            return found;
+        };
+        if (auto proposed = only([&](const AmountProposal& c) {
+                return std::find(doubts.proposals.begin(), doubts.proposals.end(), c) !=
+                       doubts.proposals.end();
+            })) {
+            return proposed;
+        }
+        return only([&](const AmountProposal& c) {
+            return one_or_two_digits_apart(statement.transactions[c.transaction].amount, c.amount);
+        });
+    } catch (const DecimalOverflow&) {
+        return std::nullopt;
+    } catch (const ConversionError&) {
+        return std::nullopt;  // the totals themselves overflow
+    }
+}
+
+}  // namespace vyp

@@ -1,0 +1,60 @@
+#pragma once
+
+// Fields of a statement that a person should look at before trusting it: running balances
+// that do not follow, words OCR was unsure of, and implausible values. What can be decided
+// about them without a window lives here; the editor marks and explains them.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "core/decimal.h"
+#include "core/ocr_evidence.h"
+#include "core/plausibility.h"
+#include "core/statement.h"
+
+namespace vyp {
+
+// Confidence (0 to 100) below which OCR's reading of an amount, a date or a symbol is
+// doubtful.
+inline constexpr float LOW_OCR_CONFIDENCE = 70;
+
+// The amount that would make a transaction's running balance follow from the balance
+// before it.
+struct AmountProposal {
+    std::size_t transaction = 0;
+    Decimal amount;
+
+    bool operator==(const AmountProposal&) const = default;
+};
+
+struct StatementDoubts {
+    // Header fields first, then the transactions in order; a field appears once, with the
+    // first reason found (balance, then confidence, then plausibility).
+    std::vector<DoubtfulField> fields;
+    std::vector<AmountProposal> proposals;  // in transaction order
+};
+
+// Where a statement prints running balances (any transaction has one other than zero),
+// each must equal the balance before it (the opening balance for the first) plus its
+// amount. A break is put down to the balance when the next balance (or the closing
+// balance) follows from the corrected one, and otherwise to the amount, with the amount
+// that makes the balance follow as a proposal (the reasons name no amount: the window
+// shows the proposal in its own format).
+StatementDoubts running_balance_doubts(const Statement& statement);
+
+// The running balance doubts, the words that OCR read with a confidence below
+// LOW_OCR_CONFIDENCE (`evidence` as locate_transactions gives it; empty for a text layer)
+// and the plausibility checks, merged.
+StatementDoubts find_statement_doubts(const Statement& statement,
+                                      const std::vector<TransactionEvidence>& evidence);
+
+// When changing the amount of one transaction explains every difference of the totals
+// check (debits, credits and the closing balance), that transaction and the amount. Among
+// several that could, the one with a proposal of that very amount, else the one whose
+// printed digits differ from it in one or two places (a misread digit); none when that
+// still leaves more than one, or when the totals agree.
+std::optional<AmountProposal> amount_explaining_totals(const Statement& statement,
+                                                       const StatementDoubts& doubts);
+
+}  // namespace vyp

@@ -1,0 +1,161 @@
+// Doubtful fields for the editor: running balances that do not follow, words OCR was unsure
+// of, and the one amount that explains the differences of the totals check.
+#include "core/statement_doubts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "layouts/registry.h"
+#include "support/test_support.h"
+
+namespace vyp {
+namespace {
+
+Decimal money(const char* text) {
+    return *Decimal::parse(text);
+}
+
+Transaction movement(const char* amount, const char* balance = "0") {
+    Transaction t;
+    t.date = make_date(2024, 4, 10);
+    t.amount = money(amount);
+    t.balance = money(balance);
+    return t;
+}
+
+// A statement whose printed totals agree with `actual` amounts, holding `read` amounts.
+Statement statement_of(const char* opening, const std::vector<Transaction>& read,
+                       const std::vector<const char*>& actual) {
+    Statement s;
+    s.period_start = make_date(2024, 4, 1);
+    s.period_end = make_date(2024, 4, 30);
+    s.account = "2000145399";
+    s.bank_code = "0300";
+    s.opening_balance = money(opening);
+    s.closing_balance = s.opening_balance;
+    for (const char* a : actual) {
+        const Decimal amount = money(a);
+        s.closing_balance += amount;
+        (amount.is_negative() ? s.debit_total : s.credit_total) += amount.abs();
+    }
+    s.transactions = read;
+    return s;
+}
+
+std::vector<std::pair<std::size_t, std::string>> fields_of(const StatementDoubts& doubts) {
+    std::vector<std::pair<std::size_t, std::string>> fields;
+    for (const DoubtfulField& f : doubts.fields) {
+        fields.emplace_back(f.transaction.value_or(999), f.field);
+    }
+    return fields;
+}
+
+TEST(RunningBalance, PutsABreakDownToTheAmountOrTheBalance) {
+    struct Case {
+        const char* name;
+        std::vector<Transaction> transactions;
+        std::vector<std::pair<std::size_t, std::string>> fields;
+        std::vector<AmountProposal> proposals;
+    };
+    const std::vector<Case> cases = {
+        {"every balance follows",
+         {movement("-10", "90"), movement("-15", "75"), movement("5", "80")},
+         {},
+         {}},
+        {"a misread amount",
+         {movement("-10", "90"), movement("-51", "75"), movement("5", "80")},
+         {{1, "amount"}},
+         {{1, money("-15")}}},
+        {"a misread amount on the first row",
+         {movement("-1", "90"), movement("-15", "75"), movement("5", "80")},
+         {{0, "amount"}},
+         {{0, money("-10")}}},
+        {"a misread balance, the next one follows",
+         {movement("-10", "90"), movement("-15", "57"), movement("5", "80")},
+         {{1, "balance"}},
+         {}},
+        {"a misread last balance, the closing balance follows",
+         {movement("-10", "90"), movement("-15", "75"), movement("5", "08")},
+         {{2, "balance"}},
+         {}},
+        {"no balances printed", {movement("-10"), movement("-51"), movement("5")}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Statement s = statement_of("100", c.transactions, {"-10", "-15", "5"});
+        const StatementDoubts doubts = running_balance_doubts(s);
+        EXPECT_EQ(fields_of(doubts), c.fields);
+        EXPECT_EQ(doubts.proposals, c.proposals);
+    }
+}
+
+TEST(StatementDoubts, MarksWordsReadWithLowConfidence) {
+    Transaction t = movement("-10");
+    t.variable_symbol = "2024023";
+    const Statement s = statement_of("100", {t, movement("5")}, {"-10", "5"});
+    TransactionEvidence unsure;
+    unsure.amount_confidence = 41.6F;
+    unsure.date_confidence = 96;
+    unsure.symbol_confidence = 52;
+    TransactionEvidence sure;
+    sure.amount_confidence = 93;
+    sure.symbol_confidence = 10;  // no symbol printed: nothing to doubt
+    const StatementDoubts doubts = find_statement_doubts(s, {unsure, sure});
+    EXPECT_EQ(fields_of(doubts), (std::vector<std::pair<std::size_t, std::string>>{
+                                     {0, "amount"}, {0, "variable_symbol"}}));
+    EXPECT_EQ(doubts.fields[0].reason, "OCR si čtením částky není jisté (jistota 42 %).");
+    // A text layer has no evidence.
+    EXPECT_TRUE(find_statement_doubts(s, {}).fields.empty());
+}
+
+TEST(StatementDoubts, PutsHeaderFieldsFirstAndEachFieldOnce) {
+    Statement s =
+        statement_of("100", {movement("-10", "90"), movement("-51", "75")}, {"-10", "-15"});
+    s.account = "2000145398";  // fails the mod-11 check
+    TransactionEvidence unsure;
+    unsure.amount_confidence = 20;
+    const StatementDoubts doubts = find_statement_doubts(s, {TransactionEvidence{}, unsure});
+    EXPECT_EQ(fields_of(doubts),
+              (std::vector<std::pair<std::size_t, std::string>>{{999, "account"}, {1, "amount"}}));
+    // The balance says more than the confidence.
+    EXPECT_EQ(doubts.fields[1].reason, "Zůstatek nenavazuje na předchozí zůstatek a částku.");
+}
+
+TEST(AmountExplainingTotals, FindsTheOneRowThatExplainsEveryDifference) {
+    struct Case {
+        const char* name;
+        std::vector<Transaction> transactions;
+        std::optional<AmountProposal> expected;
+    };
+    const std::vector<Case> cases = {
+        {"totals agree", {movement("-3480.20"), movement("-250"), movement("12000")}, {}},
+        {"a misread digit",
+         {movement("-3408.20"), movement("-250"), movement("12000")},
+         AmountProposal{0, money("-3480.20")}},
+        {"a lost minus sign",
+         {movement("3480.20"), movement("-250"), movement("12000")},
+         AmountProposal{0, money("-3480.20")}},
+        // Either debit could take the difference with one digit changed.
+        {"no single row", {movement("-3380.20"), movement("-250"), movement("12000")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Statement s = statement_of("1000", c.transactions, {"-3480.20", "-250", "12000"});
+        EXPECT_EQ(amount_explaining_totals(s, running_balance_doubts(s)), c.expected);
+    }
+}
+
+// The scan fixture prints a debit as 3 408,20 while its balance and the totals say 3 480,20.
+TEST(AmountExplainingTotals, AgreesWithTheBalanceOfTheScanFixture) {
+    const Statement s =
+        parse_statement_text("x.pdf", test::fixture_text("csob/oprava.scan.txt"), false);
+    const StatementDoubts doubts = find_statement_doubts(s, {});
+    ASSERT_EQ(doubts.proposals.size(), 1U);
+    EXPECT_EQ(doubts.proposals[0], (AmountProposal{1, money("-3480.20")}));
+    EXPECT_EQ(amount_explaining_totals(s, doubts), doubts.proposals[0]);
+}
+
+}  // namespace
+}  // namespace vyp
