@@ -17,8 +17,13 @@
 #include "output/gpc.h"
 
 #ifdef _WIN32
+// MinGW's C++ library defines NOMINMAX itself.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #else
 #include <fcntl.h>
