@@ -1,5 +1,6 @@
 #include "app/editor_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -265,6 +266,47 @@ TotalsReport totals_report(const Statement& statement, std::size_t page_count) {
     text += "\nKonečný zůstatek na výpisu: " + _money(statement.closing_balance) + gap +
             "Rozdíl: " + _signed_money(totals.closing_balance - statement.closing_balance);
     return {ok, text};
+}
+
+std::string missing_fields_report(const std::vector<std::string>& missing) {
+    std::string labels;
+    for (const HeaderField& field : HEADER_FIELDS) {
+        if (std::find(missing.begin(), missing.end(), field.key) != missing.end()) {
+            labels += (labels.empty() ? "" : ", ") + std::string(field.label);
+        }
+    }
+    return "CHYBÍ ÚDAJE VÝPISU – doplňte je podle stránky PDF\n"
+           "Ve výpisu se nepodařilo najít: " +
+           labels +
+           ".\nVýstup lze vytvořit, až budou vyplněny a součty budou sedět.\n"
+           "Nesedí-li ani ostatní údaje, zvolte v poli Banka banku, která výpis vydala.";
+}
+
+std::string proposal_text(const Statement& statement, const AmountProposal& proposal) {
+    const Transaction& t = statement.transactions.at(proposal.transaction);
+    return "Řádek " + std::to_string(proposal.transaction + 1) + " (" + date_text(t.date) +
+           "): částka " + _money(proposal.amount) + " místo " + _money(t.amount) + ".";
+}
+
+std::string explanation_line(const Statement& statement, const AmountProposal& proposal) {
+    const Transaction& t = statement.transactions.at(proposal.transaction);
+    return "Rozdíly vysvětluje řádek " + std::to_string(proposal.transaction + 1) + " (" +
+           date_text(t.date) + "): " + _money(proposal.amount) + " místo " + _money(t.amount) + ".";
+}
+
+std::string doubt_tooltip(const Statement& statement, const DoubtfulField& doubt,
+                          const std::vector<AmountProposal>& proposals) {
+    std::string text = doubt.reason;
+    if (doubt.field != "amount" || !doubt.transaction) {
+        return text;
+    }
+    for (const AmountProposal& proposal : proposals) {
+        if (proposal.transaction == *doubt.transaction &&
+            proposal.transaction < statement.transactions.size()) {
+            text += "\nNavržená částka: " + _money(proposal.amount) + " (tlačítko „Použít návrh“).";
+        }
+    }
+    return text;
 }
 
 constexpr std::array<TransactionField, 13> TRANSACTION_FIELDS = {{

@@ -8,6 +8,7 @@
 
 #include "core/decimal.h"
 #include "core/statement.h"
+#include "core/statement_doubts.h"
 #include "core/totals.h"
 
 // What the OCR correction editor shows and reads back, free of any widget: the amount and
@@ -60,6 +61,19 @@ struct TotalsReport {
     std::string text;
 };
 TotalsReport totals_report(const Statement& statement, std::size_t page_count);
+
+// What the status view says while header fields the reading did not find (JSON keys, in
+// header order) are still empty.
+std::string missing_fields_report(const std::vector<std::string>& missing);
+
+// "Řádek 2 (09.04.2024): částka -3 480,20 Kč místo -3 408,20 Kč." Rows count from 1.
+std::string proposal_text(const Statement& statement, const AmountProposal& proposal);
+// "Rozdíly vysvětluje řádek 2 (09.04.2024): -3 480,20 Kč místo -3 408,20 Kč.", the status
+// line naming the one amount that explains every difference of the totals.
+std::string explanation_line(const Statement& statement, const AmountProposal& proposal);
+// A doubtful cell's tooltip: the reason, and the proposed amount where there is one.
+std::string doubt_tooltip(const Statement& statement, const DoubtfulField& doubt,
+                          const std::vector<AmountProposal>& proposals);
 
 // One field of a transaction: an entry of the transaction dialog and a column of the
 // editor's table, both showing the same text.

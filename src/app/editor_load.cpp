@@ -1,24 +1,85 @@
 #include "app/editor_load.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <stdexcept>
 
 #include "app/editor_format.h"
 #include "core/errors.h"
+#include "core/ocr_labels.h"
 #include "core/pdf_text.h"
 #include "layouts/registry.h"
 
 namespace vyp::editor {
 namespace {
 
-EditorReading reading_of(const std::filesystem::path& pdf, const std::string& text, bool used_ocr,
-                         std::string_view password) {
-    EditorReading reading{parse_statement_text(pdf, text, false), ocr_page_count(text)};
-    reading.statement.used_ocr = used_ocr;
+// The page count of the PDF, or of the text's OCR page markers when it cannot be opened.
+std::size_t page_count_of(const std::filesystem::path& pdf, std::string_view text,
+                          std::string_view password) {
     if (const std::optional<std::size_t> pages = pdf_page_count(pdf, password)) {
-        reading.page_count = *pages;
+        return *pages;
     }
+    return ocr_page_count(text);
+}
+
+// One text and where it came from.
+struct ReadText {
+    std::string text;
+    std::optional<OcrText> ocr;  // none: the text layer
+};
+
+ReadText ocr_text(const std::filesystem::path& pdf, const TextReaders& readers) {
+    static const std::vector<std::string_view> labels = all_ocr_labels();
+    OcrText ocr = readers.ocr(pdf);
+    std::string text = tidy_ocr_text(ocr.text, labels);
+    return {std::move(text), std::move(ocr)};
+}
+
+EditorReading reading_of(const std::filesystem::path& pdf, ReadText read, Statement statement,
+                         std::string_view password) {
+    EditorReading reading;
+    reading.statement = std::move(statement);
+    reading.statement.used_ocr = read.ocr.has_value();
+    reading.page_count = page_count_of(pdf, read.text, password);
+    reading.layout = detect_layout(read.text);
+    reading.text = std::move(read.text);
+    reading.ocr = std::move(read.ocr);
     return reading;
+}
+
+// The strict reading of the text; throws ConversionError (or invalid_argument for a date
+// that does not exist) when it is no statement.
+EditorReading strict_reading(const std::filesystem::path& pdf, ReadText read,
+                             std::string_view password) {
+    Statement statement = parse_statement_text(pdf, read.text, false);
+    return reading_of(pdf, std::move(read), std::move(statement), password);
+}
+
+// The lenient reading of a text whose strict reading failed with `failure`; none when no
+// layout finds anything in it either.
+std::optional<EditorReading> lenient_reading(const std::filesystem::path& pdf, ReadText read,
+                                             const std::string& failure,
+                                             std::string_view password) {
+    try {
+        LenientStatement lenient = read_statement_text_leniently(pdf, read.text);
+        EditorReading reading =
+            reading_of(pdf, std::move(read), std::move(lenient.statement), password);
+        reading.layout = lenient.layout;
+        reading.missing_fields = std::move(lenient.missing_fields);
+        reading.failure = failure;
+        return reading;
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+std::string message_of(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
 }
 
 }  // namespace
@@ -27,40 +88,66 @@ TextReaders pdf_text_readers(const std::string& password) {
     return {
         [password](const std::filesystem::path& pdf) { return extract_pdf_text(pdf, password); },
         [password](const std::filesystem::path& pdf) {
-            return extract_pdf_text_ocr(pdf, password);
+            return _read_pdf_ocr(pdf, bundle_folder(), OcrLimits{}, password);
         }};
+}
+
+OcrReader ocr_reader_of_text(TextReader text) {
+    return [text = std::move(text)](const std::filesystem::path& pdf) {
+        return OcrText{.text = text(pdf), .pages = {}};
+    };
 }
 
 EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders& readers,
                              ReadingOrder order, std::string_view password) {
-    if (order == ReadingOrder::OcrOnly) {
-        return reading_of(pdf, readers.ocr(pdf), true, password);
-    }
-    // Text the PDF carries that is still no statement is worth telling when OCR fails too;
-    // that a scan has no text layer is not.
-    std::optional<std::string> text_layer_failure;
-    try {
-        const std::string text = readers.text_layer(pdf);
+    // Each text that was read and its strict failure, for the lenient readings.
+    std::optional<ReadText> text_layer;
+    std::exception_ptr text_layer_failure;
+    if (order == ReadingOrder::TextLayerFirst) {
         try {
-            return reading_of(pdf, text, false, password);
-        } catch (const ConversionError& error) {
-            text_layer_failure = error.what();
-        }
-    } catch (const PdfUnreadable&) {
-        // OCR opens the file the same way and would only repeat the message.
-        throw;
-    } catch (const ConversionError&) {
-        // No text layer (a scan) or a page without readable text: OCR decides.
-    }
-    try {
-        return reading_of(pdf, readers.ocr(pdf), true, password);
-    } catch (const ConversionError& ocr_error) {
-        if (!text_layer_failure) {
+            text_layer = ReadText{readers.text_layer(pdf), std::nullopt};
+        } catch (const PdfUnreadable&) {
+            // OCR opens the file the same way and would only repeat the message.
             throw;
+        } catch (const ConversionError&) {
+            // No text layer (a scan) or a page without readable text: OCR decides.
         }
-        throw ConversionError("Textová vrstva: " + *text_layer_failure +
-                              " OCR: " + ocr_error.what());
+        if (text_layer) {
+            try {
+                return strict_reading(pdf, *text_layer, password);
+            } catch (const std::invalid_argument&) {
+                text_layer_failure = std::current_exception();
+            }
+        }
     }
+    std::optional<ReadText> recognised;
+    std::exception_ptr ocr_failure;
+    try {
+        recognised = ocr_text(pdf, readers);
+        return strict_reading(pdf, *recognised, password);
+    } catch (const std::invalid_argument&) {
+        ocr_failure = std::current_exception();
+    }
+    // No strict statement: what the text layer, else OCR, gives leniently.
+    if (text_layer) {
+        if (auto reading = lenient_reading(pdf, std::move(*text_layer),
+                                           message_of(text_layer_failure), password)) {
+            return std::move(*reading);
+        }
+    }
+    if (recognised) {
+        if (auto reading =
+                lenient_reading(pdf, std::move(*recognised), message_of(ocr_failure), password)) {
+            return std::move(*reading);
+        }
+    }
+    if (!text_layer_failure) {
+        std::rethrow_exception(ocr_failure);
+    }
+    // Text the PDF carries that is still no statement is worth telling beside OCR's
+    // failure; that a scan has no text layer is not.
+    throw ConversionError("Textová vrstva: " + message_of(text_layer_failure) +
+                          " OCR: " + message_of(ocr_failure));
 }
 
 std::string loaded_status(const Statement& statement, std::string_view body) {
@@ -68,6 +155,27 @@ std::string loaded_status(const Statement& statement, std::string_view body) {
     text += '\n';
     text += body;
     return text;
+}
+
+ReadingPlaces places_of(const EditorReading& reading) {
+    ReadingPlaces places;
+    if (reading.ocr) {
+        places.transactions = locate_transactions(reading.statement, *reading.ocr);
+        places.header = locate_header_fields(reading.statement, *reading.ocr);
+    }
+    places.transactions.resize(reading.statement.transactions.size());
+    return places;
+}
+
+EditorReading read_with_layout(const EditorReading& reading, Layout layout) {
+    LenientStatement lenient =
+        read_statement_text_leniently(reading.statement.source, reading.text, layout);
+    EditorReading again = reading;
+    lenient.statement.used_ocr = reading.statement.used_ocr;
+    again.statement = std::move(lenient.statement);
+    again.layout = lenient.layout;
+    again.missing_fields = std::move(lenient.missing_fields);
+    return again;
 }
 
 }  // namespace vyp::editor

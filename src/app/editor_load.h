@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/ocr.h"
+#include "core/ocr_evidence.h"
 #include "core/statement.h"
+#include "layouts/registry.h"
 
 // How the OCR correction editor reads its PDF, free of any widget: the text the PDF carries
 // when it makes a statement, OCR of the pages otherwise or when the user asks for it.
@@ -16,13 +19,19 @@ namespace vyp::editor {
 // Gives the text of a PDF; throws ConversionError when it cannot.
 using TextReader = std::function<std::string(const std::filesystem::path&)>;
 
+// Gives the recognised text of a PDF and its words; throws ConversionError when it cannot.
+using OcrReader = std::function<OcrText(const std::filesystem::path&)>;
+
 // The two ways to a PDF's text; tests put fixed texts or recorders in their place.
 struct TextReaders {
     TextReader text_layer;  // the text layer, as the conversion reads it
-    TextReader ocr;         // the recognised pages, each after its marker line
+    OcrReader ocr;          // the recognised pages, each after its marker line
 };
-// extract_pdf_text and extract_pdf_text_ocr, opening a locked PDF with `password`.
+// extract_pdf_text and the first OCR reading of the conversion, opening a locked PDF with
+// `password`.
 TextReaders pdf_text_readers(const std::string& password = {});
+// An OCR reader from a reader of text alone (tests): the text without words.
+OcrReader ocr_reader_of_text(TextReader text);
 
 enum class ReadingOrder {
     // The text layer, and OCR only when the PDF has none or its text is no statement.
@@ -36,15 +45,25 @@ enum class ReadingOrder {
 struct EditorReading {
     Statement statement;
     std::size_t page_count = 1;
+    std::string text;  // what the statement was read from (OCR text tidied)
+    Layout layout = Layout::KB;
+    // Read leniently: the header fields not found (JSON keys, see LenientStatement) and why
+    // the strict reading stopped. Both empty when it did not.
+    std::vector<std::string> missing_fields;
+    std::string failure;
+    std::optional<OcrText> ocr;  // the words of an OCR reading
 };
 
 // Reads the statement in the given order, without the totals check. A PDF that cannot be
 // opened at all (PdfUnreadable) is not recognised by OCR either: that failure is thrown as
-// it is. When the text layer was read but is no statement and OCR fails too, the
-// ConversionError names both failures. Only ConversionError leads from the text layer to
-// OCR; any other failure is thrown at once. The page count is the PDF's; the OCR page
-// markers of the text stand in when the PDF cannot be opened here. `password` opens a
-// locked PDF for the page count; the readers carry their own.
+// it is. When no text makes a statement, the text layer and then the OCR text are read
+// leniently (read_statement_text_leniently), so that the user completes what is missing;
+// when that finds nothing either, the failure is thrown: when the text layer was read but
+// is no statement and OCR fails too, the ConversionError names both failures. Only
+// ConversionError leads from the text layer to OCR; any other failure is thrown at once.
+// The page count is the PDF's; the OCR page markers of the text stand in when the PDF
+// cannot be opened here. `password` opens a locked PDF for the page count; the readers
+// carry their own.
 EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders& readers,
                              ReadingOrder order, std::string_view password = {});
 
@@ -54,5 +73,16 @@ inline constexpr std::string_view OCR_LINE = "Načteno pomocí OCR";
 // What the status view shows while a statement is loaded: the line telling where its text
 // came from, then `body`.
 std::string loaded_status(const Statement& statement, std::string_view body);
+
+// Where an OCR reading's transactions and header fields stand on its pages; empty for a
+// text layer.
+struct ReadingPlaces {
+    std::vector<TransactionEvidence> transactions;  // one per transaction
+    std::vector<FieldEvidence> header;
+};
+ReadingPlaces places_of(const EditorReading& reading);
+
+// The same text read again with the layout the user chose, leniently.
+EditorReading read_with_layout(const EditorReading& reading, Layout layout);
 
 }  // namespace vyp::editor

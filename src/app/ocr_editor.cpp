@@ -1,7 +1,9 @@
 #include "app/ocr_editor.h"
 
+#include <QBrush>
 #include <QCloseEvent>
 #include <QColor>
+#include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -33,6 +35,9 @@
 #include "app/tab_order.h"
 #include "app/transaction_dialog.h"
 #include "core/errors.h"
+#include "core/statement_doubts.h"
+#include "core/text.h"
+#include "layouts/registry.h"
 #include "output/files.h"
 #include "output/formats.h"
 
@@ -74,12 +79,21 @@ LoadEvent load_statement(const editor::TextReaders& readers, const std::filesyst
                          editor::ReadingOrder order, const std::string& password) {
     try {
         editor::EditorReading reading = editor::read_statement(source, readers, order, password);
-        return LoadOk{std::move(reading.statement), reading.page_count};
+        editor::ReadingPlaces places = editor::places_of(reading);
+        return LoadOk{std::move(reading), std::move(places)};
     } catch (const PdfLocked& locked) {
         return LoadError{locked.what(), true, locked.password_given()};
     } catch (...) {
         return LoadError{failure_message(std::current_exception())};
     }
+}
+
+// Cells and entries the user should look at, and entries the reading left empty.
+const QColor DOUBT_COLOUR(0xff, 0xe7, 0xa8);
+const QColor MISSING_COLOUR(0xfb, 0xd5, 0xd3);
+
+QString entry_style(const QColor& colour) {
+    return QStringLiteral("QLineEdit { background: %1; color: #1f2328; }").arg(colour.name());
 }
 
 }  // namespace
@@ -211,6 +225,8 @@ void OcrEditor::_build() {
         button(QStringLiteral("Přidat transakci…"), "add_button", [this] { _add_transaction(); });
     delete_button_ = button(QStringLiteral("Odstranit transakci"), "delete_button",
                             [this] { _delete_selected_transaction(); });
+    proposal_button_ =
+        button(QStringLiteral("Použít návrh"), "proposal_button", [this] { _apply_proposal(); });
     check_button_ =
         button(QStringLiteral("Zkontrolovat"), "check_button", [this] { check_statement(); });
     save_button_ = button(QStringLiteral("Vytvořit výstup"), "save_button", [this] { _save(); });
@@ -245,9 +261,28 @@ QWidget* OcrEditor::_build_header_fields() {
         entry->setMinimumWidth(char_width * field.width_chars * 3 / 4 + 8);
         label->setBuddy(entry);
         header_vars_.at(std::string(field.key))->bind(entry);
+        entry->installEventFilter(this);
         grid->addWidget(label, row, label_column);
         grid->addWidget(entry, row, label_column + 1);
     }
+    // The bank layout the text was read with; another one reads it again.
+    const int last = static_cast<int>(editor::HEADER_FIELDS.size());
+    auto* layout_label = new QLabel(QStringLiteral("Banka"));
+    layout_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout_label->setContentsMargins(8, 0, 4, 0);
+    layout_choice_ = new QComboBox;
+    layout_choice_->setObjectName(QStringLiteral("layout_choice"));
+    layout_choice_->setToolTip(
+        QStringLiteral("Rozvržení banky, podle kterého byl text přečten. Jiná volba přečte "
+                       "text znovu."));
+    for (const LayoutRow& row : layout_registry()) {
+        layout_choice_->addItem(qs(row.bank), static_cast<int>(row.layout));
+    }
+    layout_choice_->setEnabled(false);
+    layout_label->setBuddy(layout_choice_);
+    connect(layout_choice_, &QComboBox::activated, this, &OcrEditor::_choose_layout);
+    grid->addWidget(layout_label, last / 4, 2 * (last % 4));
+    grid->addWidget(layout_choice_, last / 4, 2 * (last % 4) + 1);
     for (int c = 0; c < 4; ++c) {
         grid->setColumnStretch(2 * c, 0);
         grid->setColumnStretch(2 * c + 1, 1);
@@ -305,6 +340,7 @@ QWidget* OcrEditor::_build_table() {
         if (const std::optional<std::size_t> row = selected_position()) {
             _show_transaction_place(*row);
         }
+        _update_proposal_button();
     });
     table_box->addWidget(table_);
     return table_frame;
@@ -322,9 +358,10 @@ QWidget* OcrEditor::_build_status() {
     status_view_->setFrameShape(QFrame::NoFrame);
     status_view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     status_view_->document()->setDocumentMargin(0);
-    // Eight lines of the larger of the two styles.
+    // Nine lines of the larger of the two styles: where the text came from, the totals
+    // report and the row that explains its differences.
     const QFontMetrics status_metrics(status_font(font(), QStringLiteral("ok")));
-    status_view_->setFixedHeight(8 * status_metrics.lineSpacing() + 8 + 4);
+    status_view_->setFixedHeight(9 * status_metrics.lineSpacing() + 8 + 4);
     status_box->addWidget(status_view_);
     return status_frame;
 }
@@ -336,21 +373,23 @@ void OcrEditor::_set_tab_order() {
     for (const auto& field : editor::HEADER_FIELDS) {
         names << QStringLiteral("header_") + qs(field.key);
     }
-    names << QStringLiteral("transactions") << QStringLiteral("previous_page_button")
-          << QStringLiteral("next_page_button") << QStringLiteral("zoom_out_button")
-          << QStringLiteral("zoom_in_button") << QStringLiteral("fit_width_button")
-          << QStringLiteral("page_scroll") << QStringLiteral("reload_button")
-          << QStringLiteral("edit_button") << QStringLiteral("add_button")
-          << QStringLiteral("delete_button") << QStringLiteral("check_button")
+    names << QStringLiteral("layout_choice") << QStringLiteral("transactions")
+          << QStringLiteral("previous_page_button") << QStringLiteral("next_page_button")
+          << QStringLiteral("zoom_out_button") << QStringLiteral("zoom_in_button")
+          << QStringLiteral("fit_width_button") << QStringLiteral("page_scroll")
+          << QStringLiteral("reload_button") << QStringLiteral("edit_button")
+          << QStringLiteral("add_button") << QStringLiteral("delete_button")
+          << QStringLiteral("proposal_button") << QStringLiteral("check_button")
           << QStringLiteral("save_button") << QStringLiteral("close_button");
     set_tab_order(*this, names);
 }
 
 void OcrEditor::_set_action_buttons(bool enabled) {
-    for (QPushButton* b :
-         {reload_button_, edit_button_, add_button_, delete_button_, check_button_, save_button_}) {
+    for (QPushButton* b : {reload_button_, edit_button_, add_button_, delete_button_,
+                           proposal_button_, check_button_, save_button_}) {
         b->setEnabled(enabled);
     }
+    layout_choice_->setEnabled(enabled);
 }
 
 void OcrEditor::_show_status(const QString& text, const QString& style) {
@@ -383,13 +422,19 @@ void OcrEditor::_start_load(editor::ReadingOrder order) {
     last_order_ = order;
     editor::TextReaders readers = editor::pdf_text_readers(password_);
     if (ocr_source_) {
-        readers.ocr = ocr_source_;
+        readers.ocr = editor::ocr_reader_of_text(ocr_source_);
     }
     if (text_layer_source_) {
         readers.text_layer = text_layer_source_;
     }
     statement_.reset();
     page_count_ = 0;
+    reading_.reset();
+    places_ = {};
+    missing_fields_.clear();
+    doubts_ = {};
+    explaining_.reset();
+    page_view_->clear_place();
     _set_action_buttons(false);
     table_->clear();
     _show_status(QStringLiteral("Načítám a rozpoznávám PDF pomocí OCR…"), QStringLiteral("info"));
@@ -423,14 +468,57 @@ void OcrEditor::_poll_ocr_load() {
     }
     password_asks_ = 0;
     auto& loaded = std::get<LoadOk>(*event);
-    statement_ = std::move(loaded.statement);
-    page_count_ = loaded.page_count;
+    _take_reading(std::move(loaded.reading), std::move(loaded.places));
+}
+
+void OcrEditor::_take_reading(editor::EditorReading reading, editor::ReadingPlaces places) {
+    statement_ = reading.statement;
+    page_count_ = reading.page_count;
+    places_ = std::move(places);
+    missing_fields_ = reading.missing_fields;
+    edited_ = false;
+    layout_choice_->setCurrentIndex(layout_choice_->findData(static_cast<int>(reading.layout)));
+    reading_ = std::move(reading);
+    page_view_->clear_place();
     _load_header_fields();
     _refresh_table();
     for (QPushButton* b : {edit_button_, add_button_, delete_button_, check_button_}) {
         b->setEnabled(true);
     }
+    layout_choice_->setEnabled(true);
     check_statement();
+}
+
+void OcrEditor::_choose_layout(int index) {
+    if (!reading_) {
+        return;
+    }
+    const auto layout = static_cast<Layout>(layout_choice_->itemData(index).toInt());
+    if (layout == reading_->layout) {
+        return;
+    }
+    const QString bank = layout_choice_->itemText(index);
+    if (edited_ &&
+        !dialogs_.message(this, MessageKind::Question, QStringLiteral("Změnit banku"),
+                          QStringLiteral("Text bude přečten znovu podle rozvržení banky %1 a "
+                                         "ruční úpravy tabulky budou ztraceny. Pokračovat?")
+                              .arg(bank))) {
+        layout_choice_->setCurrentIndex(
+            layout_choice_->findData(static_cast<int>(reading_->layout)));
+        return;
+    }
+    try {
+        editor::EditorReading again = editor::read_with_layout(*reading_, layout);
+        editor::ReadingPlaces places = editor::places_of(again);
+        _take_reading(std::move(again), std::move(places));
+    } catch (...) {
+        layout_choice_->setCurrentIndex(
+            layout_choice_->findData(static_cast<int>(reading_->layout)));
+        dialogs_.message(
+            this, MessageKind::Error, QStringLiteral("Text nelze přečíst"),
+            QStringLiteral("Podle rozvržení banky %1 text přečíst nelze:\n").arg(bank) +
+                QString::fromStdString(failure_message(std::current_exception())));
+    }
 }
 
 bool OcrEditor::_ask_password_and_reload(const LoadError& failure) {
@@ -456,8 +544,12 @@ void OcrEditor::_load_header_fields() {
         return;
     }
     for (const auto& field : editor::HEADER_FIELDS) {
+        const bool missing = std::find(missing_fields_.begin(), missing_fields_.end(), field.key) !=
+                             missing_fields_.end();
         header_vars_.at(std::string(field.key))
-            ->set(QString::fromStdString(editor::header_field_text(*statement_, field.key)));
+            ->set(missing
+                      ? QString()
+                      : QString::fromStdString(editor::header_field_text(*statement_, field.key)));
     }
 }
 
@@ -466,8 +558,18 @@ void OcrEditor::_apply_header_fields() {
         throw ConversionError("Výpis není načten.");
     }
     for (const auto& field : editor::HEADER_FIELDS) {
-        editor::apply_header_field(*statement_, field.key,
-                                   header_vars_.at(std::string(field.key))->utf8());
+        const std::string text = header_vars_.at(std::string(field.key))->utf8();
+        const auto missing = std::find(missing_fields_.begin(), missing_fields_.end(), field.key);
+        if (missing != missing_fields_.end()) {
+            // A field the reading did not find counts once the user has filled it in.
+            if (trim(text).empty()) {
+                continue;
+            }
+            editor::apply_header_field(*statement_, field.key, text);
+            missing_fields_.erase(missing);
+            continue;
+        }
+        editor::apply_header_field(*statement_, field.key, text);
     }
 }
 
@@ -505,11 +607,23 @@ bool OcrEditor::check_statement() {
     if (!statement_) {
         return false;
     }
+    save_button_->setEnabled(false);
     try {
         _apply_header_fields();
     } catch (const ConversionError& error) {
-        save_button_->setEnabled(false);
+        _mark_doubts();
         _show_loaded_status(std::string("Údaje výpisu nejsou platné:\n") + error.what(),
+                            QStringLiteral("error"));
+        return false;
+    }
+    const bool opening_known = std::find(missing_fields_.begin(), missing_fields_.end(),
+                                         "opening_balance") == missing_fields_.end();
+    doubts_ = find_statement_doubts(*statement_, places_.transactions, opening_known);
+    explaining_ = amount_explaining_totals(*statement_, doubts_);
+    _mark_doubts();
+    _update_proposal_button();
+    if (!missing_fields_.empty()) {
+        _show_loaded_status(editor::missing_fields_report(missing_fields_),
                             QStringLiteral("error"));
         return false;
     }
@@ -518,14 +632,112 @@ bool OcrEditor::check_statement() {
         report = editor::totals_report(*statement_, page_count_);
     } catch (...) {
         // Amounts too large to add up, say: the window stays and tells why.
-        save_button_->setEnabled(false);
         _show_loaded_status("Součty nelze spočítat:\n" + failure_message(std::current_exception()),
                             QStringLiteral("error"));
         return false;
     }
-    _show_loaded_status(report.text, report.ok ? QStringLiteral("ok") : QStringLiteral("error"));
+    std::string text = report.text;
+    if (explaining_) {
+        text += "\n" + editor::explanation_line(*statement_, *explaining_);
+    }
+    _show_loaded_status(text, report.ok ? QStringLiteral("ok") : QStringLiteral("error"));
     save_button_->setEnabled(report.ok);
     return report.ok;
+}
+
+void OcrEditor::_mark_doubts() {
+    for (int row = 0; row < table_->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = table_->topLevelItem(row);
+        const std::size_t position = item->data(0, POSITION_ROLE).toString().toULongLong();
+        for (std::size_t c = 0; c < editor::TRANSACTION_FIELDS.size(); ++c) {
+            const std::string_view key = editor::TRANSACTION_FIELDS[c].key;
+            const auto doubt = std::find_if(doubts_.fields.begin(), doubts_.fields.end(),
+                                            [&](const DoubtfulField& f) {
+                                                return f.transaction == position && f.field == key;
+                                            });
+            const int column = static_cast<int>(c);
+            if (doubt == doubts_.fields.end()) {
+                item->setData(column, Qt::BackgroundRole, QVariant());
+                item->setToolTip(column, QString());
+                continue;
+            }
+            item->setBackground(column, QBrush(DOUBT_COLOUR));
+            item->setToolTip(column, QString::fromStdString(editor::doubt_tooltip(
+                                         *statement_, *doubt, doubts_.proposals)));
+        }
+    }
+    for (const auto& field : editor::HEADER_FIELDS) {
+        auto* entry = findChild<QLineEdit*>(QStringLiteral("header_") + qs(field.key));
+        const bool missing = std::find(missing_fields_.begin(), missing_fields_.end(), field.key) !=
+                             missing_fields_.end();
+        const auto doubt = std::find_if(
+            doubts_.fields.begin(), doubts_.fields.end(),
+            [&](const DoubtfulField& f) { return !f.transaction && f.field == field.key; });
+        if (missing) {
+            entry->setStyleSheet(entry_style(MISSING_COLOUR));
+            entry->setToolTip(QStringLiteral(
+                "Údaj se ve výpisu nepodařilo najít. Doplňte jej podle stránky PDF."));
+        } else if (doubt != doubts_.fields.end()) {
+            entry->setStyleSheet(entry_style(DOUBT_COLOUR));
+            entry->setToolTip(QString::fromStdString(doubt->reason));
+        } else {
+            entry->setStyleSheet(QString());
+            entry->setToolTip(QString());
+        }
+    }
+}
+
+std::optional<AmountProposal> OcrEditor::_current_proposal() const {
+    if (!statement_) {
+        return std::nullopt;
+    }
+    if (const std::optional<std::size_t> row = selected_position()) {
+        for (const AmountProposal& proposal : doubts_.proposals) {
+            if (proposal.transaction == *row) {
+                return proposal;
+            }
+        }
+    }
+    return explaining_;
+}
+
+void OcrEditor::_update_proposal_button() {
+    const std::optional<AmountProposal> proposal = _current_proposal();
+    proposal_button_->setEnabled(proposal.has_value());
+    proposal_button_->setToolTip(
+        proposal ? QString::fromStdString(editor::proposal_text(*statement_, *proposal))
+                 : QStringLiteral("Vyberte řádek, u kterého program navrhuje jinou částku."));
+}
+
+void OcrEditor::_apply_proposal() {
+    const std::optional<AmountProposal> proposal = _current_proposal();
+    if (!proposal || proposal->transaction >= statement_->transactions.size()) {
+        return;
+    }
+    statement_->transactions[proposal->transaction].amount = proposal->amount;
+    // The user has looked at the amount: OCR's doubt about it is settled.
+    if (proposal->transaction < places_.transactions.size()) {
+        places_.transactions[proposal->transaction].amount_confidence.reset();
+    }
+    edited_ = true;
+    _refresh_table(proposal->transaction);
+    check_statement();
+}
+
+void OcrEditor::_show_header_place(std::string_view key) {
+    if (page_view_ == nullptr) {
+        return;  // focus moves while the window is still being built
+    }
+    const auto place = std::find_if(places_.header.begin(), places_.header.end(),
+                                    [&](const FieldEvidence& f) { return f.field == key; });
+    if (place == places_.header.end() || !reading_ || !reading_->ocr || place->page < 1 ||
+        place->page > static_cast<int>(reading_->ocr->pages.size())) {
+        page_view_->clear_place();
+        return;
+    }
+    const OcrBox& box = place->box;
+    page_view_->show_place(place->page, QRect(box.left, box.top, box.width, box.height),
+                           reading_->ocr->pages[static_cast<std::size_t>(place->page - 1)].dpi);
 }
 
 void OcrEditor::_save() {
@@ -576,7 +788,12 @@ bool OcrEditor::eventFilter(QObject* watched, QEvent* event) {
                 break;
         }
     }
-    if (watched == table_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+    if (event->type() == QEvent::FocusIn &&
+        watched->objectName().startsWith(QStringLiteral("header_"))) {
+        _show_header_place(watched->objectName().mid(7).toStdString());
+    }
+    if (table_ != nullptr && watched == table_->viewport() &&
+        event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         _edit_selected_transaction();
         return true;
@@ -605,8 +822,17 @@ std::optional<std::size_t> OcrEditor::selected_position_or_ask() {
 }
 
 void OcrEditor::_show_transaction_place(std::size_t row) {
-    // Where a transaction stands on its page is not known yet: the page stays as it is.
-    (void)row;
+    const std::vector<TransactionEvidence>& places = places_.transactions;
+    if (row >= places.size() || !reading_ || !reading_->ocr || places[row].page < 1 ||
+        places[row].page > static_cast<int>(reading_->ocr->pages.size()) ||
+        places[row].lines.empty()) {
+        page_view_->clear_place();
+        return;
+    }
+    const TransactionEvidence& place = places[row];
+    const OcrBox box = bounding_box(place.lines);
+    page_view_->show_place(place.page, QRect(box.left, box.top, box.width, box.height),
+                           reading_->ocr->pages[static_cast<std::size_t>(place.page - 1)].dpi);
 }
 
 void OcrEditor::_edit_selected_transaction() {
@@ -645,6 +871,11 @@ void OcrEditor::_delete_selected_transaction() {
         return;
     }
     transactions.erase(transactions.begin() + static_cast<std::ptrdiff_t>(*position));
+    if (*position < places_.transactions.size()) {
+        places_.transactions.erase(places_.transactions.begin() +
+                                   static_cast<std::ptrdiff_t>(*position));
+    }
+    edited_ = true;
     std::optional<std::size_t> select;
     if (!transactions.empty()) {
         select = std::min(*position, transactions.size() - 1);
@@ -673,10 +904,19 @@ void OcrEditor::_transaction_saved(const Transaction& transaction,
     if (position && *position < transactions.size()) {
         transactions[*position] = transaction;
         select = *position;
+        // The user has checked the row against the page: OCR's doubts about it are settled.
+        if (*position < places_.transactions.size()) {
+            TransactionEvidence& place = places_.transactions[*position];
+            place.amount_confidence.reset();
+            place.date_confidence.reset();
+            place.symbol_confidence.reset();
+        }
     } else {
         transactions.push_back(transaction);
         select = transactions.size() - 1;
+        places_.transactions.resize(transactions.size());
     }
+    edited_ = true;
     _refresh_table(select);
     check_statement();
 }

@@ -18,8 +18,11 @@
 #include "app/text_value.h"
 #include "batch/convert.h"
 #include "core/statement.h"
+#include "core/statement_doubts.h"
 #include "output/formats.h"
 
+class QComboBox;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
@@ -30,8 +33,8 @@ class PageView;
 
 // The result of one load, handed from the worker to the window.
 struct LoadOk {
-    Statement statement;
-    std::size_t page_count = 1;
+    editor::EditorReading reading;
+    editor::ReadingPlaces places;
 };
 struct LoadError {
     std::string message;
@@ -89,6 +92,10 @@ class OcrEditor : public QWidget {
 
     // The pages of the PDF beside the table.
     PageView* page_view() const { return page_view_; }
+    // The fields to look at, as the table and the header entries mark them.
+    const StatementDoubts& doubts() const { return doubts_; }
+    // The header fields (JSON keys) the reading did not find and the user has not filled in.
+    const std::vector<std::string>& missing_fields() const { return missing_fields_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -107,11 +114,25 @@ class OcrEditor : public QWidget {
     // The load failed on a locked PDF: asks for its password and loads again; false
     // when the user gives none or has been asked too often.
     bool _ask_password_and_reload(const LoadError& failure);
+    // Shows a reading that was loaded or read again with another layout.
+    void _take_reading(editor::EditorReading reading, editor::ReadingPlaces places);
+    // The user chose a bank layout: reads the text again with it.
+    void _choose_layout(int index);
     void _load_header_fields();
     // Takes the entries over into the statement; throws ConversionError at the first
     // entry that cannot be read, the entries before it already taken over.
     void _apply_header_fields();
     void _refresh_table(std::optional<std::size_t> select = std::nullopt);
+    // Colours the doubtful cells and header entries and the missing ones, with the reason
+    // as their tooltip.
+    void _mark_doubts();
+    // The amount proposal the button applies: the selected row's, else the one that
+    // explains the totals.
+    std::optional<AmountProposal> _current_proposal() const;
+    void _update_proposal_button();
+    void _apply_proposal();
+    // Points the page view at where a header entry's value was read.
+    void _show_header_place(std::string_view key);
     void _save();
     void _close();
     void _show_status(const QString& text, const QString& style);
@@ -148,10 +169,20 @@ class OcrEditor : public QWidget {
     std::shared_ptr<LoadEvents> load_events_;
     std::optional<Statement> statement_;
     std::size_t page_count_ = 0;
+    // What the last load read, for reading it again with another layout.
+    std::optional<editor::EditorReading> reading_;
+    // Where each transaction of statement_ stands on its page (kept in step with it) and
+    // where the header fields were read.
+    editor::ReadingPlaces places_;
+    std::vector<std::string> missing_fields_;
+    StatementDoubts doubts_;
+    std::optional<AmountProposal> explaining_;
+    bool edited_ = false;  // the user changed a transaction since the load
     std::map<std::string, std::unique_ptr<TextValue>> header_vars_;
     bool closed_ = false;
     QString status_style_;
 
+    QComboBox* layout_choice_ = nullptr;
     QTreeWidget* table_ = nullptr;
     PageView* page_view_ = nullptr;
     QPlainTextEdit* status_view_ = nullptr;
@@ -160,6 +191,7 @@ class OcrEditor : public QWidget {
     QPushButton* add_button_ = nullptr;
     QPushButton* delete_button_ = nullptr;
     QPushButton* check_button_ = nullptr;
+    QPushButton* proposal_button_ = nullptr;
     QPushButton* save_button_ = nullptr;
     QPushButton* close_button_ = nullptr;
     QTimer poll_timer_;

@@ -530,4 +530,15 @@ std::vector<FieldEvidence> locate_header_fields(const Statement& statement, cons
     return fields;
 }
 
+OcrBox bounding_box(const std::vector<OcrBox>& boxes) {
+    if (boxes.empty()) {
+        return {};
+    }
+    OcrBox box = boxes.front();
+    for (const OcrBox& b : boxes) {
+        box = united(box, b);
+    }
+    return box;
+}
+
 }  // namespace vyp

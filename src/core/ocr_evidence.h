@@ -24,6 +24,9 @@ struct OcrBox {
     bool operator==(const OcrBox&) const = default;
 };
 
+// The smallest box holding every box of `boxes`; an empty box for none.
+OcrBox bounding_box(const std::vector<OcrBox>& boxes);
+
 // Where one transaction stands on the scan.
 struct TransactionEvidence {
     int page = 0;               // 1-based; 0 when the transaction could not be found

@@ -89,7 +89,7 @@ bool one_or_two_digits_apart(const Decimal& a, const Decimal& b) {
 
 }  // namespace
 
-StatementDoubts running_balance_doubts(const Statement& statement) {
+StatementDoubts running_balance_doubts(const Statement& statement, bool opening_known) {
     StatementDoubts doubts;
     const std::vector<Transaction>& transactions = statement.transactions;
     const bool balances_printed =
@@ -100,7 +100,12 @@ StatementDoubts running_balance_doubts(const Statement& statement) {
     }
     try {
         Decimal running = statement.opening_balance;
-        for (std::size_t i = 0; i < transactions.size(); ++i) {
+        std::size_t first = 0;
+        if (!opening_known && !transactions.empty()) {
+            running = transactions.front().balance;
+            first = 1;
+        }
+        for (std::size_t i = first; i < transactions.size(); ++i) {
             const Transaction& t = transactions[i];
             const Decimal expected = running + t.amount;
             if (t.balance == expected) {
@@ -133,8 +138,9 @@ StatementDoubts running_balance_doubts(const Statement& statement) {
 }
 
 StatementDoubts find_statement_doubts(const Statement& statement,
-                                      const std::vector<TransactionEvidence>& evidence) {
-    StatementDoubts doubts = running_balance_doubts(statement);
+                                      const std::vector<TransactionEvidence>& evidence,
+                                      bool opening_known) {
+    StatementDoubts doubts = running_balance_doubts(statement, opening_known);
     merge(doubts.fields, confidence_doubts(statement, evidence));
     merge(doubts.fields, check_plausibility(statement));
     std::stable_sort(doubts.fields.begin(), doubts.fields.end(),

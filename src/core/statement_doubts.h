@@ -41,13 +41,16 @@ struct StatementDoubts {
 // balance) follows from the corrected one, and otherwise to the amount, with the amount
 // that makes the balance follow as a proposal (the reasons name no amount: the window
 // shows the proposal in its own format).
-StatementDoubts running_balance_doubts(const Statement& statement);
+// Without a known opening balance (one the reading did not find), the first balance is
+// taken as it is printed.
+StatementDoubts running_balance_doubts(const Statement& statement, bool opening_known = true);
 
 // The running balance doubts, the words that OCR read with a confidence below
 // LOW_OCR_CONFIDENCE (`evidence` as locate_transactions gives it; empty for a text layer)
 // and the plausibility checks, merged.
 StatementDoubts find_statement_doubts(const Statement& statement,
-                                      const std::vector<TransactionEvidence>& evidence);
+                                      const std::vector<TransactionEvidence>& evidence,
+                                      bool opening_known = true);
 
 // When changing the amount of one transaction explains every difference of the totals
 // check (debits, credits and the closing balance), that transaction and the amount. Among

@@ -144,6 +144,9 @@ Regex::Match _find(std::string_view text, const Regex& pattern, std::string_view
         empty.spans.items.fill({std::string_view::npos, std::string_view::npos});
         return empty;
     }
+    if (lenient_reading != nullptr) {
+        ++lenient_reading->found_;
+    }
     return *match;
 }
 

@@ -71,12 +71,17 @@ class LenientReading {
     // The names of the missing fields as the layouts call them ("období"), in the order
     // they were looked for, each once.
     const std::vector<std::string>& missing_fields() const { return missing_; }
+    // How many fields _find did find meanwhile.
+    std::size_t found_fields() const { return found_; }
 
   private:
     friend bool note_missing_field(std::string_view name);
 
+    friend Regex::Match _find(std::string_view text, const Regex& pattern, std::string_view name);
+
     LenientReading* previous_;
     std::vector<std::string> missing_;
+    std::size_t found_ = 0;
 };
 
 // True while a LenientReading lives on this thread.

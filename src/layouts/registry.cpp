@@ -1,8 +1,11 @@
 #include "layouts/registry.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <stdexcept>
 
+#include "core/errors.h"
 #include "core/regex.h"
 #include "core/tokens.h"
 #include "core/totals.h"
@@ -249,18 +252,21 @@ std::vector<std::string_view> header_keys_of_field(std::string_view name) {
     return {};
 }
 
-LenientStatement read_statement_text_leniently(const std::filesystem::path& pdf,
-                                               std::string_view text,
-                                               std::optional<Layout> layout) {
-    const LayoutRow* row = &detect_row(text);
-    if (layout) {
-        const auto& rows = layouts();
-        row = &*std::find_if(rows.begin(), rows.end(),
-                             [&](const LayoutRow& r) { return r.layout == *layout; });
-    }
+namespace {
+
+// One layout's lenient reading and how much it read: the fields found and the transactions.
+struct ScoredReading {
+    LenientStatement read;
+    std::size_t score = 0;
+};
+
+ScoredReading read_leniently_with(const LayoutRow& row, const std::filesystem::path& pdf,
+                                  std::string_view text) {
     LenientReading reading;
-    LenientStatement result{
-        .statement = row->read(pdf, text), .layout = row->layout, .missing_fields = {}};
+    ScoredReading scored{
+        .read = {.statement = row.read(pdf, text), .layout = row.layout, .missing_fields = {}},
+        .score = 0};
+    scored.score = reading.found_fields() + scored.read.statement.transactions.size();
     static constexpr std::string_view HEADER_ORDER[] = {
         "account",         "bank_code",   "number",      "currency",
         "period_start",    "period_end",  "owner",       "opening_balance",
@@ -269,12 +275,51 @@ LenientStatement read_statement_text_leniently(const std::filesystem::path& pdf,
         for (const std::string& name : reading.missing_fields()) {
             const std::vector<std::string_view> keys = header_keys_of_field(name);
             if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
-                result.missing_fields.emplace_back(key);
+                scored.read.missing_fields.emplace_back(key);
                 break;
             }
         }
     }
-    return result;
+    return scored;
+}
+
+}  // namespace
+
+LenientStatement read_statement_text_leniently(const std::filesystem::path& pdf,
+                                               std::string_view text,
+                                               std::optional<Layout> layout) {
+    const auto& rows = layouts();
+    const LayoutRow* row = &detect_row(text);
+    if (layout) {
+        row = &*std::find_if(rows.begin(), rows.end(),
+                             [&](const LayoutRow& r) { return r.layout == *layout; });
+    }
+    if (layout || !row->marker_patterns.empty()) {
+        return read_leniently_with(*row, pdf, text).read;
+    }
+    // No layout's markers were found: the layout that reads the most wins, the last row
+    // (the one detection falls back to) on a tie. A layout that stops is out.
+    std::optional<ScoredReading> best;
+    std::exception_ptr fallback_failure;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        try {
+            ScoredReading scored = read_leniently_with(*it, pdf, text);
+            if (!best || scored.score > best->score) {
+                best = std::move(scored);
+            }
+        } catch (const std::invalid_argument&) {
+            if (it == rows.rbegin()) {
+                fallback_failure = std::current_exception();
+            }
+        }
+    }
+    if (!best || best->score == 0) {
+        if (fallback_failure) {
+            std::rethrow_exception(fallback_failure);
+        }
+        throw ConversionError("Text nelze přečíst jako výpis žádné banky.");
+    }
+    return std::move(best->read);
 }
 
 }  // namespace vyp

@@ -55,9 +55,12 @@ struct LenientStatement {
     std::vector<std::string> missing_fields;
 };
 
-// Reads `text` with `layout` (none: the one detection chooses) as parse_statement_text does
-// without the totals check, but a missing header field or an empty list of transactions
-// does not stop it (see LenientReading). What still cannot be read throws as before.
+// Reads `text` with `layout` as parse_statement_text does without the totals check, but a
+// missing header field or an empty list of transactions does not stop it (see
+// LenientReading). Without a layout, the one detection chooses by its markers; when no
+// layout's markers are found, the layout that finds the most fields and transactions.
+// What still cannot be read throws as before, and so does a text in which no layout finds
+// anything.
 LenientStatement read_statement_text_leniently(const std::filesystem::path& pdf,
                                                std::string_view text,
                                                std::optional<Layout> layout = std::nullopt);

@@ -53,7 +53,7 @@ struct CountingReader {
 
 // The real text layer, and an OCR that gives `ocr` and counts.
 TextReaders text_layer_and(CountingReader& ocr) {
-    return {pdf_text_readers().text_layer, ocr.reader()};
+    return {pdf_text_readers().text_layer, ocr_reader_of_text(ocr.reader())};
 }
 
 }  // namespace
@@ -456,7 +456,7 @@ class EditorFormatTest : public QObject {
         // Only a ConversionError leads on to OCR.
         const TextReaders broken{
             [](const std::filesystem::path&) -> std::string { throw std::runtime_error("pád"); },
-            ocr.reader()};
+            ocr_reader_of_text(ocr.reader())};
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  read_statement(test::fixture_pdf("csob/leden-2024.pdf"), broken,
                                                 ReadingOrder::TextLayerFirst));
@@ -466,7 +466,7 @@ class EditorFormatTest : public QObject {
     void ocr_only_leaves_the_text_layer_alone() {
         CountingReader text_layer{"nečteno"};
         CountingReader ocr{test::fixture_text("csob/leden-2024.txt")};
-        const TextReaders readers{text_layer.reader(), ocr.reader()};
+        const TextReaders readers{text_layer.reader(), ocr_reader_of_text(ocr.reader())};
         const EditorReading reading = read_statement(test::fixture_pdf("csob/leden-2024.pdf"),
                                                      readers, ReadingOrder::OcrOnly);
         QCOMPARE(text_layer.calls, 0);

@@ -12,8 +12,10 @@
 #include "app/app.h"
 #include "app/background.h"
 #include "app/ocr_editor.h"
+#include "app/page_view.h"
 #include "app/transaction_dialog.h"
 #include "app_test_support.h"
+#include "core/text.h"
 #include "support/test_support.h"
 
 using namespace vyp;
@@ -169,6 +171,100 @@ class OcrEditorScanTest : public QObject {
                                 "(4 položek)."));
         QVERIFY(editor->isVisible());
         QVERIFY(test::read_file(written).find("000000348020") != std::string::npos);
+    }
+
+    // The balance after the misread debit does not follow: its amount cell is marked with the
+    // amount that would make it follow, the status names the row, the page shows where it
+    // stands, and one click makes the totals agree.
+    void the_doubtful_row_is_pointed_out_and_one_click_corrects_it() {
+        auto* editor = open_editor_on(test::fixture_pdf("csob/oprava.scan.pdf"));
+        QVERIFY(editor != nullptr);
+        QVERIFY2(editor->statement(), qPrintable(status_view_of(editor)->toPlainText()));
+        QTreeWidget* table = transaction_table(editor);
+        QTreeWidgetItem* misread = table->topLevelItem(1);
+        QCOMPARE(misread->text(9), QStringLiteral("-3408,20"));
+        QVERIFY(misread->background(9).color().isValid());
+        QVERIFY2(misread->toolTip(9).contains(QStringLiteral("Zůstatek nenavazuje")),
+                 qPrintable(misread->toolTip(9)));
+        QVERIFY2(misread->toolTip(9).contains(QStringLiteral("Navržená částka: -3")),
+                 qPrintable(misread->toolTip(9)));
+        // Rows whose balance follows are not marked in their amount.
+        QCOMPARE(table->topLevelItem(0)->toolTip(9), QString());
+        const QStringList lines = status_view_of(editor)->toPlainText().split('\n');
+        QVERIFY2(
+            lines.last().startsWith(QStringLiteral("Rozdíly vysvětluje řádek 2 (09.04.2024): -3")),
+            qPrintable(lines.last()));
+
+        // Selecting the row points the page at its lines.
+        table->setCurrentItem(misread, 0,
+                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QVERIFY(editor->page_view()->place().has_value());
+        QCOMPARE(editor->page_view()->place()->page, 1);
+        QVERIFY(!editor->page_view()->place()->box.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->page_view()->is_rendering(), OCR_TIMEOUT_MS);
+        const QString picture =
+            QCoreApplication::applicationDirPath() + "/ocr-editor-doubtful-row.png";
+        QVERIFY(editor->grab().save(picture));
+        qInfo("editor picture: %s", qPrintable(picture));
+
+        QPushButton* proposal = button_of(editor, "proposal_button");
+        QVERIFY(proposal->isEnabled());
+        QTest::mouseClick(proposal, Qt::LeftButton);
+        QCOMPARE(editor->status_style(), QStringLiteral("ok"));
+        QCOMPARE(table->topLevelItem(1)->text(9), QStringLiteral("-3480,20"));
+        QCOMPARE(table->topLevelItem(1)->toolTip(9), QString());
+        QVERIFY(button_of(editor, "save_button")->isEnabled());
+        QVERIFY(!proposal->isEnabled());
+    }
+
+    // A scan whose opening balance is not printed opens with the entry empty and marked; once
+    // the user types it, the output is written.
+    void a_missing_header_field_is_typed_and_the_output_written() {
+        std::string text = test::fixture_text("csob/brezen-2024.scan.txt");
+        const std::size_t line = text.find("Počáteční zůstatek:");
+        QVERIFY(line != std::string::npos);
+        const std::string opening = "Počáteční zůstatek:";
+        const std::size_t end = text.find('\n', line);
+        const std::string printed(
+            trim(text.substr(line + opening.size(), end - line - opening.size())));
+        text.erase(line, end - line + 1);
+        const std::filesystem::path scan =
+            test::make_scan_pdf(text, dir_->path() / "bez-zůstatku.pdf");
+
+        auto* editor = open_editor_on(scan);
+        QVERIFY(editor != nullptr);
+        QVERIFY2(editor->statement(), qPrintable(status_view_of(editor)->toPlainText()));
+        QCOMPARE(editor->missing_fields(), std::vector<std::string>{"opening_balance"});
+        QVERIFY2(status_view_of(editor)->toPlainText().contains(
+                     QStringLiteral("Ve výpisu se nepodařilo najít: Počáteční zůstatek.")),
+                 qPrintable(status_view_of(editor)->toPlainText()));
+        QLineEdit* entry = editor->findChild<QLineEdit*>(QStringLiteral("header_opening_balance"));
+        QCOMPARE(entry->text(), QString());
+        QVERIFY(!entry->styleSheet().isEmpty());
+        QVERIFY(!entry->toolTip().isEmpty());
+        QVERIFY(!button_of(editor, "save_button")->isEnabled());
+        // Without the opening balance the first balance cannot be checked, so the first
+        // amount is no doubt and nothing is proposed for it.
+        QCOMPARE(transaction_table(editor)->topLevelItem(0)->toolTip(9), QString());
+        QVERIFY(!button_of(editor, "proposal_button")->isEnabled());
+        // Checking with the entry still empty keeps the output off.
+        QTest::mouseClick(button_of(editor, "check_button"), Qt::LeftButton);
+        QVERIFY(!button_of(editor, "save_button")->isEnabled());
+        const QString picture =
+            QCoreApplication::applicationDirPath() + "/ocr-editor-missing-field.png";
+        QVERIFY(editor->grab().save(picture));
+        qInfo("editor picture: %s", qPrintable(picture));
+
+        QTest::keyClicks(entry, QString::fromStdString(printed));
+        QTest::mouseClick(button_of(editor, "check_button"), Qt::LeftButton);
+        QVERIFY2(editor->status_style() == QStringLiteral("ok"),
+                 qPrintable(status_view_of(editor)->toPlainText()));
+        QVERIFY(editor->missing_fields().empty());
+        QVERIFY(entry->styleSheet().isEmpty());
+        QTest::mouseClick(button_of(editor, "save_button"), Qt::LeftButton);
+        QVERIFY(!std::filesystem::is_empty(app_->folders().OUTPUT_DIR));
+        QVERIFY2(app_->status().startsWith(QStringLiteral("Ručně opravený výpis uložen: ")),
+                 qPrintable(app_->status()));
     }
 
     // The text PDF opens from its text layer; "Načíst OCR znovu" recognises its pages.

@@ -1,6 +1,7 @@
 // The OCR correction editor over a fixture text: loading (by OCR, or from the text layer of a
 // text PDF), the header entries, the totals status, transaction editing, saving (and the main
 // window's row of the saved PDF) and closing.
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -185,6 +186,49 @@ class OcrEditorTest : public QObject {
         qInfo("editor picture: %s", qPrintable(picture));
     }
 
+    // A text in which no bank's markers are found opens as the layout that reads the most;
+    // another choice reads the same text again, marking what that layout cannot find.
+    void the_bank_layout_can_be_chosen() {
+        std::string text = test::fixture_text("fio/brezen-2025.txt");
+        for (std::size_t at = text.find("Fio banka"); at != std::string::npos;
+             at = text.find("Fio banka", at)) {
+            text.replace(at, 9, "Fio b4nka");
+        }
+        OcrEditor* editor = open_editor(text);
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        auto* choice = editor->findChild<QComboBox*>(QStringLiteral("layout_choice"));
+        QVERIFY(choice->isEnabled());
+        QCOMPARE(choice->currentText(), QStringLiteral("Fio banka"));
+        QVERIFY(editor->missing_fields().empty());
+        QCOMPARE(editor->status_style(), QStringLiteral("ok"));
+
+        const auto choose = [choice](const QString& bank) {
+            const int index = choice->findText(bank);
+            choice->setCurrentIndex(index);
+            emit choice->activated(index);
+        };
+        choose(QStringLiteral("UniCredit Bank"));
+        QCOMPARE(choice->currentText(), QStringLiteral("UniCredit Bank"));
+        QVERIFY(!editor->missing_fields().empty());
+        QVERIFY(status_text(editor).contains(QStringLiteral("CHYBÍ ÚDAJE VÝPISU")));
+        QVERIFY(!button_of(editor, "save_button")->isEnabled());
+        QVERIFY(dialogs_.calls.empty());
+
+        // After a change of a row, choosing again asks first; a no keeps everything.
+        select_rows(editor, {0});
+        dialogs_.question_answers = {true};
+        QTest::keyClick(transaction_table(editor), Qt::Key_Delete);
+        dialogs_.question_answers = {false};
+        choose(QStringLiteral("Fio banka"));
+        QCOMPARE(dialogs_.calls.back().title, QStringLiteral("Změnit banku"));
+        QCOMPARE(choice->currentText(), QStringLiteral("UniCredit Bank"));
+        dialogs_.question_answers = {true};
+        choose(QStringLiteral("Fio banka"));
+        QCOMPARE(choice->currentText(), QStringLiteral("Fio banka"));
+        QVERIFY(editor->missing_fields().empty());
+        QCOMPARE(editor->status_style(), QStringLiteral("ok"));
+    }
+
     void a_load_that_fails_leaves_only_reload_and_close() {
         OcrEditor* editor = open_editor("Nic, co by připomínalo výpis.\n");
         QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
@@ -340,10 +384,20 @@ class OcrEditorTest : public QObject {
         QCOMPARE(table->topLevelItem(1)->text(9), QStringLiteral("-4381,40"));
 
         QStringList lines = status_lines(editor);
-        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines.size(), 9);
         QCOMPARE(lines[0], READ_FROM_TEXT_LAYER);
         QCOMPARE(lines[1], QStringLiteral("SOUČTY NESOUHLASÍ – opravte údaje v tabulce"));
         QCOMPARE(lines[3], QStringLiteral("Načtených stran OCR: 2    Transakcí v tabulce: 12"));
+        // The transposed digits are the one change that explains every difference.
+        QVERIFY2(lines[8].startsWith(QStringLiteral("Rozdíly vysvětluje řádek 2 (")),
+                 qPrintable(lines[8]));
+        const auto money = [](const char* amount) {
+            // The status view gives no-break spaces as plain ones.
+            return QString::fromStdString(editor::_money(*Decimal::parse(amount)))
+                .replace(QChar(0xA0), QLatin1Char(' '));
+        };
+        QVERIFY2(lines[8].endsWith("): " + money("-4318.40") + " místo " + money("-4381.40") + "."),
+                 qPrintable(lines[8]));
         QCOMPARE(editor->status_style(), QStringLiteral("error"));
         QVERIFY(!button_of(editor, "save_button")->isEnabled());
         // A picture of the editor over a text PDF, for a person to look at.

@@ -170,7 +170,7 @@ class OcrEditorWindowTest : public QObject {
                      QStringLiteral("ocr-editor-%1x%2.png").arg(size.width()).arg(size.height()));
 
         const QList<QAbstractButton*> buttons = editor->findChildren<QAbstractButton*>();
-        QCOMPARE(buttons.size(), 12);  // seven of the editor, five of the page view
+        QCOMPARE(buttons.size(), 13);  // eight of the editor, five of the page view
         for (QAbstractButton* button : buttons) {
             const QString name = button->objectName();
             QVERIFY2(button->isVisible(), qPrintable(name));
@@ -184,7 +184,8 @@ class OcrEditorWindowTest : public QObject {
                                   ->findChildren<QWidget*>()) {
             header << child;
         }
-        QCOMPARE(header.size(), 2 * static_cast<int>(editor::HEADER_FIELDS.size()));
+        // Every entry and its label, and the choice of the bank layout and its label.
+        QCOMPARE(header.size(), 2 * static_cast<int>(editor::HEADER_FIELDS.size()) + 2);
         for (QWidget* one : header) {
             QVERIFY2(one->width() >= one->minimumSizeHint().width(), qPrintable(one->objectName()));
             for (QWidget* other : header) {
@@ -266,8 +267,10 @@ class OcrEditorWindowTest : public QObject {
             expected << QStringLiteral("header_") +
                             QString::fromUtf8(field.key.data(), field.key.size());
         }
-        // The one page of the scan leaves the page buttons disabled, so Tab passes them by.
-        expected << "transactions"
+        // The one page of the scan leaves the page buttons disabled, so Tab passes them by,
+        // and so is the proposal button of a statement whose totals agree.
+        expected << "layout_choice"
+                 << "transactions"
                  << "zoom_out_button"
                  << "zoom_in_button"
                  << "fit_width_button"

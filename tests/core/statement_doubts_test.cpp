@@ -91,6 +91,19 @@ TEST(RunningBalance, PutsABreakDownToTheAmountOrTheBalance) {
     }
 }
 
+// An opening balance the reading did not find reads as zero; the first row is then no
+// break, and the rows after it are still checked.
+TEST(RunningBalance, WithoutAnOpeningBalanceStartsAtTheFirstBalance) {
+    Statement s =
+        statement_of("100", {movement("-10", "90"), movement("-51", "75")}, {"-10", "-15"});
+    s.opening_balance = Decimal();
+    EXPECT_EQ(fields_of(running_balance_doubts(s)),
+              (std::vector<std::pair<std::size_t, std::string>>{{0, "amount"}, {1, "amount"}}));
+    const StatementDoubts doubts = running_balance_doubts(s, false);
+    EXPECT_EQ(fields_of(doubts), (std::vector<std::pair<std::size_t, std::string>>{{1, "amount"}}));
+    EXPECT_EQ(doubts.proposals, (std::vector<AmountProposal>{{1, money("-15")}}));
+}
+
 TEST(StatementDoubts, MarksWordsReadWithLowConfidence) {
     Transaction t = movement("-10");
     t.variable_symbol = "2024023";

@@ -122,6 +122,19 @@ TEST(LenientReading, ReadsWithTheChosenLayout) {
     EXPECT_FALSE(as_csob.missing_fields.empty());
 }
 
+// When no layout's markers are found, the layout that reads the most is taken; a text in
+// which no layout finds anything is still refused.
+TEST(LenientReading, GuessesTheLayoutWhenNoMarkersAreFound) {
+    const std::string text = replaced_everywhere(test::fixture_text("fio/brezen-2025.txt"),
+                                                 {{"Fio banka", "Fio b4nka"}});
+    ASSERT_EQ(detect_layout(text), Layout::CSOB);
+    const LenientStatement guessed = read_statement_text_leniently("x.pdf", text);
+    EXPECT_EQ(guessed.layout, Layout::Fio);
+    EXPECT_TRUE(guessed.missing_fields.empty());
+    EXPECT_THROW(read_statement_text_leniently("x.pdf", "Nic, co by připomínalo výpis.\n"),
+                 ConversionError);
+}
+
 // The strict road is untouched once a lenient reading is over, even on the same thread.
 TEST(LenientReading, EndsWithItsScope) {
     const std::string broken = replaced_everywhere(test::fixture_text("fio/brezen-2025.txt"),
