@@ -5,13 +5,16 @@
 // different: a statement came out whose fields differ from the expected ones.
 //
 //   <build>/bench/scan_accuracy [--seeds N] [--level office|poor|fax] [--layout BANK]
-//                               [--keep DIR] [--verbose]
+//                               [--keep DIR] [--verbose] [--editor]
 //
 //   --seeds N     seeds 1..N per level and fixture (2 by default)
 //   --level L     only that level
 //   --layout X    only that layout (csas csob fio kb rb ucb)
 //   --keep DIR    keep the text PDFs and scans in DIR (otherwise a temporary folder)
 //   --verbose     list every differing field and every refusal message
+//   --editor      open every scan that is not exact as the correction editor loads it, and
+//                 count those whose every wrong field is marked: doubtful, or missing and
+//                 left empty (a lost or extra transaction counts as unmarked)
 //
 // Statements are read one after another; the OCR already uses every core for the pages of
 // one scan. Progress goes to stderr, the tables to stdout.
@@ -31,7 +34,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/editor_load.h"
 #include "core/pdf_text.h"
+#include "core/statement_doubts.h"
 #include "layouts/pipeline.h"
 #include "run_process.h"
 
@@ -49,6 +54,7 @@ struct Options {
     std::optional<std::string> layout{};
     std::optional<fs::path> keep{};
     bool verbose = false;
+    bool editor = false;
 };
 
 // A fixture whose text PDF converts, with the statement read from its text layer.
@@ -66,6 +72,14 @@ struct Difference {
     bool number = false;  // a number, date, code or count; otherwise free text
 };
 
+// How the correction editor opens a scan: whether it opens at all, and which of the fields
+// it gets wrong it leaves unmarked.
+struct EditorCheck {
+    bool opened = false;
+    std::string failure{};
+    std::vector<Difference> unmarked{};
+};
+
 // What one OCR reading of one scan gave.
 struct Reading {
     std::string level{};
@@ -76,6 +90,8 @@ struct Reading {
     double seconds = 0;
     std::optional<std::string> refusal{};  // the failure's message
     std::vector<Difference> differences{};
+    // With --editor, for a reading that is not exact: how the editor opened the scan.
+    std::optional<EditorCheck> editor{};
 };
 
 std::string text_of(const vyp::Date& date) {
@@ -258,8 +274,62 @@ std::vector<Fixture> typeset_fixtures(const Options& options, const fs::path& wo
     return fixtures;
 }
 
-Reading read_scan(const Fixture& fixture, const std::string& level, int seed,
-                  const fs::path& work) {
+// The index of "transactions[3].amount" and its field; none for a header field.
+std::pair<std::optional<std::size_t>, std::string> split_field(const std::string& field) {
+    const std::string prefix = "transactions[";
+    if (field.rfind(prefix, 0) != 0) {
+        return {std::nullopt, field};
+    }
+    const std::size_t close = field.find("].");
+    return {std::stoul(field.substr(prefix.size(), close - prefix.size())),
+            field.substr(close + 2)};
+}
+
+EditorCheck check_editor(const Fixture& fixture, const fs::path& scan) {
+    EditorCheck check;
+    try {
+        const vyp::editor::EditorReading reading = vyp::editor::read_statement(
+            scan, vyp::editor::pdf_text_readers(), vyp::editor::ReadingOrder::OcrOnly);
+        const vyp::editor::ReadingPlaces places = vyp::editor::places_of(reading);
+        const auto missing = [&](std::string_view key) {
+            return std::find(reading.missing_fields.begin(), reading.missing_fields.end(), key) !=
+                   reading.missing_fields.end();
+        };
+        const vyp::StatementDoubts doubts = vyp::find_statement_doubts(
+            reading.statement, places.transactions, !missing("opening_balance"));
+        const auto doubtful = [&](std::optional<std::size_t> transaction, std::string_view key) {
+            return std::any_of(doubts.fields.begin(), doubts.fields.end(),
+                               [&](const vyp::DoubtfulField& f) {
+                                   return f.transaction == transaction && f.field == key;
+                               });
+        };
+        const auto marked = [&](std::optional<std::size_t> transaction, std::string_view key) {
+            return doubtful(transaction, key) || (!transaction && missing(key));
+        };
+        check.opened = true;
+        for (const Difference& d : compare(fixture.expected, reading.statement)) {
+            const auto [transaction, key] = split_field(d.field);
+            bool is_marked = marked(transaction, key);
+            // Fields the editor derives from others, or shows beside them.
+            if (key == "year") {
+                is_marked = marked(std::nullopt, "period_end");
+            } else if (key == "iban_prefix") {
+                is_marked = marked(std::nullopt, "account");
+            } else if (key == "value_date") {
+                is_marked = marked(transaction, "date");
+            }
+            if (!is_marked) {
+                check.unmarked.push_back(d);
+            }
+        }
+    } catch (...) {
+        check.failure = failure_text(std::current_exception());
+    }
+    return check;
+}
+
+Reading read_scan(const Fixture& fixture, const std::string& level, int seed, const fs::path& work,
+                  bool editor) {
     const fs::path scan =
         work / fixture.layout / (fixture.name + "." + level + "-" + std::to_string(seed) + ".pdf");
     if (!run_tool({VYP_SCAN_TOOL_PATH, "--level", level, "--seed", std::to_string(seed),
@@ -283,6 +353,9 @@ Reading read_scan(const Fixture& fixture, const std::string& level, int seed,
     } catch (...) {
         reading.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         reading.refusal = failure_text(std::current_exception());
+    }
+    if (editor && (reading.refusal || !reading.differences.empty())) {
+        reading.editor = check_editor(fixture, scan);
     }
     return reading;
 }
@@ -429,6 +502,64 @@ void print_details(const std::vector<Reading>& readings) {
     }
 }
 
+// Per level: the statements that are not exact, how many the editor opens, and how many of
+// those have every wrong field marked (numbers alone, and all fields).
+void print_editor(const std::vector<Reading>& readings, bool verbose) {
+    std::cout << "\nEditor on the statements that are not exact\n"
+              << "level   not exact  opened  all marked:  all marked:\n"
+              << "                               numbers      all fields\n";
+    std::map<std::string, int> unmarked_kinds;
+    for (const std::string& level : kLevels) {
+        int not_exact = 0;
+        int opened = 0;
+        int numbers_marked = 0;
+        int all_marked = 0;
+        for (const Reading& reading : readings) {
+            if (reading.level != level || !reading.editor) {
+                continue;
+            }
+            ++not_exact;
+            const EditorCheck& check = *reading.editor;
+            if (!check.opened) {
+                continue;
+            }
+            ++opened;
+            const bool numbers = std::none_of(check.unmarked.begin(), check.unmarked.end(),
+                                              [](const Difference& d) { return d.number; });
+            numbers_marked += numbers ? 1 : 0;
+            all_marked += check.unmarked.empty() ? 1 : 0;
+            for (const Difference& d : check.unmarked) {
+                ++unmarked_kinds[level + " " + field_kind(d.field)];
+            }
+        }
+        if (not_exact > 0) {
+            std::cout << std::left << std::setw(8) << level << std::right << std::setw(9)
+                      << not_exact << std::setw(8) << opened << std::setw(13) << numbers_marked
+                      << std::setw(13) << all_marked << "\n";
+        }
+    }
+    std::cout << "\nUnmarked wrong fields in the editor\n";
+    for (const auto& [kind, count] : unmarked_kinds) {
+        std::cout << std::setw(5) << count << "  " << kind << "\n";
+    }
+    if (!verbose) {
+        return;
+    }
+    for (const Reading& reading : readings) {
+        if (!reading.editor) {
+            continue;
+        }
+        std::cout << "\n[editor] " << reading.level << " " << reading.layout << "/"
+                  << reading.fixture << " seed " << reading.seed << ": "
+                  << (reading.editor->opened ? "opened" : "dead end: " + reading.editor->failure)
+                  << "\n";
+        for (const Difference& d : reading.editor->unmarked) {
+            std::cout << "    unmarked " << d.field << ": expected \"" << d.expected << "\", got \""
+                      << d.got << "\"\n";
+        }
+    }
+}
+
 std::optional<Options> parse_options(int argc, char** argv) {
     Options options;
     const auto one_of = [](const std::vector<std::string>& names, const std::string& name) {
@@ -450,6 +581,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
             options.keep = fs::path(argv[++i]);
         } else if (arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "--editor") {
+            options.editor = true;
         } else {
             return std::nullopt;
         }
@@ -473,7 +606,7 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = parse_options(argc, argv);
     if (!options) {
         std::cerr << "usage: scan_accuracy [--seeds N] [--level office|poor|fax] [--layout "
-                     "csas|csob|fio|kb|rb|ucb] [--keep DIR] [--verbose]\n";
+                     "csas|csob|fio|kb|rb|ucb] [--keep DIR] [--verbose] [--editor]\n";
         return 2;
     }
     fs::path work;
@@ -498,7 +631,7 @@ int main(int argc, char** argv) {
     for (const std::string& level : levels) {
         for (const Fixture& fixture : fixtures) {
             for (int seed = 1; seed <= options->seeds; ++seed) {
-                readings.push_back(read_scan(fixture, level, seed, work));
+                readings.push_back(read_scan(fixture, level, seed, work, options->editor));
                 const Reading& reading = readings.back();
                 std::cerr << "[" << readings.size() << "/" << total << "] " << level << " "
                           << fixture.layout << "/" << fixture.name << " seed " << seed << ": "
@@ -513,6 +646,9 @@ int main(int argc, char** argv) {
     print_table(readings);
     print_fields(readings);
     print_refusals(readings);
+    if (options->editor) {
+        print_editor(readings, options->verbose);
+    }
     if (options->verbose) {
         print_details(readings);
     }

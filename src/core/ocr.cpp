@@ -133,6 +133,20 @@ bool load_symbol(void* library, const char* name, Function& function) {
     return function != nullptr;
 }
 
+// Guards the loaded module and the file it is loaded from.
+std::mutex& module_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::optional<EngineModule>& loaded_module() {
+    static std::optional<EngineModule> loaded;
+    return loaded;
+}
+std::optional<std::filesystem::path>& module_file_override() {
+    static std::optional<std::filesystem::path> file;
+    return file;
+}
+
 std::optional<EngineModule> load_engine_module() {
 #ifdef _WIN32
     const std::string file_name = std::string(OCR_MODULE_NAME) + ".dll";
@@ -140,11 +154,13 @@ std::optional<EngineModule> load_engine_module() {
     const std::string file_name = std::string(OCR_MODULE_NAME) + ".so";
 #endif
 #ifdef VYP_OCR_MODULE_BUILD_PATH
-    const std::optional<std::filesystem::path> file =
-        helper_file(file_name, VYP_OCR_MODULE_BUILD_PATH);
+    std::optional<std::filesystem::path> file = helper_file(file_name, VYP_OCR_MODULE_BUILD_PATH);
 #else
-    const std::optional<std::filesystem::path> file = helper_file(file_name, "");
+    std::optional<std::filesystem::path> file = helper_file(file_name, "");
 #endif
+    if (module_file_override()) {
+        file = module_file_override();
+    }
     if (!file) {
         return std::nullopt;
     }
@@ -170,9 +186,8 @@ std::optional<EngineModule> load_engine_module() {
 // The loaded module; a missing or broken one is tried again on the next call, so that a
 // repaired installation works without a restart.
 const EngineModule& engine_module() {
-    static std::mutex loading;
-    static std::optional<EngineModule> loaded;
-    const std::lock_guard lock(loading);
+    const std::lock_guard lock(module_mutex());
+    std::optional<EngineModule>& loaded = loaded_module();
     if (!loaded) {
         loaded = load_engine_module();
         if (!loaded) {
@@ -700,6 +715,15 @@ std::string restore_ocr_diacritics(std::string_view text,
     const std::unique_ptr<char, vyp_ocr_free_text_fn> restored(
         module.restore_diacritics(path.c_str(), input.c_str()), module.free_text);
     return restored ? std::string(restored.get()) : input;
+}
+
+bool _set_ocr_module_file(std::optional<std::filesystem::path> file) {
+    const std::lock_guard lock(module_mutex());
+    if (loaded_module()) {
+        return false;
+    }
+    module_file_override() = std::move(file);
+    return true;
 }
 
 std::string extract_pdf_text_ocr(const std::filesystem::path& pdf, std::string_view password) {

@@ -64,6 +64,11 @@ std::vector<OcrReading> further_ocr_readings();
 // none restores the program's own.
 void _set_further_ocr_readings(std::optional<std::vector<OcrReading>> readings);
 
+// Loads the OCR engine module from `file` instead of where the program keeps it, from the
+// next OCR call on, unless a module is loaded already (tests of a missing or broken
+// module); none restores the program's own places. False when a module was loaded before.
+bool _set_ocr_module_file(std::optional<std::filesystem::path> file);
+
 // How many pages the process recognises at the same time, over all its documents: one
 // engine per thread, each engine kept to one thread. The machine's cores by default.
 void set_ocr_threads(std::size_t threads);

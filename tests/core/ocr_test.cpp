@@ -234,6 +234,25 @@ TEST(OcrBundle, WithoutLanguageDataFolderTheSystemDataServe) {
     EXPECT_EQ(environment("TESSDATA_PREFIX"), std::nullopt);
 }
 
+// Without its engine module (or with a file that is no module) OCR says so in Czech, and
+// the module is looked for again on the next call, so a repaired installation works.
+TEST(OcrModule, AMissingOrBrokenModuleIsToldAndLookedForAgain) {
+    const TempDir dir;
+    test::write_file(dir / "vypisovna-ocr.so", "toto není knihovna");
+    const fs::path scan = test::fixture_pdf("csob/oprava.scan.pdf");
+    for (const fs::path& module : {dir / "chybí.so", dir / "vypisovna-ocr.so"}) {
+        SCOPED_TRACE(module.string());
+        if (!_set_ocr_module_file(module)) {
+            GTEST_SKIP() << "an earlier test of this process loaded the module";
+        }
+        EXPECT_EQ(conversion_message([&] { extract_pdf_text_ocr(scan); }),
+                  "Chybí modul OCR vypisovna-ocr nebo knihovny, které potřebuje. "
+                  "Spusťte prosím znovu instalační skript programu.");
+    }
+    ASSERT_TRUE(_set_ocr_module_file(std::nullopt));
+    EXPECT_NE(extract_pdf_text_ocr(scan).find("Přehled pohybů"), std::string::npos);
+}
+
 TEST(OcrExtract, FilesThatCannotBeReadFailWithTheReason) {
     const TempDir dir;
     test::write_file(dir / "text.pdf", "toto není PDF");
