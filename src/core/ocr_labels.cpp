@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/regex.h"
@@ -118,15 +123,34 @@ std::string ocr_label_pattern(std::string_view label) {
     return pattern;
 }
 
+namespace {
+
+// The compiled pattern of a label, compiled once per process: every OCR reading of every
+// scan restores the same labels.
+const Regex& label_regex(std::string_view label) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<const Regex>, std::less<>> compiled;
+    const std::lock_guard lock(mutex);
+    auto found = compiled.find(label);
+    if (found == compiled.end()) {
+        found = compiled
+                    .emplace(std::string(label),
+                             std::make_unique<const Regex>(ocr_label_pattern(label)))
+                    .first;
+    }
+    return *found->second;
+}
+
+}  // namespace
+
 std::string restore_ocr_labels(std::string_view text, std::span<const std::string_view> labels) {
     std::vector<std::string_view> longest_first(labels.begin(), labels.end());
     std::stable_sort(longest_first.begin(), longest_first.end(),
                      [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
     std::string restored(text);
     for (const std::string_view label : longest_first) {
-        const Regex pattern(ocr_label_pattern(label));
-        restored =
-            pattern.replace_all(restored, [&](const Regex::Match&) { return std::string(label); });
+        restored = label_regex(label).replace_all(
+            restored, [&](const Regex::Match&) { return std::string(label); });
     }
     return restored;
 }
