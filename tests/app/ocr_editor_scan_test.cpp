@@ -201,11 +201,21 @@ class OcrEditorScanTest : public QObject {
         QVERIFY(editor->page_view()->place().has_value());
         QCOMPARE(editor->page_view()->place()->page, 1);
         QVERIFY(!editor->page_view()->place()->box.isEmpty());
+        const QRect place_of_row = editor->page_view()->place()->box;
         QTRY_VERIFY_WITH_TIMEOUT(!editor->page_view()->is_rendering(), OCR_TIMEOUT_MS);
         const QString picture =
             QCoreApplication::applicationDirPath() + "/ocr-editor-doubtful-row.png";
         QVERIFY(editor->grab().save(picture));
         qInfo("editor picture: %s", qPrintable(picture));
+
+        // A header entry points the page at where its value was read.
+        editor->page_view()->clear_place();
+        QLineEdit* closing =
+            editor->findChild<QLineEdit*>(QStringLiteral("header_closing_balance"));
+        editor->activateWindow();
+        closing->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(editor->page_view()->place().has_value());
+        QVERIFY(editor->page_view()->place()->box.top() < place_of_row.top());
 
         QPushButton* proposal = button_of(editor, "proposal_button");
         QVERIFY(proposal->isEnabled());
