@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/ocr_labels.h"
 #include "core/pdf_text.h"
+#include "layouts/pipeline.h"
 #include "layouts/registry.h"
 
 namespace vyp::editor {
@@ -41,6 +42,9 @@ EditorReading reading_of(const std::filesystem::path& pdf, ReadText read, Statem
     EditorReading reading;
     reading.statement = std::move(statement);
     reading.statement.used_ocr = read.ocr.has_value();
+    if (reading.statement.used_ocr) {
+        restore_text_diacritics(reading.statement);
+    }
     reading.page_count = page_count_of(pdf, read.text, password);
     reading.layout = detect_layout(read.text);
     reading.text = std::move(read.text);
@@ -172,6 +176,9 @@ EditorReading read_with_layout(const EditorReading& reading, Layout layout) {
         read_statement_text_leniently(reading.statement.source, reading.text, layout);
     EditorReading again = reading;
     lenient.statement.used_ocr = reading.statement.used_ocr;
+    if (lenient.statement.used_ocr) {
+        restore_text_diacritics(lenient.statement);
+    }
     again.statement = std::move(lenient.statement);
     again.layout = lenient.layout;
     again.missing_fields = std::move(lenient.missing_fields);

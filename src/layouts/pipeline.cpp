@@ -26,23 +26,6 @@ bool pdf_unreadable(const ConversionError& error) {
     return dynamic_cast<const PdfUnreadable*>(&error) != nullptr;
 }
 
-// The text fields of an OCR statement with the diacritics that OCR dropped put back.
-void restore_text_diacritics(Statement& statement) {
-    static const std::optional<std::filesystem::path> dictionary = czech_dictionary();
-    if (!dictionary) {
-        return;
-    }
-    const auto restore = [](std::string& field) {
-        field = restore_ocr_diacritics(field, dictionary);
-    };
-    restore(statement.owner);
-    for (Transaction& transaction : statement.transactions) {
-        restore(transaction.label);
-        restore(transaction.counterparty);
-        restore(transaction.message);
-    }
-}
-
 // True when two statements read the same numbers: every amount, date, account, code,
 // symbol and identifier, where one misread digit would make them differ.
 bool same_numbers(const Statement& a, const Statement& b) {
@@ -190,6 +173,22 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
 }
 
 }  // namespace
+
+void restore_text_diacritics(Statement& statement) {
+    static const std::optional<std::filesystem::path> dictionary = czech_dictionary();
+    if (!dictionary) {
+        return;
+    }
+    const auto restore = [](std::string& field) {
+        field = restore_ocr_diacritics(field, dictionary);
+    };
+    restore(statement.owner);
+    for (Transaction& transaction : statement.transactions) {
+        restore(transaction.label);
+        restore(transaction.counterparty);
+        restore(transaction.message);
+    }
+}
 
 StatementReading read_statement(const std::filesystem::path& pdf, std::string_view ocr_mode,
                                 std::string_view password) {

@@ -27,6 +27,10 @@ struct StatementReading {
     std::optional<OcrText> ocr;
 };
 
+// The text fields of an OCR statement with the diacritics that OCR dropped put back (see
+// restore_ocr_diacritics); unchanged without a Czech dictionary.
+void restore_text_diacritics(Statement& statement);
+
 // parse_statement with what the reading tells beyond the statement.
 StatementReading read_statement(const std::filesystem::path& pdf,
                                 std::string_view ocr_mode = OCR_AUTO,

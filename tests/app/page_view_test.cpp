@@ -342,11 +342,14 @@ class PageViewTest : public QObject {
         QVERIFY(view->place().has_value());
         QTRY_VERIFY(!view->is_rendering());
         QVERIFY(view->shown_image() != nullptr);
-        const QSize canvas = child<QWidget>("page_canvas")->size();
-        const QPoint expected = scroll_to_show(shown_box(line, 300, view->zoom()),
-                                               scroll()->viewport()->size(), canvas);
-        QVERIFY(expected.y() > 0);
-        QTRY_COMPARE(scrolled_to(), expected);
+        // Worked out again on every try: the canvas and the viewport settle their sizes
+        // (a scroll bar coming or going) after the page is drawn.
+        const auto expected = [&] {
+            return scroll_to_show(shown_box(line, 300, view->zoom()), scroll()->viewport()->size(),
+                                  child<QWidget>("page_canvas")->size());
+        };
+        QTRY_COMPARE(scrolled_to(), expected());
+        QVERIFY(expected().y() > 0);
 
         // On the page shown, a place scrolls at once.
         view->show_place(3, QRect(300, 200, 600, 50), 300);
