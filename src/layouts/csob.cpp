@@ -171,10 +171,19 @@ Statement _parse_csob_statement_text(const std::filesystem::path& pdf, std::stri
     const Decimal credit = _money(_find(text, credit_re, "celkové příjmy").view(1));
     const Decimal debit = _money(_find(text, debit_re, "celkové výdaje").view(1));
 
+    // Movements print no year. A lenient reading that misses the period dates them within
+    // the year of the statement's number instead.
+    Date movements_from = period_start;
+    Date movements_to = period_end;
+    if (const int year = to_int(number.view(1));
+        !period_end.ok() && reading_leniently() && year >= 1 && year <= 9999) {
+        movements_from = make_date(year, 1, 1);
+        movements_to = make_date(year, 12, 31);
+    }
     std::vector<Transaction> transactions;
     for (const TransactionBlock& block :
          transaction_blocks(text, TX_RE(), StartLineMatch::AtLineStart)) {
-        transactions.push_back(csob_transaction(block, period_start, period_end));
+        transactions.push_back(csob_transaction(block, movements_from, movements_to));
     }
     if (transactions.empty() && !reading_leniently()) {
         throw ConversionError("Ve výpisu nebyly rozpoznány žádné transakce.");

@@ -40,6 +40,11 @@ TEST(LenientReading, CollectsEveryMissingHeaderFieldAndReadsTheRest) {
          {{"Počáteční zůstatek:", "Poč. stav:"}, {"Konečný zůstatek:", "Kon. stav:"}},
          std::nullopt,
          {"opening_balance", "closing_balance"}},
+        // ČSOB movements print no year: without the period they take the statement's year.
+        {"csob/leden-2024.txt",
+         {{"Období:", "Obd.:"}},
+         std::nullopt,
+         {"period_start", "period_end"}},
         {"fio/brezen-2025.txt",
          {{"Starý zůstatek", "Minulý stav"}},
          std::nullopt,
