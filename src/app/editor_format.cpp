@@ -125,6 +125,9 @@ Date _parse_date(std::string_view text) {
 }
 
 std::string date_text(const Date& date) {
+    if (!date.ok()) {
+        return {};  // a date the reading could not read
+    }
     const auto two = [](unsigned value) {
         return std::string(value < 10 ? "0" : "") + std::to_string(value);
     };

@@ -28,7 +28,7 @@ Decimal _parse_decimal(std::string_view text);
 // Reads "1.2.2024", "01.02.24" or "2024-02-01"; anything else, an impossible day included,
 // throws ConversionError "Neplatné datum: {text}".
 Date _parse_date(std::string_view text);
-// "DD.MM.YYYY".
+// "DD.MM.YYYY"; empty for no date.
 std::string date_text(const Date& date);
 
 // The number of OCR pages: the largest {m} of the "--- OCR STRANA {n}/{m} ---" marker

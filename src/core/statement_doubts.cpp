@@ -140,7 +140,17 @@ StatementDoubts running_balance_doubts(const Statement& statement, bool opening_
 StatementDoubts find_statement_doubts(const Statement& statement,
                                       const std::vector<TransactionEvidence>& evidence,
                                       bool opening_known) {
-    StatementDoubts doubts = running_balance_doubts(statement, opening_known);
+    StatementDoubts doubts;
+    // A lenient reading leaves a date it could not read empty.
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        if (!statement.transactions[i].date.ok()) {
+            doubts.fields.push_back(
+                {i, "date", "Datum se nepodařilo přečíst. Doplňte je podle stránky PDF."});
+        }
+    }
+    StatementDoubts balances = running_balance_doubts(statement, opening_known);
+    merge(doubts.fields, balances.fields);
+    doubts.proposals = std::move(balances.proposals);
     merge(doubts.fields, confidence_doubts(statement, evidence));
     merge(doubts.fields, check_plausibility(statement));
     std::stable_sort(doubts.fields.begin(), doubts.fields.end(),

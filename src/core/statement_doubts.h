@@ -45,7 +45,8 @@ struct StatementDoubts {
 // taken as it is printed.
 StatementDoubts running_balance_doubts(const Statement& statement, bool opening_known = true);
 
-// The running balance doubts, the words that OCR read with a confidence below
+// Dates a lenient reading could not read, the running balance doubts, the words that OCR
+// read with a confidence below
 // LOW_OCR_CONFIDENCE (`evidence` as locate_transactions gives it; empty for a text layer)
 // and the plausibility checks, merged.
 StatementDoubts find_statement_doubts(const Statement& statement,

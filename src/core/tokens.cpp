@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
 
 #include "core/errors.h"
 
@@ -63,12 +64,17 @@ bool note_missing_field(std::string_view name) {
 }
 
 Date date_from_groups(const Regex::Match& m, int first_group) {
-    if (reading_leniently() && m.view(first_group).empty() && m.view(first_group + 1).empty() &&
-        m.view(first_group + 2).empty()) {
-        return Date{};  // a field noted as missing
+    try {
+        return make_date(to_int(m.view(first_group + 2)), to_int(m.view(first_group + 1)),
+                         to_int(m.view(first_group)));
+    } catch (const std::invalid_argument&) {
+        if (!reading_leniently()) {
+            throw;
+        }
+        // A field noted as missing, or a date misread into one that does not exist: no
+        // date, for the person to type.
+        return Date{};
     }
-    return make_date(to_int(m.view(first_group + 2)), to_int(m.view(first_group + 1)),
-                     to_int(m.view(first_group)));
 }
 
 std::string without_white_space(std::string_view text) {

@@ -59,7 +59,8 @@ Regex::Match _find(std::string_view text, const Regex& pattern, std::string_view
 
 // Reading a statement leniently, for a person to complete it: while one lives on a thread,
 // the layouts note every header field they cannot find instead of stopping at the first,
-// read its empty text as zero or as no date, and take a statement without transactions.
+// read its empty text as zero or as no date, read a date that does not exist as no date,
+// and take a statement without transactions.
 // The strict road (no LenientReading) is not touched.
 class LenientReading {
   public:

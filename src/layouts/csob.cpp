@@ -1,5 +1,6 @@
 // ČSOB statements: the fallback layout for every text that no other layout claims.
 #include <array>
+#include <stdexcept>
 
 #include "core/errors.h"
 #include "core/tokens.h"
@@ -133,13 +134,20 @@ const Regex& TX_RE() {
 }
 
 Date csob_movement_date(int day, int month, const Date& period_start, const Date& period_end) {
-    // Dated with the period's end year; a day that would then lie after the period
-    // belongs to the start year (a statement across a year end).
-    const Date date = make_date(static_cast<int>(period_end.year()), month, day);
-    if (date > period_end) {
-        return make_date(static_cast<int>(period_start.year()), month, day);
+    try {
+        // Dated with the period's end year; a day that would then lie after the period
+        // belongs to the start year (a statement across a year end).
+        const Date date = make_date(static_cast<int>(period_end.year()), month, day);
+        if (date > period_end) {
+            return make_date(static_cast<int>(period_start.year()), month, day);
+        }
+        return date;
+    } catch (const std::invalid_argument&) {
+        if (!reading_leniently()) {
+            throw;
+        }
+        return Date{};  // misread into a day that does not exist: for the person to type
     }
-    return date;
 }
 
 Statement _parse_csob_statement_text(const std::filesystem::path& pdf, std::string_view text) {

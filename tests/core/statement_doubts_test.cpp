@@ -38,7 +38,11 @@ Statement statement_of(const char* opening, const std::vector<Transaction>& read
     for (const char* a : actual) {
         const Decimal amount = money(a);
         s.closing_balance += amount;
-        (amount.is_negative() ? s.debit_total : s.credit_total) += amount.abs();
+        if (amount.is_negative()) {
+            s.debit_total = s.debit_total + amount.abs();
+        } else {
+            s.credit_total = s.credit_total + amount.abs();
+        }
     }
     s.transactions = read;
     return s;
@@ -121,6 +125,16 @@ TEST(StatementDoubts, MarksWordsReadWithLowConfidence) {
     EXPECT_EQ(doubts.fields[0].reason, "OCR si čtením částky není jisté (jistota 42 %).");
     // A text layer has no evidence.
     EXPECT_TRUE(find_statement_doubts(s, {}).fields.empty());
+}
+
+TEST(StatementDoubts, MarksADateThatCouldNotBeRead) {
+    Transaction unread = movement("-10");
+    unread.date = Date{};
+    const Statement s = statement_of("100", {movement("5"), unread}, {"5", "-10"});
+    const StatementDoubts doubts = find_statement_doubts(s, {});
+    EXPECT_EQ(fields_of(doubts), (std::vector<std::pair<std::size_t, std::string>>{{1, "date"}}));
+    EXPECT_EQ(doubts.fields[0].reason,
+              "Datum se nepodařilo přečíst. Doplňte je podle stránky PDF.");
 }
 
 TEST(StatementDoubts, PutsHeaderFieldsFirstAndEachFieldOnce) {

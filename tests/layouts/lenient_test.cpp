@@ -3,6 +3,7 @@
 // road itself still stops.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,6 +126,31 @@ TEST(LenientReading, ReadsWithTheChosenLayout) {
     const LenientStatement as_csob = read_statement_text_leniently("x.pdf", text, Layout::CSOB);
     EXPECT_EQ(as_csob.layout, Layout::CSOB);
     EXPECT_FALSE(as_csob.missing_fields.empty());
+}
+
+// A date misread into one that does not exist stops the strict road; read leniently it is
+// left empty for the person to type, and the rest of the statement is read.
+TEST(LenientReading, LeavesADateThatDoesNotExistEmpty) {
+    const struct {
+        const char* fixture;
+        std::string from;
+        std::string to;
+    } cases[] = {
+        {"kb/brezen-2025.txt", "\n3. 3. 2025    ACME", "\n31. 2. 2025    ACME"},
+        {"csob/leden-2024.txt", "\n02.01. ", "\n31.02. "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string original = test::fixture_text(c.fixture);
+        const std::string misread = replaced_everywhere(original, {{c.from, c.to}});
+        EXPECT_THROW(parse_statement_text("x.pdf", misread, false), std::invalid_argument);
+        const LenientStatement read = read_statement_text_leniently("x.pdf", misread);
+        const Statement expected = parse_statement_text("x.pdf", original, false);
+        ASSERT_EQ(read.statement.transactions.size(), expected.transactions.size());
+        EXPECT_FALSE(read.statement.transactions[0].date.ok());
+        EXPECT_EQ(read.statement.transactions[1].date, expected.transactions[1].date);
+        EXPECT_TRUE(read.missing_fields.empty());
+    }
 }
 
 // When no layout's markers are found, the layout that reads the most is taken; a text in
