@@ -608,20 +608,27 @@ bool OcrEditor::check_statement() {
         return false;
     }
     save_button_->setEnabled(false);
+    std::optional<std::string> header_error;
     try {
         _apply_header_fields();
     } catch (const ConversionError& error) {
-        _mark_doubts();
-        _show_loaded_status(std::string("Údaje výpisu nejsou platné:\n") + error.what(),
-                            QStringLiteral("error"));
-        return false;
+        header_error = error.what();
     }
+    // Marked again on every check: rows may have moved since the last one.
     const bool opening_known = std::find(missing_fields_.begin(), missing_fields_.end(),
                                          "opening_balance") == missing_fields_.end();
     doubts_ = find_statement_doubts(*statement_, places_.transactions, opening_known);
-    explaining_ = amount_explaining_totals(*statement_, doubts_);
+    explaining_.reset();
+    if (!header_error) {
+        explaining_ = amount_explaining_totals(*statement_, doubts_);
+    }
     _mark_doubts();
     _update_proposal_button();
+    if (header_error) {
+        _show_loaded_status("Údaje výpisu nejsou platné:\n" + *header_error,
+                            QStringLiteral("error"));
+        return false;
+    }
     if (!missing_fields_.empty()) {
         _show_loaded_status(editor::missing_fields_report(missing_fields_),
                             QStringLiteral("error"));

@@ -229,6 +229,23 @@ class OcrEditorTest : public QObject {
         QCOMPARE(editor->status_style(), QStringLiteral("ok"));
     }
 
+    // The marks follow their rows when a row goes while a header entry cannot be read.
+    void doubtful_marks_follow_their_rows() {
+        OcrEditor* editor = open_editor(test::fixture_text("csob/oprava.scan.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QTreeWidget* table = transaction_table(editor);
+        QVERIFY(!table->topLevelItem(1)->toolTip(9).isEmpty());
+        QVERIFY(table->topLevelItem(2)->toolTip(9).isEmpty());
+        header_entry(editor, "opening_balance")->setText(QStringLiteral("nečitelné"));
+        select_rows(editor, {0});
+        dialogs_.question_answers = {true};
+        QTest::keyClick(table, Qt::Key_Delete);
+        QVERIFY(status_text(editor).contains(QStringLiteral("Údaje výpisu nejsou platné")));
+        QCOMPARE(table->topLevelItem(0)->text(9), QStringLiteral("-3408,20"));
+        QVERIFY(!table->topLevelItem(0)->toolTip(9).isEmpty());
+        QVERIFY(table->topLevelItem(1)->toolTip(9).isEmpty());
+    }
+
     void a_load_that_fails_leaves_only_reload_and_close() {
         OcrEditor* editor = open_editor("Nic, co by připomínalo výpis.\n");
         QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
