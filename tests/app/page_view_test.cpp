@@ -282,8 +282,9 @@ class PageViewTest : public QObject {
         // The page fills the view's width, the scroll bar's room aside.
         QVERIFY(view->fits_width());
         QVERIFY(fit->isChecked());
-        const int viewport_width = scroll()->viewport()->width();
-        QCOMPARE(canvas->width(), viewport_width);
+        // Compared again on every try: the viewport narrows once the scroll bar shows, and
+        // the page follows it a moment later on a busy machine.
+        QTRY_COMPARE(canvas->width(), scroll()->viewport()->width());
         QVERIFY(scroll()->verticalScrollBar()->isVisible());
         QVERIFY(!scroll()->horizontalScrollBar()->isVisible());
         const double fitted = view->zoom();
