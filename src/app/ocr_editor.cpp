@@ -544,8 +544,7 @@ void OcrEditor::_load_header_fields() {
         return;
     }
     for (const auto& field : editor::HEADER_FIELDS) {
-        const bool missing = std::find(missing_fields_.begin(), missing_fields_.end(), field.key) !=
-                             missing_fields_.end();
+        const bool missing = _is_missing(field.key);
         header_vars_.at(std::string(field.key))
             ->set(missing
                       ? QString()
@@ -615,8 +614,7 @@ bool OcrEditor::check_statement() {
         header_error = error.what();
     }
     // Marked again on every check: rows may have moved since the last one.
-    const bool opening_known = std::find(missing_fields_.begin(), missing_fields_.end(),
-                                         "opening_balance") == missing_fields_.end();
+    const bool opening_known = !_is_missing("opening_balance");
     doubts_ = find_statement_doubts(*statement_, places_.transactions, opening_known);
     explaining_.reset();
     if (!header_error) {
@@ -675,8 +673,7 @@ void OcrEditor::_mark_doubts() {
     }
     for (const auto& field : editor::HEADER_FIELDS) {
         auto* entry = findChild<QLineEdit*>(QStringLiteral("header_") + qs(field.key));
-        const bool missing = std::find(missing_fields_.begin(), missing_fields_.end(), field.key) !=
-                             missing_fields_.end();
+        const bool missing = _is_missing(field.key);
         const auto doubt = std::find_if(
             doubts_.fields.begin(), doubts_.fields.end(),
             [&](const DoubtfulField& f) { return !f.transaction && f.field == field.key; });
@@ -737,14 +734,25 @@ void OcrEditor::_show_header_place(std::string_view key) {
     }
     const auto place = std::find_if(places_.header.begin(), places_.header.end(),
                                     [&](const FieldEvidence& f) { return f.field == key; });
-    if (place == places_.header.end() || !reading_ || !reading_->ocr || place->page < 1 ||
-        place->page > static_cast<int>(reading_->ocr->pages.size())) {
+    if (place == places_.header.end()) {
         page_view_->clear_place();
         return;
     }
-    const OcrBox& box = place->box;
-    page_view_->show_place(place->page, QRect(box.left, box.top, box.width, box.height),
-                           reading_->ocr->pages[static_cast<std::size_t>(place->page - 1)].dpi);
+    _show_ocr_place(place->page, place->box);
+}
+
+void OcrEditor::_show_ocr_place(int page, const OcrBox& box) {
+    if (!reading_ || !reading_->ocr || page < 1 ||
+        page > static_cast<int>(reading_->ocr->pages.size())) {
+        page_view_->clear_place();
+        return;
+    }
+    page_view_->show_place(page, QRect(box.left, box.top, box.width, box.height),
+                           reading_->ocr->pages[static_cast<std::size_t>(page - 1)].dpi);
+}
+
+bool OcrEditor::_is_missing(std::string_view key) const {
+    return std::find(missing_fields_.begin(), missing_fields_.end(), key) != missing_fields_.end();
 }
 
 void OcrEditor::_save() {
@@ -830,16 +838,11 @@ std::optional<std::size_t> OcrEditor::selected_position_or_ask() {
 
 void OcrEditor::_show_transaction_place(std::size_t row) {
     const std::vector<TransactionEvidence>& places = places_.transactions;
-    if (row >= places.size() || !reading_ || !reading_->ocr || places[row].page < 1 ||
-        places[row].page > static_cast<int>(reading_->ocr->pages.size()) ||
-        places[row].lines.empty()) {
+    if (row >= places.size() || places[row].lines.empty()) {
         page_view_->clear_place();
         return;
     }
-    const TransactionEvidence& place = places[row];
-    const OcrBox box = bounding_box(place.lines);
-    page_view_->show_place(place.page, QRect(box.left, box.top, box.width, box.height),
-                           reading_->ocr->pages[static_cast<std::size_t>(place.page - 1)].dpi);
+    _show_ocr_place(places[row].page, bounding_box(places[row].lines));
 }
 
 void OcrEditor::_edit_selected_transaction() {

@@ -133,6 +133,11 @@ class OcrEditor : public QWidget {
     void _apply_proposal();
     // Points the page view at where a header entry's value was read.
     void _show_header_place(std::string_view key);
+    // Outlines a box of an OCR page image; clears the place when the page is not one read.
+    void _show_ocr_place(int page, const OcrBox& box);
+    // Whether the header field (JSON key) is one the reading did not find and the user has
+    // not filled in yet.
+    bool _is_missing(std::string_view key) const;
     void _save();
     void _close();
     void _show_status(const QString& text, const QString& style);
