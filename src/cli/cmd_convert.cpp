@@ -1,5 +1,13 @@
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
+#else
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -58,43 +66,54 @@ std::vector<Source> sources_of(const std::string& argument) {
     return {{path_to_utf8(path.filename()), path, {}}};
 }
 
-// Progress for a person watching a long run; it never goes into redirected output.
-class Progress {
-  public:
-    explicit Progress(std::size_t total) : shown_(total > 1 && ::isatty(STDERR_FILENO) != 0) {}
-
-    void start(std::size_t index, std::size_t total, const std::string& name) const {
-        if (shown_) {
-            std::cerr << "\r\x1b[KPřevádím " << index << " z " << total << ": " << name << "…"
-                      << std::flush;
-        }
-    }
-    void clear() const {
-        if (shown_) {
-            std::cerr << "\r\x1b[K" << std::flush;
-        }
-    }
-
-  private:
-    bool shown_;
-};
-
 // Ctrl+C (or SIGTERM) stops a run the way the window's stop button does: no further file
 // is begun and the files in work are finished, so that no output is left half made. A
 // second signal ends the tool at once.
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+constexpr char INTERRUPT_NOTICE[] =
+    "\nZastavuji: rozpracované soubory se dokončí, další se nezačnou "
+    "(dalším Ctrl+C se převod ukončí hned).\n";
+
+#ifdef _WIN32
+// The console calls this on a thread of its own; answering FALSE to the second Ctrl+C
+// hands it to the default handler, which ends the process.
+BOOL WINAPI on_console_interrupt(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        return FALSE;
+    }
+    if (interrupted.exchange(true)) {
+        return FALSE;
+    }
+    const auto ignored = ::_write(2, INTERRUPT_NOTICE, sizeof INTERRUPT_NOTICE - 1);
+    (void)ignored;
+    return TRUE;
+}
+
+// Catches Ctrl+C for the lifetime of the object.
+class InterruptGuard {
+  public:
+    InterruptGuard() {
+        interrupted = false;
+        ::SetConsoleCtrlHandler(on_console_interrupt, TRUE);
+    }
+    ~InterruptGuard() { ::SetConsoleCtrlHandler(on_console_interrupt, FALSE); }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+};
+
+bool stderr_is_terminal() {
+    return ::_isatty(::_fileno(stderr)) != 0;
+}
+#else
 extern "C" void on_interrupt(int signal_number) {
     if (interrupted.exchange(true)) {
         ::signal(signal_number, SIG_DFL);
         ::raise(signal_number);
         return;
     }
-    static const char notice[] =
-        "\nZastavuji: rozpracované soubory se dokončí, další se nezačnou "
-        "(dalším Ctrl+C se převod ukončí hned).\n";
-    const auto ignored = ::write(STDERR_FILENO, notice, sizeof notice - 1);
+    const auto ignored = ::write(STDERR_FILENO, INTERRUPT_NOTICE, sizeof INTERRUPT_NOTICE - 1);
     (void)ignored;
 }
 
@@ -119,6 +138,32 @@ class InterruptGuard {
   private:
     struct sigaction old_int_ {};
     struct sigaction old_term_ {};
+};
+
+bool stderr_is_terminal() {
+    return ::isatty(STDERR_FILENO) != 0;
+}
+#endif
+
+// Progress for a person watching a long run; it never goes into redirected output.
+class Progress {
+  public:
+    explicit Progress(std::size_t total) : shown_(total > 1 && stderr_is_terminal()) {}
+
+    void start(std::size_t index, std::size_t total, const std::string& name) const {
+        if (shown_) {
+            std::cerr << "\r\x1b[KPřevádím " << index << " z " << total << ": " << name << "…"
+                      << std::flush;
+        }
+    }
+    void clear() const {
+        if (shown_) {
+            std::cerr << "\r\x1b[K" << std::flush;
+        }
+    }
+
+  private:
+    bool shown_;
 };
 
 // The number of files converted at the same time, as -j gives it.
