@@ -3,6 +3,7 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -47,10 +48,11 @@ std::string_view Regex::Match::view(int group) const {
 
 Regex::Regex(std::string_view pattern, unsigned flags) : pattern_(pattern), flags_(flags) {
     // The plain way is compiled at once, so that an invalid pattern fails where it is made.
-    std::call_once(compiled_[Unanchored], [this] { code_[Unanchored] = compile(Unanchored); });
+    std::call_once(compiled_[Unanchored],
+                   [this] { code_[Unanchored] = compile(Unanchored, false); });
 }
 
-void* Regex::compile(Variant variant) const {
+void* Regex::compile(Variant variant, bool jit) const {
     // Invalid UTF-8 never matches instead of failing, and subjects are not validated up
     // front on every call (which would cost a full scan of a whole statement per search).
     uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
@@ -80,7 +82,9 @@ void* Regex::compile(Variant variant) const {
         pcre2_code_free(code);
         throw std::logic_error("pattern with too many capture groups: " + pattern_);
     }
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter serves where JIT fails
+    if (jit) {
+        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter serves where JIT fails
+    }
     return code;
 }
 
@@ -89,6 +93,9 @@ Regex::~Regex() {
         pcre2_code_free(as_code(code));
         code = nullptr;
     }
+    for (std::atomic<void*>& code : jit_code_) {
+        pcre2_code_free(as_code(code.exchange(nullptr)));
+    }
 }
 
 std::optional<Regex::Match> Regex::run(std::string_view subject, std::size_t from,
@@ -96,8 +103,18 @@ std::optional<Regex::Match> Regex::run(std::string_view subject, std::size_t fro
     // Match data is reused per thread; it is large enough for every pattern of the program.
     thread_local std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
         pcre2_match_data_create(64, nullptr));
-    std::call_once(compiled_[variant], [this, variant] { code_[variant] = compile(variant); });
-    pcre2_code* code = as_code(code_[variant]);
+    pcre2_code* code = as_code(jit_code_[variant].load(std::memory_order_acquire));
+    if (code == nullptr) {
+        std::call_once(compiled_[variant],
+                       [this, variant] { code_[variant] = compile(variant, false); });
+        code = as_code(code_[variant]);
+        // Exactly one match crosses the mark, so the twin is compiled once.
+        const std::size_t work = kMatchCost + (subject.size() - std::min(from, subject.size()));
+        const std::size_t before = work_[variant].fetch_add(work, std::memory_order_relaxed);
+        if (before < kWorkBeforeJit && before + work >= kWorkBeforeJit) {
+            jit_code_[variant].store(compile(variant, true), std::memory_order_release);
+        }
+    }
     const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
                                from, 0, data.get(), nullptr);
     if (rc == PCRE2_ERROR_NOMATCH) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <optional>
@@ -11,7 +12,8 @@
 
 namespace vyp {
 
-// A compiled PCRE2 pattern (UTF-8, Unicode properties), JIT-compiled where available.
+// A compiled PCRE2 pattern (UTF-8, Unicode properties), JIT-compiled where available once
+// it has been used a few times.
 // Compile once (function-local static const) and share between threads: every
 // match uses its own match data.
 class Regex {
@@ -102,16 +104,31 @@ class Regex {
     enum Variant { Unanchored, Anchored, WholeSubject };
     std::optional<Match> run(std::string_view subject, std::size_t from, Variant variant) const;
 
-    // Compiles the pattern for one way of matching; throws std::logic_error for a pattern
-    // that is not valid.
-    void* compile(Variant variant) const;
+    // Compiles the pattern for one way of matching, JIT-compiled when `jit` is set; throws
+    // std::logic_error for a pattern that is not valid.
+    void* compile(Variant variant, bool jit) const;
+
+    // A pattern is interpreted at first and JIT-compiled once its matches have scanned
+    // enough text. JIT compiling costs more than interpreting one search through a
+    // statement of a few pages, and most patterns of a statement (its header fields) run
+    // only a few times: JIT-compiling them all made a one-file conversion a third slower
+    // than its text extraction alone. A match counts the bytes it may scan plus a fixed
+    // cost per call, so the patterns that run for every line and every search through a
+    // long statement soon reach the JIT.
+    static constexpr std::size_t kMatchCost = 1024;
+    static constexpr std::size_t kWorkBeforeJit = 32 * 1024;
 
     // One compiled code per way of matching, so every match can use the JIT (anchoring
     // requested at match time would fall back to the slower interpreter). The anchored
     // ones are compiled on their first use: most patterns never need them, and a short
     // process would spend its start compiling them.
-    mutable void* code_[3] = {nullptr, nullptr, nullptr};  // pcre2_code_8
+    mutable void* code_[3] = {nullptr, nullptr, nullptr};  // pcre2_code_8, interpreted
     mutable std::once_flag compiled_[3];
+    // The JIT-compiled twin of each code, set once by the match whose work crosses the mark;
+    // until then every match uses the interpreted code, so no match ever sees a code
+    // that is being JIT-compiled.
+    mutable std::atomic<void*> jit_code_[3] = {nullptr, nullptr, nullptr};
+    mutable std::atomic<std::size_t> work_[3] = {0, 0, 0};
     std::string pattern_;
     unsigned flags_ = None;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "core/errors.h"
 #include "support/test_support.h"
 
@@ -121,6 +124,44 @@ TEST(Find, SearchesLineWiseAndNamesTheMissingField) {
               "V PDF chybí údaj: měna");
     EXPECT_EQ(conversion_message([&] { _find("měna: CZK", currency, "měna"); }),
               "V PDF chybí údaj: měna");
+}
+
+// A pattern is interpreted at first and JIT-compiled once it has done enough work: every
+// way of matching gives the same result before and after the switch, also while several
+// threads share the pattern as it switches.
+TEST(Regex, MatchesTheSameBeforeAndAfterItIsJitCompiled) {
+    const Regex amount("(?<![0-9])([0-9]{1,3}(?: [0-9]{3})*),([0-9]{2}) Kč");
+    const struct {
+        std::string_view subject;
+        const char* searched;  // group 1|group 2 of search, or <none>
+        bool matches_at_start;
+        bool matches_whole;
+    } cases[] = {
+        {"Nájem 12 500,00 Kč", "12 500|00", false, false}, {"1 234,56 Kč", "1 234|56", true, true},
+        {"1 234,56 Kč zbývá", "1 234|56", true, false},    {"x1234,56 Kč", "<none>", false, false},
+        {"\xC3(bad UTF-8) 7,00 Kč", "7|00", false, false},
+    };
+    const auto check_all = [&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.subject);
+            const auto found = amount.search(c.subject);
+            EXPECT_EQ(found ? found->str(1) + "|" + found->str(2) : "<none>", c.searched);
+            EXPECT_EQ(amount.match(c.subject).has_value(), c.matches_at_start);
+            EXPECT_EQ(amount.fullmatch(c.subject).has_value(), c.matches_whole);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 20; ++round) {
+                check_all();
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    check_all();
 }
 
 TEST(Find, RefusesAPatternThatIsNotLineWise) {
