@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app/editor_format.h"
 #include "core/errors.h"
 #include "core/ocr_labels.h"
 #include "core/pdf_text.h"
+#include "core/tokens.h"
 #include "layouts/pipeline.h"
 #include "layouts/registry.h"
 
@@ -43,7 +45,7 @@ EditorReading reading_of(const std::filesystem::path& pdf, ReadText read, Statem
     reading.statement = std::move(statement);
     reading.statement.used_ocr = read.ocr.has_value();
     if (reading.statement.used_ocr) {
-        restore_text_diacritics(reading.statement);
+        tidy_ocr_text_fields(reading.statement);
     }
     reading.page_count = page_count_of(pdf, read.text, password);
     reading.layout = detect_layout(read.text);
@@ -56,6 +58,10 @@ EditorReading reading_of(const std::filesystem::path& pdf, ReadText read, Statem
 // that does not exist) when it is no statement.
 EditorReading strict_reading(const std::filesystem::path& pdf, ReadText read,
                              std::string_view password) {
+    std::optional<OcrTextReading> recognised_text;
+    if (read.ocr) {
+        recognised_text.emplace();
+    }
     Statement statement = parse_statement_text(pdf, read.text, false);
     return reading_of(pdf, std::move(read), std::move(statement), password);
 }
@@ -66,6 +72,10 @@ std::optional<EditorReading> lenient_reading(const std::filesystem::path& pdf, R
                                              const std::string& failure,
                                              std::string_view password) {
     try {
+        std::optional<OcrTextReading> recognised_text;
+        if (read.ocr) {
+            recognised_text.emplace();
+        }
         LenientStatement lenient = read_statement_text_leniently(pdf, read.text);
         EditorReading reading =
             reading_of(pdf, std::move(read), std::move(lenient.statement), password);
@@ -172,12 +182,16 @@ ReadingPlaces places_of(const EditorReading& reading) {
 }
 
 EditorReading read_with_layout(const EditorReading& reading, Layout layout) {
+    std::optional<OcrTextReading> recognised_text;
+    if (reading.statement.used_ocr) {
+        recognised_text.emplace();
+    }
     LenientStatement lenient =
         read_statement_text_leniently(reading.statement.source, reading.text, layout);
     EditorReading again = reading;
     lenient.statement.used_ocr = reading.statement.used_ocr;
     if (lenient.statement.used_ocr) {
-        restore_text_diacritics(lenient.statement);
+        tidy_ocr_text_fields(lenient.statement);
     }
     again.statement = std::move(lenient.statement);
     again.layout = lenient.layout;

@@ -37,8 +37,21 @@ int to_int(std::string_view digits) {
 namespace {
 
 thread_local LenientReading* lenient_reading = nullptr;
+thread_local bool ocr_text_reading = false;
 
 }  // namespace
+
+OcrTextReading::OcrTextReading() : previous_(ocr_text_reading) {
+    ocr_text_reading = true;
+}
+
+OcrTextReading::~OcrTextReading() {
+    ocr_text_reading = previous_;
+}
+
+bool reading_ocr_text() {
+    return ocr_text_reading;
+}
 
 LenientReading::LenientReading() : previous_(lenient_reading) {
     lenient_reading = this;

@@ -91,6 +91,24 @@ bool reading_leniently();
 // strict road, where the caller then throws as before.
 bool note_missing_field(std::string_view name);
 
+// Reading a text that OCR recognised: while one lives on a thread, the layouts allow for
+// what recognition does to lines that carry no field of their own (a date line that only
+// repeats a date, misread into digits no date has). Fields are never guessed. The text
+// layer is read without one.
+class OcrTextReading {
+  public:
+    OcrTextReading();
+    ~OcrTextReading();
+    OcrTextReading(const OcrTextReading&) = delete;
+    OcrTextReading& operator=(const OcrTextReading&) = delete;
+
+  private:
+    bool previous_;
+};
+
+// True while an OcrTextReading lives on this thread.
+bool reading_ocr_text();
+
 // The transaction block scheme shared by the layouts.
 struct TransactionBlock {
     std::string_view start_line;

@@ -1,6 +1,7 @@
 // Česká spořitelna statements, as a rule read from a scan: rows that begin with a
 // d. m. yyyy booking date and end with the amount, detail lines under each row, and a
 // section of service fees at the end of the movements.
+#include <algorithm>
 #include <optional>
 
 #include "core/errors.h"
@@ -126,6 +127,27 @@ std::vector<Transaction> fee_transactions(std::string_view text, const FeeSectio
     return fees;
 }
 
+// Under each row the statement repeats a date on a line of its own ("12. 3. 2025"). OCR
+// may misread it into something no date reads ("12 3502025", "Bis 2025"), which would then
+// be taken for the counterparty. In OCR text, such a line has the row's year (or the year
+// before, for a payment made before the turn of the year) at its end, few letters and
+// nothing else a name has.
+bool misread_date_line(std::string_view detail, int year) {
+    static const Regex shape("[0-9A-Za-z .,:;'-]{0,10}([0-9]{4})");
+    const auto m = shape.fullmatch(detail);
+    if (!m) {
+        return false;
+    }
+    const int printed_year = to_int(m->view(1));
+    if (printed_year != year && printed_year != year - 1) {
+        return false;
+    }
+    const auto letters = std::count_if(detail.begin(), detail.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    return letters <= 3;
+}
+
 Transaction csas_transaction(std::string_view text, const TransactionBlock& block,
                              const std::optional<FeeSection>& fees, std::size_t position) {
     static const Regex digit_run("(?<![0-9])[0-9]{1,10}(?![0-9])");
@@ -144,11 +166,13 @@ Transaction csas_transaction(std::string_view text, const TransactionBlock& bloc
     symbols.resize(3);
 
     std::vector<std::string> kept;
+    bool date_line_read = false;
     for (std::string_view line : block.details) {
         if (fees && fees->holds(text, line)) {
             continue;
         }
         std::string detail = clean_detail(line);
+        date_line_read = date_line_read || FULL_DATE_RE().fullmatch(detail).has_value();
         if (!detail.empty() && !_is_csas_non_detail(detail)) {
             kept.push_back(std::move(detail));
         }
@@ -159,6 +183,11 @@ Transaction csas_transaction(std::string_view text, const TransactionBlock& bloc
         label = collapse_white_space(label + " okamžitá");
         kept.erase(kept.begin());
     }
+    const Date date = date_from_groups(m, 1);
+    if (reading_ocr_text() && !date_line_read && !kept.empty() && date != Date{} &&
+        misread_date_line(kept.front(), static_cast<int>(date.year()))) {
+        kept.erase(kept.begin());
+    }
     std::string counterparty;
     if (!kept.empty()) {
         counterparty = std::move(kept.front());
@@ -166,7 +195,7 @@ Transaction csas_transaction(std::string_view text, const TransactionBlock& bloc
     }
 
     return Transaction{
-        .date = date_from_groups(m, 1),
+        .date = date,
         .label = label,
         .identifier = std::to_string(position),
         .amount = _money(m.view(5)),

@@ -14,6 +14,7 @@
 #include "core/ocr.h"
 #include "core/ocr_labels.h"
 #include "core/plausibility.h"
+#include "core/tokens.h"
 #include "core/totals.h"
 
 namespace vyp {
@@ -27,7 +28,10 @@ bool pdf_unreadable(const ConversionError& error) {
 }
 
 // True when two statements read the same numbers: every amount, date, account, code,
-// symbol and identifier, where one misread digit would make them differ.
+// symbol and identifier, where one misread digit would make them differ. A layout numbers
+// a movement by its place when it finds no reference of its own; such a number was not
+// read, so it agrees with the reference the other statement found (a tidied label lets
+// a layout find the reference line that OCR misspelled).
 bool same_numbers(const Statement& a, const Statement& b) {
     const auto header = [](const Statement& s) {
         return std::tie(s.year, s.number, s.period_start, s.period_end, s.account, s.bank_code,
@@ -35,13 +39,18 @@ bool same_numbers(const Statement& a, const Statement& b) {
                         s.credit_total, s.iban_prefix);
     };
     const auto movement = [](const Transaction& t) {
-        return std::tie(t.date, t.value_date, t.identifier, t.amount, t.balance, t.counter_account,
-                        t.bank_code, t.variable_symbol, t.constant_symbol, t.specific_symbol);
+        return std::tie(t.date, t.value_date, t.amount, t.balance, t.counter_account, t.bank_code,
+                        t.variable_symbol, t.constant_symbol, t.specific_symbol);
+    };
+    std::size_t position = 0;
+    const auto same_identifier = [&](const Transaction& x, const Transaction& y) {
+        const std::string by_place = std::to_string(++position);
+        return x.identifier == y.identifier || x.identifier == by_place || y.identifier == by_place;
     };
     return header(a) == header(b) &&
            std::equal(a.transactions.begin(), a.transactions.end(), b.transactions.begin(),
                       b.transactions.end(), [&](const Transaction& x, const Transaction& y) {
-                          return movement(x) == movement(y);
+                          return same_identifier(x, y) && movement(x) == movement(y);
                       });
 }
 
@@ -93,6 +102,7 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
             }
             Parsed p{.statement = {}, .agrees = false, .text = text};
             try {
+                const OcrTextReading recognised_text;
                 p.statement = _parse_statement_text(pdf, *text, false);
                 p.statement.used_ocr = true;
             } catch (const std::invalid_argument&) {
@@ -149,7 +159,7 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
     };
     StatementReading passed;
     if (read(FIRST_OCR_READING, true, passed)) {
-        restore_text_diacritics(passed.statement);
+        tidy_ocr_text_fields(passed.statement);
         return passed;
     }
     for (const OcrReading& reading : further_ocr_readings()) {
@@ -158,7 +168,7 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
         }
         try {
             if (read(reading, false, passed)) {
-                restore_text_diacritics(passed.statement);
+                tidy_ocr_text_fields(passed.statement);
                 return passed;
             }
         } catch (const ConversionError&) {
@@ -166,7 +176,7 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
         }
     }
     if (doubtful) {
-        restore_text_diacritics(doubtful->statement);
+        tidy_ocr_text_fields(doubtful->statement);
         return std::move(*doubtful);
     }
     std::rethrow_exception(first_failure);
@@ -174,13 +184,10 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
 
 }  // namespace
 
-void restore_text_diacritics(Statement& statement) {
+void tidy_ocr_text_fields(Statement& statement) {
     static const std::optional<std::filesystem::path> dictionary = czech_dictionary();
-    if (!dictionary) {
-        return;
-    }
     const auto restore = [](std::string& field) {
-        field = restore_ocr_diacritics(field, dictionary);
+        field = restore_ocr_diacritics(restore_ocr_legal_forms(field), dictionary);
     };
     restore(statement.owner);
     for (Transaction& transaction : statement.transactions) {

@@ -27,9 +27,10 @@ struct StatementReading {
     std::optional<OcrText> ocr;
 };
 
-// The text fields of an OCR statement with the diacritics that OCR dropped put back (see
-// restore_ocr_diacritics); unchanged without a Czech dictionary.
-void restore_text_diacritics(Statement& statement);
+// The text fields of an OCR statement with misread legal forms of firms put right (see
+// restore_ocr_legal_forms) and the diacritics that OCR dropped put back (see
+// restore_ocr_diacritics; only with a Czech dictionary).
+void tidy_ocr_text_fields(Statement& statement);
 
 // parse_statement with what the reading tells beyond the statement.
 StatementReading read_statement(const std::filesystem::path& pdf,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tokens.h"
 #include "layouts/csas_detail.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
@@ -143,6 +144,40 @@ TEST(CsasRows, EachRowRuleGivesItsFields) {
         EXPECT_EQ(iso_date(t.date), "2025-03-02");
         EXPECT_EQ(t.identifier, "1");
         expect_transaction(t, c.expected);
+    }
+}
+
+// The date line under a row, misread by OCR, is not taken for the counterparty; names,
+// a date line that was read and the text layer stay as they are.
+TEST(CsasRows, OcrTextSkipsAMisreadDateLine) {
+    const std::string start = "2. 3. 2025 Příchozí úhrada 123457/0800 5,00\n";
+    struct Case {
+        const char* details;
+        const char* from_ocr;  // counterparty | message, read from OCR text
+        const char* from_text_layer;
+    };
+    const Case cases[] = {
+        {"12 3502025\nKOVO MORAVA a.s.\nFaktura 12\n", "KOVO MORAVA a.s.|Faktura 12",
+         "12 3502025|KOVO MORAVA a.s. Faktura 12"},
+        {"Bis 2025\nKOVO MORAVA a.s.\n", "KOVO MORAVA a.s.|", "Bis 2025|KOVO MORAVA a.s."},
+        {"22:4.2025\nIng. Petr Dvořák\n", "Ing. Petr Dvořák|", "22:4.2025|Ing. Petr Dvořák"},
+        {"31.12:2024\nJan Novák\n", "Jan Novák|", "31.12:2024|Jan Novák"},
+        {"okamžitá\n3.452025\nJan Novák\n", "Jan Novák|", "3.452025|Jan Novák"},
+        // No misread date line: names and years of other rows stay.
+        {"2. 3. 2025\nAuto 2025\nFaktura\n", "Auto 2025|Faktura", "Auto 2025|Faktura"},
+        {"Auto 2025\nFaktura\n", "Auto 2025|Faktura", "Auto 2025|Faktura"},
+        {"Bis 2019\nFaktura\n", "Bis 2019|Faktura", "Bis 2019|Faktura"},
+        {"FV 12/2025\n", "FV 12/2025|", "FV 12/2025|"},
+        {"Jan Novák\n12 3502025\n", "Jan Novák|12 3502025", "Jan Novák|12 3502025"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.details);
+        const auto fields = [](const Statement& s) {
+            return s.transactions.at(0).counterparty + "|" + s.transactions.at(0).message;
+        };
+        EXPECT_EQ(fields(parse(start + c.details)), c.from_text_layer);
+        const OcrTextReading recognised_text;
+        EXPECT_EQ(fields(parse(start + c.details)), c.from_ocr);
     }
 }
 
