@@ -59,9 +59,10 @@ std::string shapes_of(std::string_view character) {
     if (character == "/") {
         return std::string(BLANKS) + "[/|lI1]" + std::string(BLANKS);
     }
-    // The few labels with digits ("Ref1:") may have them misread as letters.
+    // The few labels with digits ("Ref1:") may have them misread as letters, a 1 even as
+    // two strokes ("Ref1l:").
     if (character == "1") {
-        return "[1lI|!]";
+        return "[1lI|!]{1,2}";
     }
     if (character == "0") {
         return "[0OoD]";
@@ -163,6 +164,30 @@ std::string blank_ocr_specks(std::string_view text) {
         Regex::Multiline);
     return speck.replace_all(text, [](const Regex::Match& match) {
         return std::string(characters_of(match.view()).size(), ' ');
+    });
+}
+
+std::string restore_ocr_legal_forms(std::string_view text) {
+    // Each letter of a form with its misreadings; a form stands as a word of its own.
+    static const std::string before = "(?<![\\p{L}\\p{N}.])";
+    static const std::string after = "(?![\\p{L}\\p{N}])";
+    static const Regex sro(before + "([sS5])[.,]([rR])[.,]([oO0])([.,]?)" + after);
+    static const Regex spol_sro(before + "spol[.,] ([sS5]) ([rR])[.,]([oO0])([.,]?)" + after);
+    static const Regex as(before + "([aA])[.,]([sS5])\\." + after);
+    // The capitals of the r decide: "S.R.O." stays in capitals.
+    const auto form = [](const Regex::Match& m, std::string_view lower, std::string_view upper) {
+        std::string restored(m.view(2) == "R" ? upper : lower);
+        if (!m.view(4).empty()) {
+            restored += '.';
+        }
+        return restored;
+    };
+    std::string restored = spol_sro.replace_all(
+        text, [&](const Regex::Match& m) { return form(m, "spol. s r.o", "spol. S R.O"); });
+    restored =
+        sro.replace_all(restored, [&](const Regex::Match& m) { return form(m, "s.r.o", "S.R.O"); });
+    return as.replace_all(restored, [](const Regex::Match& m) {
+        return m.view(1) == "A" ? std::string("A.S.") : std::string("a.s.");
     });
 }
 

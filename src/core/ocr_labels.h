@@ -27,6 +27,12 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
 // where they are. A lone "-" stays: statements print it for an empty symbol.
 std::string blank_ocr_specks(std::string_view text);
 
+// `text` (a name or message of an OCR statement) with the legal forms of Czech firms put
+// right where OCR misread a letter of them: "S.r.o.", "s.r.0." and "s,r.o." become
+// "s.r.o.", "a.5." becomes "a.s.", "spol. S r.o." becomes "spol. s r.o.". A form printed in
+// capitals ("S.R.O.", "A.S.") keeps them; only a digit read for a letter changes there.
+std::string restore_ocr_legal_forms(std::string_view text);
+
 // The further reading of an OCR text: specks blanked out and labels restored.
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels);
 

@@ -36,6 +36,8 @@ TEST(OcrLabels, RestoresMisreadLabelsOnly) {
         {"digits of a number are never a label", "IBAN", "1234 1BAN", "1234 IBAN"},
         {"a digit of a label read as a letter", "Ref1:", "Refl: 250303 SEPA1",
          "Ref1: 250303 SEPA1"},
+        {"a 1 of a label read as two strokes", "Ref1:", "Ref1l: 250303 SEPA1",
+         "Ref1: 250303 SEPA1"},
         {"labels never join lines", "Název účtu:", "Nazev\nuctu: X", "Nazev\nuctu: X"},
     };
     for (const auto& c : cases) {
@@ -68,6 +70,30 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(blank_ocr_specks(c.text), c.blanked);
+    }
+}
+
+TEST(OcrLabels, MisreadLegalFormsOfFirms) {
+    const struct {
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"Novák Stavby S.r.0.", "Novák Stavby s.r.o."},
+        {"ZAMĚSTNAVATEL S.r.o. mzda", "ZAMĚSTNAVATEL s.r.o. mzda"},
+        {"Kancelář s,r.o", "Kancelář s.r.o"},
+        {"ČSOB Leasing, a.5. smlouva", "ČSOB Leasing, a.s. smlouva"},
+        {"MLÝN PERNER Svijany, spol. S r.o.", "MLÝN PERNER Svijany, spol. s r.o."},
+        {"HORÁK S.R.0.", "HORÁK S.R.O."},
+        // Forms read right, capitals, and words that only look alike stay.
+        {"NOVÁK TRADING s.r.o.", "NOVÁK TRADING s.r.o."},
+        {"NOVÁK S.R.O. a A.S.", "NOVÁK S.R.O. a A.S."},
+        {"KOVO MORAVA a.s.", "KOVO MORAVA a.s."},
+        {"www.s.r.o.cz, 5.5.2025, a,s, x", "www.s.r.o.cz, 5.5.2025, a,s, x"},
+        {"Ses.r.o.", "Ses.r.o."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(restore_ocr_legal_forms(c.text), c.restored);
     }
 }
 
