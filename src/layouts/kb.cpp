@@ -85,6 +85,9 @@ StartLine read_start_line_body(std::string_view printed_body) {
 
 Transaction kb_transaction(const TransactionBlock& block, std::size_t position) {
     static const Regex value_date_line("(" + DATE + ")" + W + "+(" + NW + "+)" + W + "+(.+)");
+    // OCR may space the hyphen of the identifier ("240605 - 0000212").
+    static const Regex spaced_identifier_line("(" + DATE + ")" + W + "+([0-9]+)" + W +
+                                              "*[-\\x{2013}]" + W + "*([0-9]+)" + W + "+(.+)");
     static const Regex recipient_message("zpráva pro příjemce:", Regex::Caseless);
     static const Regex completion_word("(?:obchodníka|internetu|bankomatu)", Regex::Caseless);
 
@@ -100,6 +103,13 @@ Transaction kb_transaction(const TransactionBlock& block, std::size_t position) 
     for (std::string_view raw : block.details) {
         const std::string line = collapse_white_space(raw);
         if (line.empty() || _is_kb_page_noise(line)) {
+            continue;
+        }
+        if (auto m = reading_ocr_text() ? spaced_identifier_line.fullmatch(line) : std::nullopt) {
+            value_date = _kb_date(m->view(1));
+            identifier = m->str(2) + "-" + m->str(3);
+            std::tie(label, symbols) = _kb_detail_fields(m->view(4));
+            detail_seen = true;
             continue;
         }
         if (auto m = value_date_line.fullmatch(line)) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "batch/convert.h"
+#include "core/tokens.h"
 #include "layouts/kb_detail.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
@@ -212,6 +213,28 @@ TEST(KbLayout, DefaultIdentifierIsThePositionInTheStatement) {
     // Zero amounts enter neither total.
     EXPECT_EQ(s.debit_total.to_string(), "1.00");
     EXPECT_EQ(s.credit_total.to_string(), "2.00");
+}
+
+// OCR may space the hyphen of an identifier; in OCR text it is read whole, while the
+// text layer reads what it prints.
+TEST(KbLayout, OcrTextJoinsASpacedIdentifier) {
+    const std::string rows =
+        "2. 3. 2025 A -1,00 Kč\n"
+        "2. 3. 2025 240605 - 0000212 Nákup u\n"
+        "3. 3. 2025 B 1,00 Kč\n"
+        "3. 3. 2025 240606-0000213 Nákup\n"
+        "4. 3. 2025 C 0,00 Kč\n"
+        "4. 3. 2025 XK7 Vklad\n";
+    const auto fields = [](const Statement& s) {
+        std::string out;
+        for (const Transaction& t : s.transactions) {
+            out += t.identifier + " " + t.label + "|";
+        }
+        return out;
+    };
+    EXPECT_EQ(fields(parse_kb(rows)), "240605 - 0000212 Nákup u|240606-0000213 Nákup|XK7 Vklad|");
+    const OcrTextReading recognised_text;
+    EXPECT_EQ(fields(parse_kb(rows)), "240605-0000212 Nákup u|240606-0000213 Nákup|XK7 Vklad|");
 }
 
 TEST(KbLayout, DetailFields) {
