@@ -152,6 +152,50 @@ void check_dates(const Transaction& transaction, std::size_t index,
     }
 }
 
+// Statements list their movements by date. A date that breaks that order where its
+// neighbours keep it was most likely misread ("19.6." for "10.6."): its row. None when the
+// rows are in order, out of order in more places than one, or when it cannot be told which
+// row of the break is out of place.
+std::optional<std::size_t> misordered_row(const std::vector<Transaction>& transactions) {
+    using Day = std::optional<std::chrono::sys_days>;
+    const auto date_at = [&](std::size_t index) -> Day {
+        if (index >= transactions.size() || !transactions[index].date.ok()) {
+            return std::nullopt;
+        }
+        return std::chrono::sys_days(transactions[index].date);
+    };
+    std::optional<std::size_t> break_at;  // a row dated after the row below it
+    for (std::size_t index = 0; index + 1 < transactions.size(); ++index) {
+        const Day date = date_at(index);
+        const Day next = date_at(index + 1);
+        if (date && next && *next < *date) {
+            if (break_at) {
+                return std::nullopt;
+            }
+            break_at = index;
+        }
+    }
+    if (!break_at) {
+        return std::nullopt;
+    }
+    const auto in_order = [](Day earlier, Day later) {
+        return !earlier || !later || *earlier <= *later;
+    };
+    const std::size_t upper = *break_at;
+    const Day before = upper == 0 ? std::nullopt : date_at(upper - 1);
+    const Day after = date_at(upper + 2);
+    if (!before && !after) {
+        return std::nullopt;  // two rows: either may be the misread one
+    }
+    // A row is out of place when its neighbours are in order without it.
+    const bool upper_misplaced = in_order(before, date_at(upper + 1));
+    const bool lower_misplaced = in_order(date_at(upper), after);
+    if (upper_misplaced == lower_misplaced) {
+        return std::nullopt;
+    }
+    return upper_misplaced ? upper : upper + 1;
+}
+
 void check_counter_account(const Transaction& transaction, std::size_t index,
                            std::vector<DoubtfulField>& out) {
     const std::string_view account = trim(transaction.counter_account);
@@ -200,9 +244,17 @@ std::vector<DoubtfulField> check_plausibility(const Statement& statement) {
     std::vector<DoubtfulField> doubtful;
     check_header(statement, doubtful);
     const std::optional<Period> period = statement_period(statement);
+    const std::optional<std::size_t> misordered = misordered_row(statement.transactions);
     for (std::size_t index = 0; index < statement.transactions.size(); ++index) {
         const Transaction& transaction = statement.transactions[index];
+        const std::size_t before = doubtful.size();
         check_dates(transaction, index, period, doubtful);
+        const bool date_doubted =
+            std::any_of(doubtful.begin() + static_cast<std::ptrdiff_t>(before), doubtful.end(),
+                        [](const DoubtfulField& doubt) { return doubt.field == "date"; });
+        if (index == misordered && !date_doubted) {
+            doubtful.push_back({index, "date", "Datum nezapadá do pořadí ostatních řádků výpisu."});
+        }
         check_counter_account(transaction, index, doubtful);
         check_symbols(transaction, index, doubtful);
     }

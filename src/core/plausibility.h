@@ -33,7 +33,8 @@ struct DoubtfulField {
 // The doubtful fields of `statement`: header fields first, then the transactions in
 // order. Checked are the own account and bank code, each Czech counter account and its
 // bank code (foreign accounts are left alone), the transaction dates against the
-// statement period (value dates with 31 days of slack) and the symbols. Blanks around
+// statement period (value dates with 31 days of slack), a date that alone breaks the
+// order of the rows by date, and the symbols. Blanks around
 // a value are ignored, as the writers keep only its digits.
 std::vector<DoubtfulField> check_plausibility(const Statement& statement);
 

@@ -328,6 +328,45 @@ TEST(Plausibility, DatesLieInThePeriodAndValueDatesNearIt) {
     }
 }
 
+TEST(Plausibility, ADateThatAloneBreaksTheOrderOfTheRows) {
+    const struct {
+        std::vector<int> days;  // of January 2024, row by row
+        std::vector<std::string> doubts;
+    } cases[] = {
+        {{5, 19, 10, 14}, {"#1 date: Datum nezapadá do pořadí ostatních řádků výpisu."}},
+        {{5, 6, 1, 14}, {"#2 date: Datum nezapadá do pořadí ostatních řádků výpisu."}},
+        {{20, 5, 6}, {"#0 date: Datum nezapadá do pořadí ostatních řádků výpisu."}},
+        {{1, 2, 3, 1}, {"#3 date: Datum nezapadá do pořadí ostatních řádků výpisu."}},
+        // In order, equal dates, two rows, more than one break, or no telling which row.
+        {{1, 1, 2, 31}, {}},
+        {{10, 5}, {}},
+        {{5, 20, 1, 25, 2}, {}},
+        {{1, 10, 5, 20, 15}, {}},
+        {{1, 20, 10, 30}, {}},
+    };
+    for (const auto& c : cases) {
+        Statement statement = plausible_statement();
+        const Transaction row = statement.transactions[0];
+        statement.transactions.clear();
+        std::string days;
+        for (const int day : c.days) {
+            Transaction transaction = row;
+            transaction.date = make_date(2024, 1, day);
+            statement.transactions.push_back(transaction);
+            days += std::to_string(day) + " ";
+        }
+        SCOPED_TRACE(days);
+        EXPECT_EQ(described_doubts(statement), c.doubts);
+    }
+    // A date outside the period is doubtful for that; the order adds nothing to it.
+    Statement statement = plausible_statement();
+    const Transaction row = statement.transactions[0];
+    statement.transactions = {row, row, row};
+    statement.transactions[1].date = make_date(2024, 2, 15);
+    EXPECT_EQ(described_doubts(statement),
+              std::vector<std::string>{"#1 date: Datum leží mimo období výpisu."});
+}
+
 TEST(Plausibility, InvertedPeriodIsDoubtfulAndLeavesDatesUnjudged) {
     Statement statement = plausible_statement();
     statement.period_start = make_date(2024, 1, 31);
