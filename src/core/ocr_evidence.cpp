@@ -356,6 +356,34 @@ std::optional<float> symbol_confidence(const Transaction& t, const std::vector<L
     return confidence;
 }
 
+// The lowest confidence of the words in `lines` that print one of the words of `field`
+// (a text field: words as blanks separate them). Words of the field that OCR read
+// otherwise (tidied afterwards) are not found and count for nothing.
+std::optional<float> text_confidence(std::string_view field, const std::vector<Line>& lines,
+                                     std::size_t first, std::size_t count) {
+    std::vector<std::string_view> field_words;
+    for (std::size_t pos = 0; pos < field.size();) {
+        const std::size_t end = std::min(field.find(' ', pos), field.size());
+        if (end > pos) {
+            field_words.push_back(field.substr(pos, end - pos));
+        }
+        pos = end + 1;
+    }
+    std::optional<float> confidence;
+    if (field_words.empty()) {
+        return confidence;
+    }
+    for (std::size_t i = first; i < first + count; ++i) {
+        for (const LineWord& w : lines[i].words) {
+            const std::string_view text = trim(w.word->text);
+            if (std::find(field_words.begin(), field_words.end(), text) != field_words.end()) {
+                confidence = lowest(confidence, w.word->confidence);
+            }
+        }
+    }
+    return confidence;
+}
+
 // The index of every line for each amount it holds, lines in ascending order.
 std::map<Decimal, std::vector<std::size_t>> lines_by_amount(const std::vector<Line>& lines) {
     std::map<Decimal, std::vector<std::size_t>> index;
@@ -451,6 +479,9 @@ std::vector<TransactionEvidence> locate_transactions(const Statement& statement,
             e.date_confidence = words_evidence(line, date->begin, date->end).confidence;
         }
         e.symbol_confidence = symbol_confidence(t, lines, first, count);
+        e.label_confidence = text_confidence(t.label, lines, first, count);
+        e.counterparty_confidence = text_confidence(t.counterparty, lines, first, count);
+        e.message_confidence = text_confidence(t.message, lines, first, count);
         next_first = first;
     }
     return evidence;

@@ -36,6 +36,11 @@ struct TransactionEvidence {
     std::optional<float> amount_confidence;
     std::optional<float> date_confidence;
     std::optional<float> symbol_confidence;
+    // The lowest confidence of the words on its lines that print a word of its label, its
+    // counterparty and its message; none where no such word was found.
+    std::optional<float> label_confidence;
+    std::optional<float> counterparty_confidence;
+    std::optional<float> message_confidence;
 };
 
 // One transaction evidence per transaction of `statement`, in the same order. The

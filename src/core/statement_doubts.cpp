@@ -65,6 +65,17 @@ std::vector<DoubtfulField> confidence_doubts(const Statement& statement,
                 }
             }
         }
+        const std::pair<const std::optional<float>*, std::string_view> texts[] = {
+            {&e.label_confidence, "label"},
+            {&e.counterparty_confidence, "counterparty"},
+            {&e.message_confidence, "message"}};
+        for (const auto& [confidence, key] : texts) {
+            if (low(*confidence)) {
+                fields.push_back({i, std::string(key),
+                                  "OCR si čtením některého slova není jisté (jistota " +
+                                      percent(**confidence) + ")."});
+            }
+        }
     }
     return fields;
 }

@@ -15,8 +15,8 @@
 
 namespace vyp {
 
-// Confidence (0 to 100) below which OCR's reading of an amount, a date or a symbol is
-// doubtful.
+// Confidence (0 to 100) below which OCR's reading of a word of an amount, a date, a symbol
+// or a text field is doubtful.
 inline constexpr float LOW_OCR_CONFIDENCE = 70;
 
 // The amount that would make a transaction's running balance follow from the balance

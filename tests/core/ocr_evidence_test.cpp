@@ -246,6 +246,30 @@ TEST(OcrEvidenceTransactions, ConfidenceIsTheLowestOfTheValuesOwnWords) {
     EXPECT_EQ(evidence[0].symbol_confidence, 55);
 }
 
+// A text field is as sure as the least sure of its words on the transaction's lines;
+// words tidied after OCR are not found and words of other rows do not count.
+TEST(OcrEvidenceTransactions, TextFieldsTakeTheLowestConfidenceOfTheirWords) {
+    Transaction t = transaction("-5.00", make_date(2024, 4, 9));
+    t.label = "Vedení účtu a -né";
+    t.counterparty = "NOVÁK s.r.o.";
+    t.message = "Nájem kanceláře";
+    Transaction other = transaction("7.00", make_date(2024, 4, 10));
+    other.message = "a";
+    const auto evidence = locate_transactions(statement_of({t, other}),
+                                              ocr_of({{
+                                                  "09.04. Vedení@93 účtu@95 a@31 -né@12 -5,00",
+                                                  "NOVÁK@88 S.r.0.@40",
+                                                  "Najem@61 kanceláře@94",
+                                                  "10.04. Vklad 7,00 a@5",
+                                              }}));
+    ASSERT_EQ(evidence.size(), 2u);
+    EXPECT_EQ(evidence[0].label_confidence, 12);
+    EXPECT_EQ(evidence[0].counterparty_confidence, 88);
+    EXPECT_EQ(evidence[0].message_confidence, 94);
+    EXPECT_EQ(evidence[1].label_confidence, std::nullopt);
+    EXPECT_EQ(evidence[1].message_confidence, 5);
+}
+
 TEST(OcrEvidenceTransactions, SymbolsAreWholeNumbersOutsideDatesAndAmounts) {
     const struct {
         const char* symbol;

@@ -116,13 +116,18 @@ TEST(StatementDoubts, MarksWordsReadWithLowConfidence) {
     unsure.amount_confidence = 41.6F;
     unsure.date_confidence = 96;
     unsure.symbol_confidence = 52;
+    unsure.message_confidence = 69;
     TransactionEvidence sure;
     sure.amount_confidence = 93;
     sure.symbol_confidence = 10;  // no symbol printed: nothing to doubt
+    sure.label_confidence = 70;
+    sure.counterparty_confidence = 12;
     const StatementDoubts doubts = find_statement_doubts(s, {unsure, sure});
-    EXPECT_EQ(fields_of(doubts), (std::vector<std::pair<std::size_t, std::string>>{
-                                     {0, "amount"}, {0, "variable_symbol"}}));
+    EXPECT_EQ(fields_of(doubts),
+              (std::vector<std::pair<std::size_t, std::string>>{
+                  {0, "amount"}, {0, "variable_symbol"}, {0, "message"}, {1, "counterparty"}}));
     EXPECT_EQ(doubts.fields[0].reason, "OCR si čtením částky není jisté (jistota 42 %).");
+    EXPECT_EQ(doubts.fields[2].reason, "OCR si čtením některého slova není jisté (jistota 69 %).");
     // A text layer has no evidence.
     EXPECT_TRUE(find_statement_doubts(s, {}).fields.empty());
 }
