@@ -191,6 +191,26 @@ std::string restore_ocr_legal_forms(std::string_view text) {
     });
 }
 
+std::string mark_unreadable_dates(std::string_view text) {
+    static const Regex run(
+        "^([ \\t]*)([0-9][0-9.,:;']{0,5}(199[0-9]|20[0-9]{2}))(?=[ \\t]+[\\p{L}0-9])",
+        Regex::Multiline);
+    static const Regex readable("[0-9]{1,2}[.,][0-9]{1,2}[.,][0-9]{4}");
+    return run.replace_all(text, [](const Regex::Match& m) {
+        const std::string_view printed = m.view(2);
+        const auto digits = std::count_if(printed.begin(), printed.end(),
+                                          [](char c) { return c >= '0' && c <= '9'; });
+        if (digits < 6 || readable.fullmatch(printed)) {
+            return std::string(m.view(0));
+        }
+        std::string marked = "0.0." + m.str(3);
+        if (marked.size() < printed.size()) {
+            marked.append(printed.size() - marked.size(), ' ');
+        }
+        return std::string(m.view(1)) + marked;
+    });
+}
+
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels) {
     return restore_ocr_labels(blank_ocr_specks(text), labels);
 }

@@ -33,6 +33,13 @@ std::string blank_ocr_specks(std::string_view text);
 // capitals ("S.R.O.", "A.S.") keeps them; only a digit read for a letter changes there.
 std::string restore_ocr_legal_forms(std::string_view text);
 
+// `text` with each date that opens a line but that OCR misread into a run of digits
+// ("7532025" for "7.3.2025") replaced by the impossible date "0.0." and its year, so that
+// a lenient reading still takes the line for the movement it opens and leaves its date
+// empty for a person to type. The run must end in a year (1990 to 2099) and be followed by
+// more of the line. A date read right and every other line stay as they are.
+std::string mark_unreadable_dates(std::string_view text);
+
 // The further reading of an OCR text: specks blanked out and labels restored.
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels);
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/errors.h"
+#include "core/ocr_labels.h"
 #include "core/regex.h"
 #include "core/tokens.h"
 #include "core/totals.h"
@@ -286,8 +287,15 @@ ScoredReading read_leniently_with(const LayoutRow& row, const std::filesystem::p
 }  // namespace
 
 LenientStatement read_statement_text_leniently(const std::filesystem::path& pdf,
-                                               std::string_view text,
+                                               std::string_view read_text,
                                                std::optional<Layout> layout) {
+    // In OCR text, a movement whose date OCR misread into digits is still read, without
+    // its date, rather than lost.
+    std::string marked;
+    if (reading_ocr_text()) {
+        marked = mark_unreadable_dates(read_text);
+    }
+    const std::string_view text = reading_ocr_text() ? std::string_view(marked) : read_text;
     const auto& rows = layouts();
     const LayoutRow* row = &detect_row(text);
     if (layout) {

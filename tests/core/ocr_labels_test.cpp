@@ -97,6 +97,31 @@ TEST(OcrLabels, MisreadLegalFormsOfFirms) {
     }
 }
 
+TEST(OcrLabels, DatesMisreadIntoDigitsAtALineStartAreMarked) {
+    const struct {
+        const char* text;
+        const char* marked;
+    } cases[] = {
+        {"7532025        Okamžitá platba -3 890,00", "0.0.2025        Okamžitá platba -3 890,00"},
+        {"332025   3.3.2025   Příchozí", "0.0.2025   3.3.2025   Příchozí"},
+        {"  1732025 Platba", "  0.0.2025 Platba"},
+        {"132025 Platba", "0.0.2025 Platba"},
+        {"12:032024 Vklad", "0.0.2024  Vklad"},
+        // Dates read right, other numbers, runs not followed by text and runs inside a line.
+        {"7.3.2025 Platba", "7.3.2025 Platba"},
+        {"17,3.2025 Platba", "17,3.2025 Platba"},
+        {"27103520054 VS: 12", "27103520054 VS: 12"},
+        {"2025 Platba", "2025 Platba"},
+        {"7532025  -3 890,00", "7532025  -3 890,00"},
+        {"Nákup 7532025 Platba", "Nákup 7532025 Platba"},
+        {"7531985 Platba", "7531985 Platba"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(mark_unreadable_dates(c.text), c.marked);
+    }
+}
+
 TEST(OcrLabels, TidyTextBlanksSpecksBeforeLabelsAreFound) {
     const std::array<std::string_view, 1> labels = {"Datum provedení Kód transakce"};
     EXPECT_EQ(tidy_ocr_text("Datum provedeni © Kod transakce  :", labels),

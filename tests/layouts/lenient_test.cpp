@@ -153,6 +153,38 @@ TEST(LenientReading, LeavesADateThatDoesNotExistEmpty) {
     }
 }
 
+// In OCR text, a movement whose date OCR misread into a run of digits is read without its
+// date instead of being lost; the text layer is read as it prints.
+TEST(LenientReading, KeepsAMovementWhoseDateOcrMisreadIntoDigits) {
+    const struct {
+        const char* fixture;
+        std::string from;
+        std::string to;
+        std::size_t row;  // the movement the misread date opens
+    } cases[] = {
+        {"fio/brezen-2025.txt", "\n7.3.2025        Okamžitá", "\n7532025        Okamžitá", 4},
+        {"ucb/brezen-2025.txt", "\n3.3.2025   3.3.2025   Příchozí",
+         "\n332025   3.3.2025   Příchozí", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string original = test::fixture_text(c.fixture);
+        const std::string misread = replaced_everywhere(original, {{c.from, c.to}});
+        const Statement expected = parse_statement_text("x.pdf", original, false);
+        EXPECT_EQ(read_statement_text_leniently("x.pdf", misread).statement.transactions.size(),
+                  expected.transactions.size() - 1);
+        const OcrTextReading recognised_text;
+        const LenientStatement read = read_statement_text_leniently("x.pdf", misread);
+        ASSERT_EQ(read.statement.transactions.size(), expected.transactions.size());
+        EXPECT_FALSE(read.statement.transactions[c.row].date.ok());
+        EXPECT_EQ(read.statement.transactions[c.row].amount, expected.transactions[c.row].amount);
+        EXPECT_EQ(read.statement.transactions[c.row + 1].date,
+                  expected.transactions[c.row + 1].date);
+        // The strict road never guesses a date.
+        EXPECT_THROW(parse_statement_text("x.pdf", misread), std::invalid_argument);
+    }
+}
+
 // When no layout's markers are found, the layout that reads the most is taken; a text in
 // which no layout finds anything is still refused.
 TEST(LenientReading, GuessesTheLayoutWhenNoMarkersAreFound) {
