@@ -160,7 +160,8 @@ std::string blank_ocr_specks(std::string_view text) {
     // Alone between blanks, or stuck to the first word of a line ("\"Název účtu:"), where a
     // label is looked for.
     static const Regex speck(
-        "(?:^|(?<=[ \\t]))[:;.,'\"`´|¦!©®°•·]{1,2}(?=[ \\t]|$)|^[ \\t]*\\K['\"`´‘’](?=\\p{L})",
+        "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·]{1,2}(?=[ \\t]|$)|^[ "
+        "\\t]*\\K['\"`´‘’](?=\\p{L})",
         Regex::Multiline);
     return speck.replace_all(text, [](const Regex::Match& match) {
         return std::string(characters_of(match.view()).size(), ' ');

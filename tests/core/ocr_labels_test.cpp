@@ -66,6 +66,8 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"Zpráva :: x\n. y", "Zpráva    x\n  y"},
         {"\"Název účtu: X\n  ‘Rok/č. výpisu", " Název účtu: X\n   Rok/č. výpisu"},
         {"Zpráva \"citát\" a 'x'", "Zpráva \"citát\" a 'x'"},
+        {"Počáteční zůstatek:   ‘   125 430,50 «", "Počáteční zůstatek:       125 430,50  "},
+        {"~ Rok/č. výpisu: 2024/1 „", "  Rok/č. výpisu: 2024/1  "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
