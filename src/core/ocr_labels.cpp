@@ -157,11 +157,13 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
 }
 
 std::string blank_ocr_specks(std::string_view text) {
-    // Alone between blanks, or stuck to the first word of a line ("\"Název účtu:"), where a
-    // label is looked for.
+    // Alone between blanks; stuck to the first word of a line ("\"Název účtu:"), where a
+    // label is looked for; or read as a lone character before the date that opens a line
+    // ("7 31.12.2024"), where a movement begins.
     static const Regex speck(
-        "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·]{1,2}(?=[ \\t]|$)|^[ "
-        "\\t]*\\K['\"`´‘’](?=\\p{L})",
+        "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·]{1,2}(?=[ \\t]|$)"
+        "|^[ \\t]*\\K['\"`´‘’](?=\\p{L})"
+        "|^[ \\t]*\\K[\\p{L}\\p{N}](?=[ \\t]+[0-9]{1,2}\\. ?[0-9]{1,2}\\. ?[0-9]{4}(?![0-9]))",
         Regex::Multiline);
     return speck.replace_all(text, [](const Regex::Match& match) {
         return std::string(characters_of(match.view()).size(), ' ');

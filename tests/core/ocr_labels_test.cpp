@@ -68,6 +68,10 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"Zpráva \"citát\" a 'x'", "Zpráva \"citát\" a 'x'"},
         {"Počáteční zůstatek:   ‘   125 430,50 «", "Počáteční zůstatek:       125 430,50  "},
         {"~ Rok/č. výpisu: 2024/1 „", "  Rok/č. výpisu: 2024/1  "},
+        {"7 31.12.2024      Připsaný úrok", "  31.12.2024      Připsaný úrok"},
+        {"i        16. 12. 2024 Vklad", "         16. 12. 2024 Vklad"},
+        {"2. 3. 2025 Platba\n1 234,00 x\nA 12.3.20256",
+         "2. 3. 2025 Platba\n1 234,00 x\nA 12.3.20256"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
