@@ -152,11 +152,13 @@ void check_dates(const Transaction& transaction, std::size_t index,
     }
 }
 
-// Statements list their movements by date. A date that breaks that order where its
-// neighbours keep it was most likely misread ("19.6." for "10.6."): its row. None when the
-// rows are in order, out of order in more places than one, or when it cannot be told which
-// row of the break is out of place.
-std::optional<std::size_t> misordered_row(const std::vector<Transaction>& transactions) {
+// Statements list their movements by date. A date that breaks that order was most likely
+// misread ("19.6." for "10.6."): the rows on either side of the one place where the order
+// breaks, whichever is out of place. When its neighbours keep the order without one of
+// the two, that one; when they would without either (or there are no others), both, as
+// either may be the misread one. None when the rows are in order or out of order in more
+// places than one (a statement not listed by this date).
+std::vector<std::size_t> misordered_rows(const std::vector<Transaction>& transactions) {
     using Day = std::optional<std::chrono::sys_days>;
     const auto date_at = [&](std::size_t index) -> Day {
         if (index >= transactions.size() || !transactions[index].date.ok()) {
@@ -170,13 +172,13 @@ std::optional<std::size_t> misordered_row(const std::vector<Transaction>& transa
         const Day next = date_at(index + 1);
         if (date && next && *next < *date) {
             if (break_at) {
-                return std::nullopt;
+                return {};
             }
             break_at = index;
         }
     }
     if (!break_at) {
-        return std::nullopt;
+        return {};
     }
     const auto in_order = [](Day earlier, Day later) {
         return !earlier || !later || *earlier <= *later;
@@ -184,16 +186,25 @@ std::optional<std::size_t> misordered_row(const std::vector<Transaction>& transa
     const std::size_t upper = *break_at;
     const Day before = upper == 0 ? std::nullopt : date_at(upper - 1);
     const Day after = date_at(upper + 2);
-    if (!before && !after) {
-        return std::nullopt;  // two rows: either may be the misread one
+    // A row is out of place when its neighbours are in order without it. At the first or
+    // the last row only one side can tell, and it tells for both.
+    bool upper_misplaced = in_order(before, date_at(upper + 1));
+    bool lower_misplaced = in_order(date_at(upper), after);
+    if (before && !after) {
+        lower_misplaced = !upper_misplaced;
+    } else if (after && !before) {
+        upper_misplaced = !lower_misplaced;
     }
-    // A row is out of place when its neighbours are in order without it.
-    const bool upper_misplaced = in_order(before, date_at(upper + 1));
-    const bool lower_misplaced = in_order(date_at(upper), after);
-    if (upper_misplaced == lower_misplaced) {
-        return std::nullopt;
+    if (upper_misplaced && lower_misplaced) {
+        return {upper, upper + 1};
     }
-    return upper_misplaced ? upper : upper + 1;
+    if (upper_misplaced) {
+        return {upper};
+    }
+    if (lower_misplaced) {
+        return {upper + 1};
+    }
+    return {};
 }
 
 void check_counter_account(const Transaction& transaction, std::size_t index,
@@ -244,7 +255,7 @@ std::vector<DoubtfulField> check_plausibility(const Statement& statement) {
     std::vector<DoubtfulField> doubtful;
     check_header(statement, doubtful);
     const std::optional<Period> period = statement_period(statement);
-    const std::optional<std::size_t> misordered = misordered_row(statement.transactions);
+    const std::vector<std::size_t> misordered = misordered_rows(statement.transactions);
     for (std::size_t index = 0; index < statement.transactions.size(); ++index) {
         const Transaction& transaction = statement.transactions[index];
         const std::size_t before = doubtful.size();
@@ -252,7 +263,8 @@ std::vector<DoubtfulField> check_plausibility(const Statement& statement) {
         const bool date_doubted =
             std::any_of(doubtful.begin() + static_cast<std::ptrdiff_t>(before), doubtful.end(),
                         [](const DoubtfulField& doubt) { return doubt.field == "date"; });
-        if (index == misordered && !date_doubted) {
+        if (!date_doubted &&
+            std::find(misordered.begin(), misordered.end(), index) != misordered.end()) {
             doubtful.push_back({index, "date", "Datum nezapadá do pořadí ostatních řádků výpisu."});
         }
         check_counter_account(transaction, index, doubtful);

@@ -57,11 +57,13 @@ bool same_numbers(const Statement& a, const Statement& b) {
 // Reads the scan once as it is and, when that statement fails a check (a plausibility
 // check included), again with the further readings. A prepared image or a tidied text can
 // make the totals agree with a digit still misread, so a statement the first reading's
-// text as read does not give is taken only when another reading read the same numbers. The first
-// statement taken that passes every check wins; when none does, the first taken whose totals agree
-// comes with its doubtful fields, and without one the first reading's failure stands. Failures of
-// the OCR itself (no engine, an unreadable page, the time limit) end the road at once: another
-// reading would only repeat them.
+// text as read does not give is taken only when another reading read the same numbers, or,
+// for the first reading's tidied text when its text as read gives no statement at all,
+// when it passes every check. The first statement taken that passes every check wins;
+// when none does, the first taken whose totals agree comes with its doubtful fields, and
+// without one the first reading's failure stands. Failures of the OCR itself (no engine,
+// an unreadable page, the time limit) end the road at once: another reading would only
+// repeat them.
 StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::string_view password) {
     using Clock = std::chrono::steady_clock;
     const OcrLimits limits;
@@ -120,21 +122,30 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
             parsed.push_back(std::move(p));
         }
         // The first reading's text as read stands as before, and its tidied text where it
-        // reads the same numbers (only text fields differ then); every other statement
-        // needs another reading that read the same numbers.
+        // reads the same numbers (only text fields differ then). Where the text as read
+        // gives no statement at all (a misread label or marker), the tidied text stands
+        // alone when it passes every check. Every other statement needs another reading
+        // that read the same numbers.
         const auto first_as_read = std::find_if(parsed.begin(), parsed.end(), [&](const Parsed& p) {
             return first && p.text == &as_read && p.agrees;
         });
+        const bool as_read_unreadable =
+            first && std::none_of(parsed.begin(), parsed.end(),
+                                  [&](const Parsed& p) { return p.text == &as_read; });
         for (Parsed& p : parsed) {
             const bool confirmed =
                 (first_as_read != parsed.end() &&
                  same_numbers(first_as_read->statement, p.statement)) ||
                 std::any_of(earlier.begin(), earlier.end(),
                             [&](const Statement& e) { return same_numbers(e, p.statement); });
-            if (!p.agrees || !confirmed) {
+            const bool tidied_alone = as_read_unreadable && p.text == &tidied;
+            if (!p.agrees || !(confirmed || tidied_alone)) {
                 continue;
             }
             std::vector<DoubtfulField> doubts = check_plausibility(p.statement);
+            if (!confirmed && !doubts.empty()) {
+                continue;  // alone, it must pass every check
+            }
             if (p.text == &tidied) {
                 ocr.text = std::move(tidied);
             }

@@ -337,12 +337,18 @@ TEST(Plausibility, ADateThatAloneBreaksTheOrderOfTheRows) {
         {{5, 6, 1, 14}, {"#2 date: Datum nezapadá do pořadí ostatních řádků výpisu."}},
         {{20, 5, 6}, {"#0 date: Datum nezapadá do pořadí ostatních řádků výpisu."}},
         {{1, 2, 3, 1}, {"#3 date: Datum nezapadá do pořadí ostatních řádků výpisu."}},
-        // In order, equal dates, two rows, more than one break, or no telling which row.
+        // No telling which of two rows was misread: both.
+        {{1, 20, 10, 30},
+         {"#1 date: Datum nezapadá do pořadí ostatních řádků výpisu.",
+          "#2 date: Datum nezapadá do pořadí ostatních řádků výpisu."}},
+        {{10, 5},
+         {"#0 date: Datum nezapadá do pořadí ostatních řádků výpisu.",
+          "#1 date: Datum nezapadá do pořadí ostatních řádků výpisu."}},
+        // In order, equal dates, more than one break, or a block out of order.
         {{1, 1, 2, 31}, {}},
-        {{10, 5}, {}},
         {{5, 20, 1, 25, 2}, {}},
         {{1, 10, 5, 20, 15}, {}},
-        {{1, 20, 10, 30}, {}},
+        {{10, 20, 5, 8}, {}},
     };
     for (const auto& c : cases) {
         Statement statement = plausible_statement();
