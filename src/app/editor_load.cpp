@@ -58,10 +58,7 @@ EditorReading reading_of(const std::filesystem::path& pdf, ReadText read, Statem
 // that does not exist) when it is no statement.
 EditorReading strict_reading(const std::filesystem::path& pdf, ReadText read,
                              std::string_view password) {
-    std::optional<OcrTextReading> recognised_text;
-    if (read.ocr) {
-        recognised_text.emplace();
-    }
+    const OcrTextReading recognised_text(read.ocr.has_value());
     Statement statement = parse_statement_text(pdf, read.text, false);
     return reading_of(pdf, std::move(read), std::move(statement), password);
 }
@@ -72,10 +69,7 @@ std::optional<EditorReading> lenient_reading(const std::filesystem::path& pdf, R
                                              const std::string& failure,
                                              std::string_view password) {
     try {
-        std::optional<OcrTextReading> recognised_text;
-        if (read.ocr) {
-            recognised_text.emplace();
-        }
+        const OcrTextReading recognised_text(read.ocr.has_value());
         LenientStatement lenient = read_statement_text_leniently(pdf, read.text);
         EditorReading reading =
             reading_of(pdf, std::move(read), std::move(lenient.statement), password);
@@ -182,10 +176,7 @@ ReadingPlaces places_of(const EditorReading& reading) {
 }
 
 EditorReading read_with_layout(const EditorReading& reading, Layout layout) {
-    std::optional<OcrTextReading> recognised_text;
-    if (reading.statement.used_ocr) {
-        recognised_text.emplace();
-    }
+    const OcrTextReading recognised_text(reading.statement.used_ocr);
     LenientStatement lenient =
         read_statement_text_leniently(reading.statement.source, reading.text, layout);
     EditorReading again = reading;

@@ -41,8 +41,8 @@ thread_local bool ocr_text_reading = false;
 
 }  // namespace
 
-OcrTextReading::OcrTextReading() : previous_(ocr_text_reading) {
-    ocr_text_reading = true;
+OcrTextReading::OcrTextReading(bool recognised) : previous_(ocr_text_reading) {
+    ocr_text_reading = ocr_text_reading || recognised;
 }
 
 OcrTextReading::~OcrTextReading() {

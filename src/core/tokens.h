@@ -97,7 +97,9 @@ bool note_missing_field(std::string_view name);
 // layer is read without one.
 class OcrTextReading {
   public:
-    OcrTextReading();
+    // `recognised`: whether the text read in the scope came from OCR; a scope for a text
+    // layer changes nothing.
+    explicit OcrTextReading(bool recognised = true);
     ~OcrTextReading();
     OcrTextReading(const OcrTextReading&) = delete;
     OcrTextReading& operator=(const OcrTextReading&) = delete;
