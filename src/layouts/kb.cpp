@@ -83,11 +83,30 @@ StartLine read_start_line_body(std::string_view printed_body) {
     return result;
 }
 
-Transaction kb_transaction(const TransactionBlock& block, std::size_t position) {
+// The line under a start line: the value date, the identifier and the rest.
+struct ValueDateLine {
+    std::string_view date;
+    std::string identifier;
+    std::string_view rest;
+};
+
+std::optional<ValueDateLine> read_value_date_line(std::string_view line) {
     static const Regex value_date_line("(" + DATE + ")" + W + "+(" + NW + "+)" + W + "+(.+)");
     // OCR may space the hyphen of the identifier ("240605 - 0000212").
     static const Regex spaced_identifier_line("(" + DATE + ")" + W + "+([0-9]+)" + W +
                                               "*[-\\x{2013}]" + W + "*([0-9]+)" + W + "+(.+)");
+    if (reading_ocr_text()) {
+        if (auto m = spaced_identifier_line.fullmatch(line)) {
+            return ValueDateLine{m->view(1), m->str(2) + "-" + m->str(3), m->view(4)};
+        }
+    }
+    if (auto m = value_date_line.fullmatch(line)) {
+        return ValueDateLine{m->view(1), m->str(2), m->view(3)};
+    }
+    return std::nullopt;
+}
+
+Transaction kb_transaction(const TransactionBlock& block, std::size_t position) {
     static const Regex recipient_message("zpráva pro příjemce:", Regex::Caseless);
     static const Regex completion_word("(?:obchodníka|internetu|bankomatu)", Regex::Caseless);
 
@@ -105,17 +124,10 @@ Transaction kb_transaction(const TransactionBlock& block, std::size_t position) 
         if (line.empty() || _is_kb_page_noise(line)) {
             continue;
         }
-        if (auto m = reading_ocr_text() ? spaced_identifier_line.fullmatch(line) : std::nullopt) {
-            value_date = _kb_date(m->view(1));
-            identifier = m->str(2) + "-" + m->str(3);
-            std::tie(label, symbols) = _kb_detail_fields(m->view(4));
-            detail_seen = true;
-            continue;
-        }
-        if (auto m = value_date_line.fullmatch(line)) {
-            value_date = _kb_date(m->view(1));
-            identifier = m->str(2);
-            std::tie(label, symbols) = _kb_detail_fields(m->view(3));
+        if (auto read = read_value_date_line(line)) {
+            value_date = _kb_date(read->date);
+            identifier = std::move(read->identifier);
+            std::tie(label, symbols) = _kb_detail_fields(read->rest);
             detail_seen = true;
             continue;
         }
