@@ -357,18 +357,11 @@ std::optional<float> symbol_confidence(const Transaction& t, const std::vector<L
 }
 
 // The lowest confidence of the words in `lines` that print one of the words of `field`
-// (a text field: words as blanks separate them). Words of the field that OCR read
-// otherwise (tidied afterwards) are not found and count for nothing.
+// (a text field). Words of the field that OCR read otherwise (tidied afterwards) are not
+// found and count for nothing.
 std::optional<float> text_confidence(std::string_view field, const std::vector<Line>& lines,
                                      std::size_t first, std::size_t count) {
-    std::vector<std::string_view> field_words;
-    for (std::size_t pos = 0; pos < field.size();) {
-        const std::size_t end = std::min(field.find(' ', pos), field.size());
-        if (end > pos) {
-            field_words.push_back(field.substr(pos, end - pos));
-        }
-        pos = end + 1;
-    }
+    const std::vector<std::string_view> field_words = split_words(field);
     std::optional<float> confidence;
     if (field_words.empty()) {
         return confidence;
