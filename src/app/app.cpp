@@ -1,6 +1,8 @@
 #include "app/app.h"
 
+#include <QBrush>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -138,6 +140,9 @@ void pad(QPushButton* button, const QString& longest_caption) {
 // buttons get its width so that the entries of the two rows align.
 const QString FOLDER_PICKER_CAPTION = QStringLiteral("Vybrat složku…");
 const QString FILE_PICKER_CAPTION = QStringLiteral("Vybrat PDF…");
+// The background of a converted row whose statement has fields to check (the editor's
+// colour of a doubtful field).
+const QColor DOUBTFUL_ROW_COLOUR(0xff, 0xe7, 0xa8);
 
 }  // namespace
 
@@ -651,6 +656,15 @@ void App::_add_row(const RowEvent& row) {
     item->setTextAlignment(TRANSACTIONS_COLUMN, Qt::AlignCenter);
     if (row.failed()) {
         item->setToolTip(RESULT_COLUMN, result);
+    } else if (!row.converted->doubtful.empty()) {
+        // Converted, but OCR may have misread these fields: the row says so and lists them.
+        QStringList lines{
+            QStringLiteral("Zkontrolujte tyto údaje (tlačítko „Opravit OCR údaje…“):")};
+        for (const std::string& line : doubt_lines(*row.converted)) {
+            lines << qs(line);
+        }
+        item->setToolTip(RESULT_COLUMN, lines.join(QLatin1Char('\n')));
+        item->setBackground(RESULT_COLUMN, QBrush(DOUBTFUL_ROW_COLOUR));
     }
     table_->addTopLevelItem(item);
     rows_.push_back({row.source, row.failed(),
@@ -727,6 +741,7 @@ void App::_editor_saved(const std::filesystem::path& source, const ConversionRes
         QTreeWidgetItem* item = table_->topLevelItem(static_cast<int>(i));
         item->setText(RESULT_COLUMN, qs(converted_text(saved)));
         item->setToolTip(RESULT_COLUMN, QString());
+        item->setBackground(RESULT_COLUMN, QBrush());
         item->setText(TRANSACTIONS_COLUMN, qs(count_text(saved.transaction_count)));
     }
     _ocr_file_saved(saved.written, saved.transaction_count);

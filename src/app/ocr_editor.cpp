@@ -770,7 +770,10 @@ void OcrEditor::_save() {
         return;
     }
     if (on_saved_) {
-        on_saved_(ConversionResult{written, statement_->transactions.size(), statement_->used_ocr});
+        on_saved_(ConversionResult{.written = written,
+                                   .transaction_count = statement_->transactions.size(),
+                                   .used_ocr = statement_->used_ocr,
+                                   .doubtful = {}});
     }
     dialogs_.message(this, MessageKind::Information, QStringLiteral("Výstup vytvořen"),
                      QStringLiteral("Soubor byl uložen:\n") + qpath(written));

@@ -30,9 +30,12 @@ std::string ascii_lower(std::string text) {
 ConversionResult convert_file(const fs::path& pdf, const fs::path& target_dir,
                               OutputFormat output_format, std::string_view ocr_mode,
                               std::string_view password) {
-    const Statement statement = parse_statement(pdf, ocr_mode, password);
-    return {write_statement(statement, target_dir, output_format), statement.transactions.size(),
-            statement.used_ocr};
+    StatementReading reading = read_statement(pdf, ocr_mode, password);
+    const Statement& statement = reading.statement;
+    return {.written = write_statement(statement, target_dir, output_format),
+            .transaction_count = statement.transactions.size(),
+            .used_ocr = statement.used_ocr,
+            .doubtful = std::move(reading.doubtful)};
 }
 
 std::vector<fs::path> collect_pdfs(const fs::path& folder) {

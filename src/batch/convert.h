@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/plausibility.h"
 #include "core/statement.h"
 #include "output/formats.h"
 
@@ -14,6 +15,9 @@ struct ConversionResult {
     std::filesystem::path written;
     std::size_t transaction_count = 0;
     bool used_ocr = false;
+    // Fields of a scan's statement that failed a plausibility check, when no reading of the
+    // scan passed every check but the totals of the one written agree.
+    std::vector<DoubtfulField> doubtful;
 };
 
 // Reads one PDF and writes its output file; `password` opens a PDF locked by one.

@@ -225,7 +225,33 @@ std::string converted_text(const ConversionResult& result) {
 }
 
 std::string result_text(const RowEvent& row) {
-    return row.converted ? converted_text(*row.converted) : std::string(ERROR_PREFIX) + row.error;
+    if (!row.converted) {
+        return std::string(ERROR_PREFIX) + row.error;
+    }
+    std::string text = converted_text(*row.converted);
+    if (const std::string note = doubt_note(*row.converted); !note.empty()) {
+        text += " – " + note;
+    }
+    return text;
+}
+
+std::string doubt_note(const ConversionResult& result) {
+    const std::size_t count = result.doubtful.size();
+    if (count == 0) {
+        return {};
+    }
+    const char* noun = count == 1 ? "údaj" : count <= 4 ? "údaje" : "údajů";
+    return "k ověření: " + std::to_string(count) + " " + noun;
+}
+
+std::vector<std::string> doubt_lines(const ConversionResult& result) {
+    std::vector<std::string> lines;
+    for (const DoubtfulField& field : result.doubtful) {
+        lines.push_back((field.transaction ? "řádek " + std::to_string(*field.transaction + 1)
+                                           : std::string("hlavička výpisu")) +
+                        ": " + field.reason);
+    }
+    return lines;
 }
 
 }  // namespace vyp

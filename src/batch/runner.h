@@ -91,6 +91,15 @@ void run_batch(const BatchJob& job, const std::function<void(BatchEvent)>& emit)
 // file's name, with " (OCR)" when the text came from OCR, or "CHYBA: {message}".
 inline constexpr std::string_view ERROR_PREFIX = "CHYBA: ";
 std::string converted_text(const ConversionResult& result);
+// converted_text with the doubt note after " – " when there is one; "CHYBA: {message}"
+// for a failed file.
 std::string result_text(const RowEvent& row);
+
+// How many fields of a converted statement a person should check, e.g. "k ověření: 2 údaje";
+// empty when there are none.
+std::string doubt_note(const ConversionResult& result);
+// One line per doubtful field, in statement order: "řádek 3: {reason}" for a transaction
+// (counted from 1, as the editor's table), "hlavička výpisu: {reason}" for the header.
+std::vector<std::string> doubt_lines(const ConversionResult& result);
 
 }  // namespace vyp

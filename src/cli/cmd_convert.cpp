@@ -256,8 +256,17 @@ int run_convert(const std::vector<std::string>& args) {
             progress.clear();
             report_refused_up_to(source);
             if (row->converted) {
-                std::cout << sources[source].shown << ": " << converted_text(*row->converted)
-                          << " (" << row->converted->transaction_count << " položek)" << std::endl;
+                const ConversionResult& converted = *row->converted;
+                std::cout << sources[source].shown << ": " << converted_text(converted) << " ("
+                          << converted.transaction_count << " položek)";
+                if (const std::string note = doubt_note(converted); !note.empty()) {
+                    std::cout << " – " << note;
+                }
+                std::cout << '\n';
+                for (const std::string& line : doubt_lines(converted)) {
+                    std::cout << "    " << line << '\n';
+                }
+                std::cout << std::flush;
             } else {
                 ++failed;
                 std::cerr << sources[source].shown << ": " << ERROR_PREFIX << row->error

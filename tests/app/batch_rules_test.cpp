@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/background.h"
@@ -236,17 +237,50 @@ class BatchRulesTest : public QObject {
         QCOMPARE(message(42), QStringLiteral("Neočekávaná chyba."));
     }
 
+    // A scan converted with fields that failed a plausibility check says so in its row.
+    void texts_of_a_doubtful_conversion() {
+        ConversionResult converted{
+            .written = "/out/X.GPC",
+            .transaction_count = 3,
+            .used_ocr = true,
+            .doubtful = {
+                {std::nullopt, "account", "Číslo účtu neprojde kontrolou podle modulo 11."},
+                {2, "bank_code", "Kód banky 0123 není v seznamu českých bank."}}};
+        QCOMPARE(result_text(RowEvent{"a.pdf", 1, 1, converted, {}}),
+                 std::string("X.GPC (OCR) – k ověření: 2 údaje"));
+        QCOMPARE(converted_text(converted), std::string("X.GPC (OCR)"));
+        QCOMPARE(doubt_lines(converted),
+                 (std::vector<std::string>{
+                     "hlavička výpisu: Číslo účtu neprojde kontrolou podle modulo 11.",
+                     "řádek 3: Kód banky 0123 není v seznamu českých bank."}));
+        const std::vector<std::pair<std::size_t, std::string>> notes = {
+            {0, ""},
+            {1, "k ověření: 1 údaj"},
+            {4, "k ověření: 4 údaje"},
+            {5, "k ověření: 5 údajů"},
+            {12, "k ověření: 12 údajů"}};
+        for (const auto& [count, note] : notes) {
+            converted.doubtful.assign(count, {0, "date", "Datum leží mimo období výpisu."});
+            QCOMPARE(doubt_note(converted), note);
+        }
+    }
+
     void texts_of_a_run() {
         QCOMPARE(count_text(12), std::string("12"));
         QCOMPARE(count_text(0), std::string("0"));
         QCOMPARE(count_text(std::nullopt), std::string("—"));
-        const ConversionResult written{"/out/CHYBA.GPC", 7, false};
+        const ConversionResult written{
+            .written = "/out/CHYBA.GPC", .transaction_count = 7, .used_ocr = false, .doubtful = {}};
         QCOMPARE(result_text(RowEvent{"a.pdf", 1, 1, written, {}}), std::string("CHYBA.GPC"));
         QCOMPARE(count_text(RowEvent{"a.pdf", 1, 1, written, {}}), std::string("7"));
         QCOMPARE(result_text(RowEvent{"a.pdf", 1, 1, std::nullopt, "zlé"}),
                  std::string("CHYBA: zlé"));
         QCOMPARE(count_text(RowEvent{"a.pdf", 1, 1, std::nullopt, "zlé"}), std::string("—"));
-        QCOMPARE(converted_text({"/out/X.GPC", 3, true}), std::string("X.GPC (OCR)"));
+        QCOMPARE(converted_text({.written = "/out/X.GPC",
+                                 .transaction_count = 3,
+                                 .used_ocr = true,
+                                 .doubtful = {}}),
+                 std::string("X.GPC (OCR)"));
         QCOMPARE(status_converting(1, 3), std::string("Převádím 1 z 3…"));
         QCOMPARE(status_done(3, 3), std::string("Hotovo: 3 z 3 souborů převedeno."));
         QCOMPARE(summary_text(3, 5),

@@ -177,8 +177,13 @@ class BatchRunTest : public QObject {
         QCOMPARE(row_texts(w_.table(), 0), (QStringList{"1-leden.pdf", GOOD_OUTPUT, "12"}));
         const QStringList scan = row_texts(w_.table(), 1);
         QCOMPARE(scan[0], QStringLiteral("2-brezen-sken.pdf"));
-        QVERIFY2(scan[1].endsWith(QStringLiteral(" (OCR)")), qPrintable(scan[1]));
-        QVERIFY2(!scan[1].startsWith(QStringLiteral("CHYBA")), qPrintable(scan[1]));
+        // The scan converts; its row asks to check the counter account that fails its
+        // checksum (the fixture's own number).
+        QCOMPARE(scan[1],
+                 QStringLiteral("19-2000145399_20240331_003_CSOB.GPC (OCR) – k ověření: 1 údaj"));
+        QVERIFY2(w_.table()->topLevelItem(1)->toolTip(1).endsWith(QStringLiteral(
+                     "\nřádek 3: Číslo protiúčtu neprojde kontrolou podle modulo 11.")),
+                 qPrintable(w_.table()->topLevelItem(1)->toolTip(1)));
         QVERIFY(scan[2] != QStringLiteral("—"));
         QCOMPARE(status_line(), QStringLiteral("Hotovo: 2 z 2 souborů převedeno."));
         QVERIFY(w_.dialogs.calls.empty());
@@ -253,7 +258,14 @@ class BatchRunTest : public QObject {
         }
         w_.progress()->setRange(0, 5);
         const auto row = [&files](std::size_t i, bool ok) {
-            const ConversionResult written{"/out/X_" + std::to_string(i) + ".GPC", i, true};
+            // The last row's statement has a field to check.
+            ConversionResult written{.written = "/out/X_" + std::to_string(i) + ".GPC",
+                                     .transaction_count = i,
+                                     .used_ocr = true,
+                                     .doubtful = {}};
+            if (i == 4) {
+                written.doubtful.push_back({1, "date", "Datum leží mimo období výpisu."});
+            }
             return RowEvent{files[i], i + 1, 5, ok ? std::optional(written) : std::nullopt,
                             ok ? "" : "zlé"};
         };
@@ -284,6 +296,14 @@ class BatchRunTest : public QObject {
         QCOMPARE(w_.table()->topLevelItemCount(), 5);
         QCOMPARE(row_texts(w_.table(), 0), (QStringList{"f1.pdf", "X_0.GPC (OCR)", "0"}));
         QCOMPARE(row_texts(w_.table(), 3), (QStringList{"f4.pdf", "CHYBA: zlé", "—"}));
+        QCOMPARE(row_texts(w_.table(), 4),
+                 (QStringList{"f5.pdf", "X_4.GPC (OCR) – k ověření: 1 údaj", "4"}));
+        QCOMPARE(w_.table()->topLevelItem(4)->toolTip(1),
+                 QStringLiteral("Zkontrolujte tyto údaje (tlačítko „Opravit OCR údaje…“):\n"
+                                "řádek 2: Datum leží mimo období výpisu."));
+        QCOMPARE(w_.table()->topLevelItem(4)->background(1).color(), QColor(0xff, 0xe7, 0xa8));
+        QVERIFY(w_.table()->topLevelItem(0)->toolTip(1).isEmpty());
+        QCOMPARE(w_.table()->topLevelItem(0)->background(1).style(), Qt::NoBrush);
         QCOMPARE(w_.table()->topLevelItem(0)->textAlignment(2), int(Qt::AlignCenter));
         QCOMPARE(selected_rows(), std::vector<int>{3});
         QCOMPARE(w_.progress()->value(), 5);

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/text.h"
 #include "support/test_support.h"
 
 namespace vyp {
@@ -168,8 +170,26 @@ TEST(CliConvert, InterruptFinishesTheFileInWork) {
     }
     EXPECT_GE(written, 1u);
     EXPECT_LT(written, 3u);
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'),
-              static_cast<long>(written) + 1);
+    // One line per written file (its fields to check indented under it) and the status.
+    std::size_t lines = 0;
+    for (const std::string_view line : split_lines(result.out)) {
+        lines += line.starts_with("    ") ? 0 : 1;
+    }
+    EXPECT_EQ(lines, written + 1) << result.out;
+}
+
+// A scan whose totals agree but whose fields fail a plausibility check is written, and its
+// line says which fields to check; the exit status stays that of a converted file.
+TEST(CliConvert, ScanWithDoubtfulFieldsSaysWhichToCheck) {
+    test::TempDir dir;
+    const auto result = run_cli({"convert", "--ocr-mode", "always", "-o", str(dir / "out"),
+                                 test::fixture_pdf("csob/brezen-2024.scan.pdf").string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "brezen-2024.scan.pdf: 19-2000145399_20240331_003_CSOB.GPC (OCR) (4 položek) – "
+              "k ověření: 1 údaj\n"
+              "    řádek 3: Číslo protiúčtu neprojde kontrolou podle modulo 11.\n");
+    EXPECT_TRUE(fs::exists(dir / "out" / "19-2000145399_20240331_003_CSOB.GPC"));
 }
 
 TEST(CliConvert, UsageErrors) {
