@@ -196,26 +196,43 @@ std::string restore_ocr_legal_forms(std::string_view text) {
 
 std::string mark_unreadable_dates(std::string_view text) {
     static const Regex run(
-        "^([ \\t]*)([0-9][0-9.,:;']{0,5}(199[0-9]|20[0-9]{2}))(?=[ \\t]+[\\p{L}0-9])",
+        "^([ \\t]*)(([0-9][0-9.,:;']{0,5}(199[0-9]|20[0-9]{2}))[.,:;'\"“”]?)"
+        "(?=[ \\t]+[\\p{L}0-9])",
         Regex::Multiline);
     static const Regex readable("[0-9]{1,2}[.,][0-9]{1,2}[.,][0-9]{4}");
     return run.replace_all(text, [](const Regex::Match& m) {
         const std::string_view printed = m.view(2);
-        const auto digits = std::count_if(printed.begin(), printed.end(),
-                                          [](char c) { return c >= '0' && c <= '9'; });
-        if (digits < 6 || readable.fullmatch(printed)) {
+        const std::string_view date = m.view(3);
+        const auto digits =
+            std::count_if(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digits < 5 || readable.fullmatch(date)) {
             return std::string(m.view(0));
         }
-        std::string marked = "0.0." + m.str(3);
-        if (marked.size() < printed.size()) {
-            marked.append(printed.size() - marked.size(), ' ');
+        std::string marked = "0.0." + m.str(4);
+        // Padded to the printed run's width in characters, so that columns stay.
+        const auto width = static_cast<std::size_t>(std::count_if(
+            printed.begin(), printed.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+        if (marked.size() < width) {
+            marked.append(width - marked.size(), ' ');
         }
         return std::string(m.view(1)) + marked;
     });
 }
 
+std::string restore_ocr_date_separators(std::string_view text) {
+    static const Regex date(
+        "(?<![\\p{L}\\p{N}.,])([0-9]{1,2})([.,])( ?)([0-9]{1,2})([.,])( ?)((?:19|20)[0-9]{2})"
+        "(?![0-9]|[.,][0-9])");
+    return date.replace_all(text, [](const Regex::Match& m) {
+        if (m.view(2) == "," && m.view(5) == ",") {
+            return std::string(m.view(0));
+        }
+        return m.str(1) + "." + m.str(3) + m.str(4) + "." + m.str(6) + m.str(7);
+    });
+}
+
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels) {
-    return restore_ocr_labels(blank_ocr_specks(text), labels);
+    return restore_ocr_labels(restore_ocr_date_separators(blank_ocr_specks(text)), labels);
 }
 
 }  // namespace vyp

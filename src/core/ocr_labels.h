@@ -37,11 +37,19 @@ std::string restore_ocr_legal_forms(std::string_view text);
 // `text` with each date that opens a line but that OCR misread into a run of digits
 // ("7532025" for "7.3.2025") replaced by the impossible date "0.0." and its year, so that
 // a lenient reading still takes the line for the movement it opens and leaves its date
-// empty for a person to type. The run must end in a year (1990 to 2099) and be followed by
-// more of the line. A date read right and every other line stay as they are.
+// empty for a person to type. The run must hold at least five digits (a day and a year),
+// end in a year (1990 to 2099), perhaps with a speck after it, and be followed by more of
+// the line. A date read right and every other line stay as they are.
 std::string mark_unreadable_dates(std::string_view text);
 
-// The further reading of an OCR text: specks blanked out and labels restored.
+// `text` with the comma that OCR read for a dot in a date put right: "5,12.2024" and
+// "2, 3. 2025" become "5.12.2024" and "2. 3. 2025". Only a date of one or two digits of day
+// and of month and a year 1900 to 2099 with at least one dot is changed; its digits and
+// blanks stay as they are.
+std::string restore_ocr_date_separators(std::string_view text);
+
+// The further reading of an OCR text: specks blanked out, date separators and labels
+// restored.
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels);
 
 }  // namespace vyp

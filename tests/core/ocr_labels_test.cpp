@@ -113,8 +113,13 @@ TEST(OcrLabels, DatesMisreadIntoDigitsAtALineStartAreMarked) {
         {"  1732025 Platba", "  0.0.2025 Platba"},
         {"132025 Platba", "0.0.2025 Platba"},
         {"12:032024 Vklad", "0.0.2024  Vklad"},
+        {"32025   Karta    BENZINA PRAHA", "0.0.2025   Karta    BENZINA PRAHA"},
+        {"205352025. Karta", "0.0.2025   Karta"},
+        {"1732025“ Platba", "0.0.2025 Platba"},
         // Dates read right, other numbers, runs not followed by text and runs inside a line.
         {"7.3.2025 Platba", "7.3.2025 Platba"},
+        {"7.3.2025. Platba", "7.3.2025. Platba"},
+        {"2. 3. 2025 Platba", "2. 3. 2025 Platba"},
         {"17,3.2025 Platba", "17,3.2025 Platba"},
         {"27103520054 VS: 12", "27103520054 VS: 12"},
         {"2025 Platba", "2025 Platba"},
@@ -125,6 +130,32 @@ TEST(OcrLabels, DatesMisreadIntoDigitsAtALineStartAreMarked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(mark_unreadable_dates(c.text), c.marked);
+    }
+}
+
+TEST(OcrLabels, CommaReadForTheDotOfADate) {
+    const struct {
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"5,12.2024 Platba   Kovotech s.r.o.   -1 320,50   EUR",
+         "5.12.2024 Platba   Kovotech s.r.o.   -1 320,50   EUR"},
+        {"  17.3,2025    Odchozí úhrada", "  17.3.2025    Odchozí úhrada"},
+        {"2, 3. 2025 Nákup", "2. 3. 2025 Nákup"},
+        {"Splatnost 1.3.2025 a 2,3.2025.", "Splatnost 1.3.2025 a 2.3.2025."},
+        // Dates read right, both separators commas, amounts, symbols and longer numbers stay.
+        {"5.12.2024 Platba", "5.12.2024 Platba"},
+        {"položky 1,2,2024", "položky 1,2,2024"},
+        {"-1 320,50 EUR 12,50", "-1 320,50 EUR 12,50"},
+        {"VS: 5,12.20245", "VS: 5,12.20245"},
+        {"115,12.2024 x", "115,12.2024 x"},
+        {"1.5,12.2024", "1.5,12.2024"},
+        {"5,12.1899 x", "5,12.1899 x"},
+        {"5,123.2024", "5,123.2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(restore_ocr_date_separators(c.text), c.restored);
     }
 }
 
