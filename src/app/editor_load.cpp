@@ -11,6 +11,7 @@
 #include "core/ocr_labels.h"
 #include "core/pdf_text.h"
 #include "core/tokens.h"
+#include "core/totals.h"
 #include "layouts/pipeline.h"
 #include "layouts/registry.h"
 
@@ -132,7 +133,18 @@ EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders
     std::exception_ptr ocr_failure;
     try {
         recognised = ocr_text(pdf, readers);
-        return strict_reading(pdf, *recognised, password);
+        EditorReading reading = strict_reading(pdf, *recognised, password);
+        if (!statement_validation_errors(reading.statement).empty()) {
+            // The strict reading takes a movement whose date OCR misread into digits for a
+            // detail line of the one before; the lenient reading keeps it, without its date,
+            // so that the user sees the row instead of looking for it.
+            std::optional<EditorReading> kept = lenient_reading(pdf, *recognised, {}, password);
+            if (kept && kept->missing_fields.empty() &&
+                kept->statement.transactions.size() > reading.statement.transactions.size()) {
+                return std::move(*kept);
+            }
+        }
+        return reading;
     } catch (const std::invalid_argument&) {
         ocr_failure = std::current_exception();
     }

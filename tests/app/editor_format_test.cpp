@@ -1,12 +1,14 @@
 // The editor's amount and date texts, header entries and totals report, and how it reads a
 // PDF, without a window.
 #include <QtTest>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "app/editor_format.h"
 #include "app/editor_load.h"
 #include "core/errors.h"
+#include "core/statement_doubts.h"
 #include "layouts/pipeline.h"
 #include "support/test_support.h"
 
@@ -435,6 +437,39 @@ class EditorFormatTest : public QObject {
         QVERIFY2(scan_failure.startsWith(QStringLiteral("V PDF chybí údaj: ")),
                  qPrintable(scan_failure));
         QCOMPARE(garbage.calls, 2);
+    }
+
+    // A movement whose date OCR misread into digits makes the totals disagree when the
+    // strict reading folds it into the movement before; the editor keeps it as a row of its
+    // own without a date. Totals that agree, and the text layer, stay as strictly read.
+    void a_movement_with_a_misread_date_keeps_its_row() {
+        const std::string original = test::fixture_text("fio/brezen-2025.txt");
+        std::string misread = original;
+        const std::string date_line = "\n7.3.2025        Okamžitá";
+        misread.replace(misread.find(date_line), date_line.size(), "\n7532025        Okamžitá");
+        const Statement expected = parse_statement_text("x.pdf", original, false);
+        const std::filesystem::path scan = test::fixture_pdf("csob/oprava.scan.pdf");
+
+        CountingReader ocr{misread};
+        const EditorReading reading =
+            read_statement(scan, text_layer_and(ocr), ReadingOrder::OcrOnly);
+        QVERIFY(reading.failure.empty());
+        QVERIFY(reading.missing_fields.empty());
+        QCOMPARE(reading.statement.transactions.size(), expected.transactions.size());
+        QVERIFY(!reading.statement.transactions[4].date.ok());
+        QCOMPARE(reading.statement.transactions[4].amount, expected.transactions[4].amount);
+        QCOMPARE(reading.statement.transactions[5].date, expected.transactions[5].date);
+        const StatementDoubts doubts =
+            find_statement_doubts(reading.statement, places_of(reading).transactions);
+        QVERIFY(std::any_of(doubts.fields.begin(), doubts.fields.end(), [](const auto& d) {
+            return d.transaction == std::size_t{4} && d.field == "date";
+        }));
+
+        CountingReader exact{original};
+        const EditorReading exact_reading =
+            read_statement(scan, text_layer_and(exact), ReadingOrder::OcrOnly);
+        QCOMPARE(exact_reading.statement.transactions.size(), expected.transactions.size());
+        QCOMPARE(exact_reading.statement.transactions[4].date, expected.transactions[4].date);
     }
 
     void an_unreadable_pdf_is_not_recognised() {
