@@ -138,8 +138,83 @@ class Comparison {
     }
 };
 
-// Every field but `source` and `used_ocr`; movements are compared pairwise as far as both
-// statements have them, and their count is a field of its own.
+// The fields of a movement the comparison looks at.
+struct MovementField {
+    const char* name;
+    bool number;  // see Difference::number
+    std::string (*text)(const vyp::Transaction&);
+};
+const MovementField MOVEMENT_FIELDS[] = {
+    {"date", true, [](const vyp::Transaction& t) { return text_of(t.date); }},
+    {"label", false, [](const vyp::Transaction& t) { return t.label; }},
+    {"identifier", true, [](const vyp::Transaction& t) { return t.identifier; }},
+    {"amount", true, [](const vyp::Transaction& t) { return text_of(t.amount); }},
+    {"balance", true, [](const vyp::Transaction& t) { return text_of(t.balance); }},
+    {"counter_account", true, [](const vyp::Transaction& t) { return t.counter_account; }},
+    {"bank_code", true, [](const vyp::Transaction& t) { return t.bank_code; }},
+    {"variable_symbol", true, [](const vyp::Transaction& t) { return t.variable_symbol; }},
+    {"constant_symbol", true, [](const vyp::Transaction& t) { return t.constant_symbol; }},
+    {"specific_symbol", true, [](const vyp::Transaction& t) { return t.specific_symbol; }},
+    {"counterparty", false, [](const vyp::Transaction& t) { return t.counterparty; }},
+    {"message", false, [](const vyp::Transaction& t) { return t.message; }},
+    {"value_date", true, [](const vyp::Transaction& t) { return text_of(t.value_date); }},
+};
+
+// How many fields two movements share, fields empty in both left out.
+int shared_fields(const vyp::Transaction& a, const vyp::Transaction& b) {
+    int shared = 0;
+    for (const MovementField& field : MOVEMENT_FIELDS) {
+        const std::string text = field.text(a);
+        shared += !text.empty() && text != "(none)" && text == field.text(b) ? 1 : 0;
+    }
+    return shared;
+}
+
+// Pairs of an expected movement and a read one, in order; a side is empty for a movement
+// that has no partner (lost by the reading, or read in addition).
+using MovementPair = std::pair<std::optional<std::size_t>, std::optional<std::size_t>>;
+
+// Pairs the movements in order so that the pairs share the most fields. A lost or an extra
+// movement then counts once, instead of shifting every movement after it; with the same
+// count and every movement sharing a field with its counterpart, movement i pairs with i.
+std::vector<MovementPair> align_movements(const std::vector<vyp::Transaction>& expected,
+                                          const std::vector<vyp::Transaction>& got) {
+    const std::size_t n = expected.size();
+    const std::size_t m = got.size();
+    std::vector<std::vector<int>> best(n + 1, std::vector<int>(m + 1, 0));
+    std::vector<std::vector<int>> shared(n, std::vector<int>(m, 0));
+    for (std::size_t i = 1; i <= n; ++i) {
+        for (std::size_t j = 1; j <= m; ++j) {
+            shared[i - 1][j - 1] = shared_fields(expected[i - 1], got[j - 1]);
+            const int pair =
+                shared[i - 1][j - 1] > 0 ? best[i - 1][j - 1] + shared[i - 1][j - 1] : -1;
+            best[i][j] = std::max({pair, best[i - 1][j], best[i][j - 1]});
+        }
+    }
+    std::vector<MovementPair> pairs;
+    std::size_t i = n;
+    std::size_t j = m;
+    while (i > 0 || j > 0) {
+        if (i > 0 && j > 0 && shared[i - 1][j - 1] > 0 &&
+            best[i][j] == best[i - 1][j - 1] + shared[i - 1][j - 1]) {
+            pairs.push_back({--i, --j});
+        } else if (i > 0 && (j == 0 || best[i][j] == best[i - 1][j])) {
+            pairs.push_back({--i, std::nullopt});
+        } else {
+            pairs.push_back({std::nullopt, --j});
+        }
+    }
+    std::reverse(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+std::string movement_summary(const vyp::Transaction& t) {
+    return text_of(t.date) + " " + text_of(t.amount);
+}
+
+// Every field but `source` and `used_ocr`. Movements are paired by align_movements and
+// named by their index in `got`; a lost movement is "lost_transaction", an extra one
+// "transactions[j].extra", and their count is a field of its own.
 std::vector<Difference> compare(const vyp::Statement& expected, const vyp::Statement& got) {
     Comparison c;
     c.number("year", expected.year, got.year);
@@ -156,24 +231,26 @@ std::vector<Difference> compare(const vyp::Statement& expected, const vyp::State
     c.number("credit_total", expected.credit_total, got.credit_total);
     c.number("iban_prefix", expected.iban_prefix, got.iban_prefix);
     c.number("transactions", expected.transactions.size(), got.transactions.size());
-    const std::size_t common = std::min(expected.transactions.size(), got.transactions.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const vyp::Transaction& e = expected.transactions[i];
-        const vyp::Transaction& g = got.transactions[i];
-        const std::string at = "transactions[" + std::to_string(i) + "].";
-        c.number(at + "date", e.date, g.date);
-        c.text(at + "label", e.label, g.label);
-        c.number(at + "identifier", e.identifier, g.identifier);
-        c.number(at + "amount", e.amount, g.amount);
-        c.number(at + "balance", e.balance, g.balance);
-        c.number(at + "counter_account", e.counter_account, g.counter_account);
-        c.number(at + "bank_code", e.bank_code, g.bank_code);
-        c.number(at + "variable_symbol", e.variable_symbol, g.variable_symbol);
-        c.number(at + "constant_symbol", e.constant_symbol, g.constant_symbol);
-        c.number(at + "specific_symbol", e.specific_symbol, g.specific_symbol);
-        c.text(at + "counterparty", e.counterparty, g.counterparty);
-        c.text(at + "message", e.message, g.message);
-        c.number(at + "value_date", e.value_date, g.value_date);
+    for (const auto& [e, g] : align_movements(expected.transactions, got.transactions)) {
+        if (!g) {
+            c.number("lost_transaction", movement_summary(expected.transactions[*e]),
+                     std::string("(none)"));
+            continue;
+        }
+        const std::string at = "transactions[" + std::to_string(*g) + "].";
+        if (!e) {
+            c.number(at + "extra", std::string("(none)"), movement_summary(got.transactions[*g]));
+            continue;
+        }
+        for (const MovementField& field : MOVEMENT_FIELDS) {
+            const std::string wanted = field.text(expected.transactions[*e]);
+            const std::string read = field.text(got.transactions[*g]);
+            if (field.number) {
+                c.number(at + field.name, wanted, read);
+            } else {
+                c.text(at + field.name, wanted, read);
+            }
+        }
     }
     return c.differences;
 }
