@@ -3,9 +3,11 @@
 #include <poppler/cpp/poppler-page.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/pdf.h"
@@ -43,6 +45,123 @@ std::string load_failure_detail(const std::filesystem::path& pdf) {
     return "soubor PDF je poškozený";
 }
 
+// PDF's own limit of indirect object numbers. Poppler sizes its cross-reference table by
+// the largest object number or table size a file names, so a few bytes naming a number near
+// 2^31 cost gigabytes and a minute before any page is read; no statement comes near it.
+constexpr std::uint64_t MAX_OBJECT_NUMBER = 8'388'607;
+
+bool is_pdf_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The value of the digits in [begin, end), or MAX_OBJECT_NUMBER + 1 for any larger one.
+std::uint64_t capped_number(std::string_view digits) {
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(c - '0'),
+                                        MAX_OBJECT_NUMBER + 1);
+    }
+    return value;
+}
+
+// Whether `bytes` name an object number, a table size or a cross-reference subsection
+// beyond MAX_OBJECT_NUMBER: "N G obj", "/Size N", or a line of two numbers "first count".
+bool names_too_many_objects(std::string_view bytes) {
+    // "N G obj": back from "obj" over blanks, the generation, blanks and the number.
+    for (std::size_t at = bytes.find("obj"); at != std::string_view::npos;
+         at = bytes.find("obj", at + 3)) {
+        std::size_t i = at;
+        const auto skip_back = [&](auto predicate) {
+            const std::size_t from = i;
+            while (i > 0 && predicate(bytes[i - 1])) {
+                --i;
+            }
+            return from - i;
+        };
+        if (skip_back(is_pdf_space) == 0 || skip_back(is_digit) == 0 ||
+            skip_back(is_pdf_space) == 0) {
+            continue;
+        }
+        const std::size_t end = i;
+        if (skip_back(is_digit) > 0 &&
+            capped_number(bytes.substr(i, end - i)) > MAX_OBJECT_NUMBER) {
+            return true;
+        }
+    }
+    // "/Size N".
+    for (std::size_t at = bytes.find("/Size"); at != std::string_view::npos;
+         at = bytes.find("/Size", at + 5)) {
+        std::size_t i = at + 5;
+        while (i < bytes.size() && is_pdf_space(bytes[i])) {
+            ++i;
+        }
+        const std::size_t start = i;
+        while (i < bytes.size() && is_digit(bytes[i])) {
+            ++i;
+        }
+        if (capped_number(bytes.substr(start, i - start)) > MAX_OBJECT_NUMBER) {
+            return true;
+        }
+    }
+    // A subsection header of a cross-reference table: a line of just two numbers.
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            end = bytes.size();
+        }
+        const std::string_view line = bytes.substr(start, end - start);
+        std::size_t i = 0;
+        std::uint64_t numbers[2] = {};
+        int count = 0;
+        bool plain = true;
+        while (plain && i < line.size()) {
+            if (line[i] == ' ' || line[i] == '\t') {
+                ++i;
+            } else if (is_digit(line[i]) && count < 2) {
+                const std::size_t from = i;
+                while (i < line.size() && is_digit(line[i])) {
+                    ++i;
+                }
+                numbers[count++] = capped_number(line.substr(from, i - from));
+            } else {
+                plain = false;
+            }
+        }
+        if (plain && count == 2 && numbers[0] + numbers[1] > MAX_OBJECT_NUMBER) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// Reads the file in pieces; a piece starts with the tail of the one before, so that a
+// token across the boundary is seen whole.
+bool file_names_too_many_objects(const std::filesystem::path& pdf) {
+    constexpr std::size_t PIECE = 1 << 20;
+    constexpr std::size_t OVERLAP = 256;
+    std::ifstream in(pdf, std::ios::binary);
+    std::string piece;
+    std::vector<char> buffer(PIECE);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0) {
+            break;
+        }
+        piece.append(buffer.data(), got);
+        if (names_too_many_objects(piece)) {
+            return true;
+        }
+        piece.erase(0, piece.size() > OVERLAP ? piece.size() - OVERLAP : 0);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<poppler::document> open_pdf(const std::filesystem::path& pdf,
@@ -55,6 +174,9 @@ std::unique_ptr<poppler::document> open_pdf(const std::filesystem::path& pdf,
     }
     if (std::filesystem::is_directory(pdf, error)) {
         throw PdfUnreadable(message_prefix + "cesta je složka, ne soubor");
+    }
+    if (file_names_too_many_objects(pdf)) {
+        throw PdfUnreadable(message_prefix + load_failure_detail(pdf));
     }
     // One password serves as both: a user may hold either the user or the owner password.
     const std::string given(password);

@@ -44,6 +44,41 @@ TEST(PdfText, BadFilesGetAClearCzechMessage) {
     }
 }
 
+// Poppler sizes its object table by the largest object number or table size a file names:
+// a few bytes naming one far beyond PDF's limit cost gigabytes and a minute. Such a file is
+// refused as damaged before poppler reads it.
+TEST(PdfText, ObjectNumbersBeyondThePdfLimitAreRefused) {
+    test::TempDir dir;
+    const std::string pages = kPdfWithoutPages;
+    const auto with = [&](std::string_view from, std::string_view to) {
+        std::string bytes = pages;
+        bytes.replace(bytes.find(from), from.size(), to);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"size.pdf", with("/Size 3", "/Size 2000000000")},
+        {"object.pdf", with("2 0 obj", "33333330\n0 obj")},
+        {"xref.pdf", with("trailer", "xref\n0 90000000\n0000000000 65535 f \ntrailer")},
+    };
+    const std::string damaged = "PDF nelze načíst: soubor PDF je poškozený";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::write_file(dir / c.name, c.bytes);
+        EXPECT_EQ(conversion_message(dir / c.name), damaged);
+        EXPECT_EQ(pdf_page_count(dir / c.name), std::nullopt);
+    }
+    // Found by fuzzing: 90 bytes that kept poppler busy for half a minute.
+    EXPECT_EQ(conversion_message(test::fixture_text_path("hostile/obri-cislo-objektu.pdf")),
+              damaged);
+    // Numbers within the limit are poppler's to judge.
+    test::write_file(dir / "small.pdf", with("/Size 3", "/Size 30"));
+    EXPECT_EQ(conversion_message(dir / "small.pdf"),
+              "PDF neobsahuje textovou vrstvu (sken vyžaduje OCR).");
+}
+
 // A locked PDF opens with its user or owner password only, and says which failure it is.
 TEST(PdfText, LockedPdfOpensWithItsPassword) {
     test::TempDir dir;
