@@ -1,8 +1,9 @@
 // How well the program reads degraded scans: every text fixture of the six layouts is
 // typeset, read from its text layer (the expected statement), scanned at each level of
 // vyp-scan-pdf (office, poor, fax) with a few seeds, and read again by OCR. Each reading
-// is exact, refused by a check (a ConversionError or any other failure), or silently
-// different: a statement came out whose fields differ from the expected ones.
+// is exact, refused by a check (a ConversionError or any other failure), flagged (a
+// statement came out whose fields differ from the expected ones, with fields to check
+// named, as the conversion shows them) or silently different (the same, with none named).
 //
 //   <build>/bench/scan_accuracy [--seeds N] [--level office|poor|fax] [--layout BANK]
 //                               [--keep DIR] [--verbose] [--editor]
@@ -90,6 +91,7 @@ struct Reading {
     double seconds = 0;
     std::optional<std::string> refusal{};  // the failure's message
     std::vector<Difference> differences{};
+    bool flagged = false;  // the statement came with fields to check
     // With --editor, for a reading that is not exact: how the editor opened the scan.
     std::optional<EditorCheck> editor{};
 };
@@ -421,12 +423,14 @@ Reading read_scan(const Fixture& fixture, const std::string& level, int seed, co
                     .pages = vyp::pdf_page_count(scan).value_or(1),
                     .seconds = 0,
                     .refusal = std::nullopt,
-                    .differences = {}};
+                    .differences = {},
+                    .flagged = false};
     const auto start = Clock::now();
     try {
-        const vyp::Statement got = vyp::parse_statement(scan, vyp::OCR_ALWAYS);
+        const vyp::StatementReading got = vyp::read_statement(scan, vyp::OCR_ALWAYS);
         reading.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        reading.differences = compare(fixture.expected, got);
+        reading.differences = compare(fixture.expected, got.statement);
+        reading.flagged = !got.doubtful.empty();
     } catch (...) {
         reading.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         reading.refusal = failure_text(std::current_exception());
@@ -447,6 +451,7 @@ struct Row {
     int statements = 0;
     int exact = 0;
     int refused = 0;
+    int flagged = 0;
     int silent_numbers = 0;
     int silent_text = 0;
     int number_fields = 0;
@@ -462,6 +467,8 @@ struct Row {
             ++refused;
         } else if (reading.differences.empty()) {
             ++exact;
+        } else if (reading.flagged) {
+            ++flagged;
         } else if (has_number_difference(reading)) {
             ++silent_numbers;
         } else {
@@ -476,16 +483,18 @@ struct Row {
 void print_row(const std::string& level, const std::string& layout, const Row& row) {
     std::cout << std::left << std::setw(8) << level << std::setw(8) << layout << std::right
               << std::setw(6) << row.statements << std::setw(7) << row.exact << std::setw(9)
-              << row.refused << std::setw(9) << row.silent_numbers << std::setw(7)
-              << row.silent_text << std::setw(10) << row.number_fields << std::setw(8)
-              << row.text_fields << std::setw(9) << std::fixed << std::setprecision(2)
+              << row.refused << std::setw(9) << row.flagged << std::setw(9) << row.silent_numbers
+              << std::setw(7) << row.silent_text << std::setw(10) << row.number_fields
+              << std::setw(8) << row.text_fields << std::setw(9) << std::fixed
+              << std::setprecision(2)
               << (row.pages > 0 ? row.seconds / static_cast<double>(row.pages) : 0.0) << "\n";
 }
 
 void print_table(const std::vector<Reading>& readings) {
-    std::cout << "\nlevel   layout  stmts  exact  refused  silent:  silent:  fields:  fields:"
-                 "   s/page\n"
-              << "                                      numbers  text     numbers  text\n";
+    std::cout << "\nlevel   layout  stmts  exact  refused  flagged  silent:  silent:  fields:  "
+                 "fields:   s/page\n"
+              << "                                               numbers  text     numbers  "
+                 "text\n";
     for (const std::string& level : kLevels) {
         Row total;
         bool any = false;
@@ -672,7 +681,10 @@ const char* outcome(const Reading& reading) {
         return "refused";
     }
     if (reading.differences.empty()) {
-        return "exact";
+        return reading.flagged ? "exact, flagged" : "exact";
+    }
+    if (reading.flagged) {
+        return "flagged";
     }
     return has_number_difference(reading) ? "silent (numbers)" : "silent (text)";
 }
