@@ -58,7 +58,7 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The value of the digits in [begin, end), or MAX_OBJECT_NUMBER + 1 for any larger one.
+// The value of `digits`, or MAX_OBJECT_NUMBER + 1 for any larger one.
 std::uint64_t capped_number(std::string_view digits) {
     std::uint64_t value = 0;
     for (const char c : digits) {
