@@ -72,7 +72,9 @@ mkdir "$work/trace"
 output=$(LD_DEBUG=files LD_DEBUG_OUTPUT=$work/trace/loader \
     "$cli" convert -j 1 --ocr-mode always -f csob -o "$work/ocr" \
     "$fixtures/csob/brezen-2024.scan.pdf")
-expected="brezen-2024.scan.pdf: 19-2000145399_20240331_003_CSOB.GPC (OCR) (4 položek)"
+# The fixture's own counter account fails its checksum, so the line names it to check.
+expected="brezen-2024.scan.pdf: 19-2000145399_20240331_003_CSOB.GPC (OCR) (4 položek) – k ověření: 1 údaj
+    řádek 3: Číslo protiúčtu neprojde kontrolou podle modulo 11."
 [ "$output" = "$expected" ] || fail "installed tool printed for the scan: $output"
 head -c 3 "$work/ocr/19-2000145399_20240331_003_CSOB.GPC" | grep -qx 074 ||
     fail "the scan's GPC file does not start with a 074 record"
