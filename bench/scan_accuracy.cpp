@@ -2,8 +2,8 @@
 // typeset, read from its text layer (the expected statement), scanned at each level of
 // vyp-scan-pdf (office, poor, fax) with a few seeds, and read again by OCR. Each reading
 // is exact, refused by a check (a ConversionError or any other failure), flagged (a
-// statement came out whose fields differ from the expected ones, with fields to check
-// named, as the conversion shows them) or silently different (the same, with none named).
+// statement came out whose fields differ from the expected ones, and a wrong one is among
+// the fields the conversion names to check) or silently different (the same, without).
 //
 //   <build>/bench/scan_accuracy [--seeds N] [--level office|poor|fax] [--layout BANK]
 //                               [--keep DIR] [--verbose] [--editor]
@@ -91,7 +91,7 @@ struct Reading {
     double seconds = 0;
     std::optional<std::string> refusal{};  // the failure's message
     std::vector<Difference> differences{};
-    bool flagged = false;  // the statement came with fields to check
+    bool flagged = false;  // it came with a wrong field among those named to check
     // With --editor, for a reading that is not exact: how the editor opened the scan.
     std::optional<EditorCheck> editor{};
 };
@@ -430,7 +430,16 @@ Reading read_scan(const Fixture& fixture, const std::string& level, int seed, co
         const vyp::StatementReading got = vyp::read_statement(scan, vyp::OCR_ALWAYS);
         reading.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         reading.differences = compare(fixture.expected, got.statement);
-        reading.flagged = !got.doubtful.empty();
+        // Flagged only where a field named to check is one that is wrong: the fixtures' own
+        // account numbers fail their checksum, which flags most statements for nothing.
+        reading.flagged = std::any_of(
+            reading.differences.begin(), reading.differences.end(), [&](const Difference& d) {
+                const auto [transaction, key] = split_field(d.field);
+                return std::any_of(got.doubtful.begin(), got.doubtful.end(),
+                                   [&](const vyp::DoubtfulField& f) {
+                                       return f.transaction == transaction && f.field == key;
+                                   });
+            });
     } catch (...) {
         reading.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         reading.refusal = failure_text(std::current_exception());
@@ -681,7 +690,7 @@ const char* outcome(const Reading& reading) {
         return "refused";
     }
     if (reading.differences.empty()) {
-        return reading.flagged ? "exact, flagged" : "exact";
+        return "exact";
     }
     if (reading.flagged) {
         return "flagged";
