@@ -210,8 +210,7 @@ std::string mark_unreadable_dates(std::string_view text) {
         }
         std::string marked = "0.0." + m.str(4);
         // Padded to the printed run's width in characters, so that columns stay.
-        const auto width = static_cast<std::size_t>(std::count_if(
-            printed.begin(), printed.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+        const std::size_t width = code_point_count(printed);
         if (marked.size() < width) {
             marked.append(width - marked.size(), ' ');
         }
