@@ -364,6 +364,14 @@ std::pair<std::optional<std::size_t>, std::string> split_field(const std::string
             field.substr(close + 2)};
 }
 
+// Whether `doubtful` names the field `key` of that transaction (none: of the header).
+bool names_field(const std::vector<vyp::DoubtfulField>& doubtful,
+                 std::optional<std::size_t> transaction, std::string_view key) {
+    return std::any_of(doubtful.begin(), doubtful.end(), [&](const vyp::DoubtfulField& f) {
+        return f.transaction == transaction && f.field == key;
+    });
+}
+
 EditorCheck check_editor(const Fixture& fixture, const fs::path& scan) {
     EditorCheck check;
     try {
@@ -376,14 +384,8 @@ EditorCheck check_editor(const Fixture& fixture, const fs::path& scan) {
         };
         const vyp::StatementDoubts doubts = vyp::find_statement_doubts(
             reading.statement, places.transactions, !missing("opening_balance"));
-        const auto doubtful = [&](std::optional<std::size_t> transaction, std::string_view key) {
-            return std::any_of(doubts.fields.begin(), doubts.fields.end(),
-                               [&](const vyp::DoubtfulField& f) {
-                                   return f.transaction == transaction && f.field == key;
-                               });
-        };
         const auto marked = [&](std::optional<std::size_t> transaction, std::string_view key) {
-            return doubtful(transaction, key) || (!transaction && missing(key));
+            return names_field(doubts.fields, transaction, key) || (!transaction && missing(key));
         };
         check.opened = true;
         for (const Difference& d : compare(fixture.expected, reading.statement)) {
@@ -432,14 +434,11 @@ Reading read_scan(const Fixture& fixture, const std::string& level, int seed, co
         reading.differences = compare(fixture.expected, got.statement);
         // Flagged only where a field named to check is one that is wrong: the fixtures' own
         // account numbers fail their checksum, which flags most statements for nothing.
-        reading.flagged = std::any_of(
-            reading.differences.begin(), reading.differences.end(), [&](const Difference& d) {
-                const auto [transaction, key] = split_field(d.field);
-                return std::any_of(got.doubtful.begin(), got.doubtful.end(),
-                                   [&](const vyp::DoubtfulField& f) {
-                                       return f.transaction == transaction && f.field == key;
-                                   });
-            });
+        reading.flagged = std::any_of(reading.differences.begin(), reading.differences.end(),
+                                      [&](const Difference& d) {
+                                          const auto [transaction, key] = split_field(d.field);
+                                          return names_field(got.doubtful, transaction, key);
+                                      });
     } catch (...) {
         reading.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         reading.refusal = failure_text(std::current_exception());
