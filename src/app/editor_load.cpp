@@ -137,8 +137,10 @@ EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders
         if (!statement_validation_errors(reading.statement).empty()) {
             // The strict reading takes a movement whose date OCR misread into digits for a
             // detail line of the one before; the lenient reading keeps it, without its date,
-            // so that the user sees the row instead of looking for it.
-            std::optional<EditorReading> kept = lenient_reading(pdf, *recognised, {}, password);
+            // so that the user sees the row instead of looking for it. The text is not needed
+            // after this either way, so it moves instead of copying the scan's words again.
+            std::optional<EditorReading> kept =
+                lenient_reading(pdf, std::move(*recognised), {}, password);
             if (kept && kept->missing_fields.empty() &&
                 kept->statement.transactions.size() > reading.statement.transactions.size()) {
                 return std::move(*kept);
