@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <system_error>
-#include <vector>
 
 #include "core/errors.h"
 #include "core/pdf.h"
@@ -140,24 +141,30 @@ bool names_too_many_objects(std::string_view bytes) {
 }
 
 // Reads the file in pieces; a piece starts with the tail of the one before, so that a
-// token across the boundary is seen whole.
+// token across the boundary is seen whole. The buffer fits a small file and is left
+// uninitialised: zeroing a megabyte would cost a text PDF more than reading it.
 bool file_names_too_many_objects(const std::filesystem::path& pdf) {
     constexpr std::size_t PIECE = 1 << 20;
     constexpr std::size_t OVERLAP = 256;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(pdf, error);
+    const std::size_t piece_size =
+        error ? PIECE : static_cast<std::size_t>(std::clamp<std::uintmax_t>(size, 1, PIECE));
     std::ifstream in(pdf, std::ios::binary);
-    std::string piece;
-    std::vector<char> buffer(PIECE);
+    const std::unique_ptr<char[]> buffer(new char[OVERLAP + piece_size]);
+    std::size_t kept = 0;
     while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        in.read(buffer.get() + kept, static_cast<std::streamsize>(piece_size));
         const auto got = static_cast<std::size_t>(in.gcount());
         if (got == 0) {
             break;
         }
-        piece.append(buffer.data(), got);
+        const std::string_view piece(buffer.get(), kept + got);
         if (names_too_many_objects(piece)) {
             return true;
         }
-        piece.erase(0, piece.size() > OVERLAP ? piece.size() - OVERLAP : 0);
+        kept = std::min(piece.size(), OVERLAP);
+        std::memmove(buffer.get(), piece.data() + piece.size() - kept, kept);
     }
     return false;
 }
