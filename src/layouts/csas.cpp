@@ -108,7 +108,10 @@ std::optional<FeeSection> find_fee_section(std::string_view text) {
 
 std::vector<Transaction> fee_transactions(std::string_view text, const FeeSection& section,
                                           std::size_t first_position) {
-    static const Regex fee_line("^" + W + "*(.+?)" + W + "+" + FLEX + W + "*$");
+    // The lookahead only rules out, at once, a line that cannot end in an amount: the
+    // pattern itself backtracks through every split of a blank line (cubic in its length).
+    static const Regex fee_line("^(?=.*[0-9]{2}" + W + "*$)" + W + "*(.+?)" + W + "+" + FLEX + W +
+                                "*$");
     const Date date = date_from_groups(section.header, 1);
     std::vector<Transaction> fees;
     const std::string_view lines =
