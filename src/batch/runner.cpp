@@ -198,8 +198,23 @@ void run_batch(const BatchJob& job, const std::function<void(BatchEvent)>& emit)
     const std::size_t workers =
         std::clamp<std::size_t>(job.workers, 1, std::max<std::size_t>(total, 1));
     SharedPassword password_for_all(job.password);
-    RunState state(job, workers);
     std::size_t converted = 0;
+    if (workers == 1) {
+        // One worker works on the calling thread: handing each event over to it would cost
+        // a one-file run more waiting than its own work.
+        std::size_t next = 0;
+        for (; next < total && !(job.stop && job.stop->load()); ++next) {
+            emit(FileStarted{job.files[next], next + 1, total});
+            RowEvent row = convert_row(job, next, password_for_all);
+            if (row.converted) {
+                ++converted;
+            }
+            emit(std::move(row));
+        }
+        emit(DoneEvent{converted, total, next < total});
+        return;
+    }
+    RunState state(job, workers);
     {
         std::vector<std::jthread> threads;
         threads.reserve(workers);

@@ -124,6 +124,8 @@ class InterruptGuard {
         interrupted = false;
         struct sigaction action {};
         action.sa_handler = on_interrupt;
+        // The conversion may run on this thread: its system calls go on after the notice.
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGINT, &action, &old_int_);
         ::sigaction(SIGTERM, &action, &old_term_);
