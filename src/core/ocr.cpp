@@ -33,6 +33,9 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
 #endif
@@ -203,6 +206,15 @@ struct RecognisedPage {
     OcrPage words;
 };
 
+// The engine frees a page's many small blocks when it is done with it; glibc keeps them in
+// the thread's arena, scattered among what stays. Handing them back after every page keeps
+// a long batch at the size of one page.
+void release_freed_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // One Tesseract engine of a pool thread, started once and fed page after page.
 class Engine {
   public:
@@ -244,7 +256,12 @@ class Engine {
                               image.dpi);
         } else if (module_.set_prepared_image(
                        engine_, image.pixels.data(), image.width, image.height, image.stride,
-                       image.dpi, reading.preparation, reading.page_segmentation) != VYP_OCR_OK) {
+                       image.dpi, reading.preparation, reading.page_segmentation,
+                       [](void* context) {
+                           std::vector<std::uint8_t>().swap(
+                               static_cast<PageImage*>(context)->pixels);
+                       },
+                       &image) != VYP_OCR_OK) {
             throw ConversionError(PROCESSING_FAILED + "stránku " + std::to_string(page) +
                                   " nelze připravit k rozpoznání");
         }
@@ -260,6 +277,7 @@ class Engine {
             &words);
         const std::unique_ptr<char, vyp_ocr_free_text_fn> owned_text(text, module_.free_text);
         const std::unique_ptr<char, vyp_ocr_free_text_fn> owned_words(words, module_.free_text);
+        release_freed_memory();
         if (result == VYP_OCR_DEADLINE) {
             throw ConversionError(PROCESSING_FAILED + "rozpoznání stránky " + std::to_string(page) +
                                   " trvalo příliš dlouho");

@@ -20,12 +20,17 @@ using vyp_ocr_create_fn = vyp_ocr_engine* (*)(const char* datapath, const char* 
 // Hands a grey page image (one byte per pixel) to the engine, which keeps its own copy.
 using vyp_ocr_set_image_fn = void (*)(vyp_ocr_engine* engine, const unsigned char* pixels,
                                       int width, int height, int stride, int dpi);
+// Told, with the caller's `context`, once the module has its own copy of the pixels: the
+// caller may then free them, before the preparation takes memory of its own.
+using vyp_ocr_pixels_copied_fn = void (*)(void* context);
 // Prepares a grey page image with the steps below (any combination) and hands the result
 // to the engine, which then reads it with page segmentation mode `page_segmentation` (a
 // Tesseract PSM number) until the next image. Returns VYP_OCR_OK or VYP_OCR_FAILED.
 using vyp_ocr_set_prepared_image_fn = int (*)(vyp_ocr_engine* engine, const unsigned char* pixels,
                                               int width, int height, int stride, int dpi, int steps,
-                                              int page_segmentation);
+                                              int page_segmentation,
+                                              vyp_ocr_pixels_copied_fn pixels_copied,
+                                              void* context);
 enum {
     VYP_PREPARE_DESKEW = 1,      // straighten a page scanned at a slant
     VYP_PREPARE_BACKGROUND = 2,  // even out a grey cast, stains and shadows

@@ -6,6 +6,7 @@
 #include <poppler/cpp/poppler-page.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -185,10 +186,31 @@ struct Pipe {
     }
 };
 
+// The renderer's answer: four 32-bit numbers (width, height, stride, dpi), then the rows.
+constexpr std::size_t IMAGE_HEADER_BYTES = 4 * sizeof(std::int32_t);
+
+// The size of the answer that a header announces, none for one beyond any page the
+// renderer is allowed to draw.
+std::size_t announced_size(const std::vector<std::uint8_t>& bytes) {
+    constexpr std::uint64_t kLargestImage = std::uint64_t{64} << 20;
+    std::int32_t header[4] = {};
+    std::memcpy(header, bytes.data(), IMAGE_HEADER_BYTES);
+    const std::int32_t height = header[1];
+    const std::int32_t stride = header[2];
+    if (height <= 0 || stride <= 0) {
+        return 0;
+    }
+    const std::uint64_t size =
+        static_cast<std::uint64_t>(height) * static_cast<std::uint64_t>(stride);
+    return size <= kLargestImage ? static_cast<std::size_t>(size) + IMAGE_HEADER_BYTES : 0;
+}
+
 // Reads everything the child writes until it closes its end or the deadline passes.
-// False on a timeout.
+// False on a timeout. The size announced in front is reserved at once: a buffer grown by
+// doubling would hold the image twice for a moment, and keep room for twice its size.
 bool read_until_end(int fd, std::chrono::steady_clock::time_point deadline,
                     std::vector<std::uint8_t>& out) {
+    bool reserved = false;
     std::uint8_t buffer[1 << 16];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -213,6 +235,10 @@ bool read_until_end(int fd, std::chrono::steady_clock::time_point deadline,
             return true;
         }
         out.insert(out.end(), buffer, buffer + got);
+        if (!reserved && out.size() >= IMAGE_HEADER_BYTES) {
+            reserved = true;
+            out.reserve(announced_size(out));
+        }
     }
 }
 
@@ -309,6 +335,7 @@ PageImage render_page_isolated(const std::filesystem::path& pdf, int index, int 
         throw ConversionError(message_prefix + "nedostatek paměti");
     }
     std::int32_t header[4] = {};
+    static_assert(sizeof header == IMAGE_HEADER_BYTES);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.size() < sizeof header) {
         // A renderer killed by its own memory or CPU limit ends here too.
         throw ConversionError(message_prefix + page_text + " nelze vykreslit");
@@ -322,7 +349,9 @@ PageImage render_page_isolated(const std::filesystem::path& pdf, int index, int 
     if (!sane) {
         throw ConversionError(message_prefix + page_text + " nelze vykreslit");
     }
-    image.pixels.assign(bytes.begin() + sizeof header, bytes.end());
+    // The rows move to the front of the same buffer rather than into a copy of it.
+    bytes.erase(bytes.begin(), bytes.begin() + sizeof header);
+    image.pixels = std::move(bytes);
     return image;
 }
 

@@ -107,8 +107,11 @@ OwnedPix binarise(OwnedPix pix) {
     }
     constexpr l_int32 kHalfWindow = 25;  // about two letters high at 300 dpi
     constexpr l_float32 kFactor = 0.35f;
-    const l_int32 tiles_x = std::max(1, pixGetWidth(pix.get()) / 1000);
-    const l_int32 tiles_y = std::max(1, pixGetHeight(pix.get()) / 1000);
+    // Tiles overlap by the window, so they give the image of one pass over the page; small
+    // ones keep the sums of squares (eight bytes a pixel) to a few megabytes.
+    constexpr l_int32 kTileSide = 500;
+    const l_int32 tiles_x = std::max(1, (pixGetWidth(pix.get()) + kTileSide - 1) / kTileSide);
+    const l_int32 tiles_y = std::max(1, (pixGetHeight(pix.get()) + kTileSide - 1) / kTileSide);
     Pix* made = nullptr;
     if (pixSauvolaBinarizeTiled(pix.get(), kHalfWindow, kFactor, tiles_x, tiles_y, nullptr,
                                 &made) != 0) {
@@ -182,9 +185,14 @@ VYP_OCR_EXPORT void vyp_ocr_set_image(vyp_ocr_engine* engine, const unsigned cha
 
 VYP_OCR_EXPORT int vyp_ocr_set_prepared_image(vyp_ocr_engine* engine, const unsigned char* pixels,
                                               int width, int height, int stride, int dpi, int steps,
-                                              int page_segmentation) {
+                                              int page_segmentation,
+                                              vyp_ocr_pixels_copied_fn pixels_copied,
+                                              void* context) {
     try {
         OwnedPix pix = grey_pix(pixels, width, height, stride);
+        if (pixels_copied != nullptr) {
+            pixels_copied(context);  // `pixels` may be gone from here on
+        }
         if (!pix) {
             return VYP_OCR_FAILED;
         }
