@@ -206,6 +206,17 @@ struct RecognisedPage {
     OcrPage words;
 };
 
+// A page image and the engine's buffers for a page take megabytes each. Once such a block
+// is freed, glibc raises its thresholds to its size, and from then on keeps up to twice
+// that much freed memory in every thread's arena. Fixed thresholds map the large blocks
+// apart, so that each goes back to the system when it is freed, and trim the rest.
+void keep_freed_memory_small() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+#endif
+}
+
 // The engine frees a page's many small blocks when it is done with it; glibc keeps them in
 // the thread's arena, scattered among what stays. Handing them back after every page keeps
 // a long batch at the size of one page.
@@ -352,7 +363,9 @@ class EnginePool {
     }
 
   private:
-    EnginePool() : size_(std::max(1u, std::thread::hardware_concurrency())) {}
+    EnginePool() : size_(std::max(1u, std::thread::hardware_concurrency())) {
+        keep_freed_memory_small();
+    }
 
     void work() {
         EngineSlot slot;
