@@ -1,6 +1,9 @@
 // ČSOB statements: the fallback layout for every text that no other layout claims.
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "core/errors.h"
 #include "core/tokens.h"
@@ -125,6 +128,64 @@ Transaction csob_transaction(const TransactionBlock& block, const Date& period_s
     };
 }
 
+// OCR now and then drops the decimal comma of a row's amount or balance ("13311210" for
+// "133 112,10"), and the row would then be read as no movement at all. Every row prints
+// its balance, so a run of digits is read with its last two digits as hellers when the
+// balance that results follows from the previous balance and the amount (or the amount
+// from the two balances). A lenient reading keeps the row either way, for the balance
+// doubts to point at. Only such rows are rewritten; the others stay as they are.
+std::string restore_row_commas(std::string_view text, Decimal balance) {
+    static const std::string head =
+        "^(" + W + "*[0-9]{2}\\.[0-9]{2}\\." + W + "+.+?" + W + "+[0-9]+" + W + "+)";
+    static const std::string run = "(-?[0-9](?:[0-9]| (?=[0-9])){0,14}[0-9]{2})";
+    static const Regex balance_lost(head + MONEY + "(" + W + "+)" + run + "(" + W + "*)$");
+    static const Regex amount_lost(head + run + "(" + W + "+)" + MONEY + "(" + W + "*)$");
+    const auto with_comma = [](std::string_view digits) {
+        std::string value;
+        for (const char c : digits) {
+            if (c != ' ') {
+                value.push_back(c);
+            }
+        }
+        value.insert(value.size() - 2, ",");
+        return value;
+    };
+    std::string restored;
+    restored.reserve(text.size() + 8);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        std::optional<std::string> rewritten;
+        try {
+            if (const auto row = TX_RE().match(line)) {
+                balance = _money(row->view(5));
+            } else if (const auto m = balance_lost.match(line)) {
+                const std::string printed = with_comma(m->view(4));
+                const Decimal read = _money(printed);
+                if (balance + _money(m->view(2)) == read || reading_leniently()) {
+                    rewritten = m->str(1) + m->str(2) + m->str(3) + printed + m->str(5);
+                }
+                balance = read;
+            } else if (const auto n = amount_lost.match(line)) {
+                const std::string printed = with_comma(n->view(2));
+                const Decimal printed_balance = _money(n->view(4));
+                if (balance + _money(printed) == printed_balance || reading_leniently()) {
+                    rewritten = n->str(1) + printed + n->str(3) + n->str(4) + n->str(5);
+                }
+                balance = printed_balance;
+            }
+        } catch (const DecimalOverflow&) {
+            rewritten.reset();  // digits beyond any balance: the row stays unread
+        }
+        restored += rewritten ? std::string_view(*rewritten) : line;
+        if (end < text.size()) {
+            restored.push_back('\n');
+        }
+        start = end + 1;
+    }
+    return restored;
+}
+
 }  // namespace
 
 const Regex& TX_RE() {
@@ -187,6 +248,12 @@ Statement _parse_csob_statement_text(const std::filesystem::path& pdf, std::stri
         !period_end.ok() && reading_leniently() && year >= 1 && year <= 9999) {
         movements_from = make_date(year, 1, 1);
         movements_to = make_date(year, 12, 31);
+    }
+    // The text layer prints every comma; only a recognised text is mended.
+    std::string restored;
+    if (reading_ocr_text()) {
+        restored = restore_row_commas(text, opening);
+        text = restored;
     }
     std::vector<Transaction> transactions;
     for (const TransactionBlock& block :

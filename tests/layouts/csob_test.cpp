@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "layouts/pipeline.h"
+#include <algorithm>
+#include <string>
+
+#include "core/statement_doubts.h"
+#include "core/tokens.h"
 #include "layouts/csob_detail.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
+#include "layouts/pipeline.h"
+#include "layouts/registry.h"
 #include "support/test_support.h"
 
 namespace vyp {
@@ -237,6 +243,63 @@ TEST(CsobFixtures, StatementAcrossTheYearEndFromPdf) {
     EXPECT_EQ(iso_date(s.transactions[1].date), "2023-12-31");
     EXPECT_EQ(iso_date(s.transactions[2].date), "2024-01-05");
     EXPECT_EQ(s.year, 2024);
+}
+
+// Every field of the statement and its movements, balances included.
+std::string described(const Statement& s) {
+    std::string text = test::describe_header(s);
+    for (const Transaction& t : s.transactions) {
+        text += "\n" + test::describe(t) + "|" + t.balance.to_string();
+    }
+    return text;
+}
+
+// OCR may drop the decimal comma of a row's amount or balance. In recognised text the row is
+// read with its last two digits as hellers when its balance then follows from the previous
+// one; a lenient reading keeps it either way, and the balance doubts point at it. The text
+// layer is read as it prints.
+TEST(CsobOcrRows, ACommaOcrDroppedIsRestoredWhereTheBalancesConfirmIt) {
+    const std::string original = test::fixture_text("csob/leden-2024.txt");
+    const Statement expected = parse_statement_text("x.pdf", original);
+    const struct {
+        const char* name;
+        std::string from;
+        std::string to;
+        bool confirmed;
+    } cases[] = {
+        {"balance without its comma", "-4 318,40       133 112,10", "-4 318,40       13311210",
+         true},
+        {"amount without its comma", "-4 318,40       133 112,10", "-431840       133 112,10",
+         true},
+        {"balance with its comma read as 7", "-15 000,00       118 112,10",
+         "-15 000,00       118 112710", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string misread = replaced(original, c.from, c.to);
+        // The text layer: the row is not a movement, as before.
+        EXPECT_EQ(parse_statement_text("x.pdf", misread, false).transactions.size(),
+                  expected.transactions.size() - 1);
+        const OcrTextReading recognised_text;
+        if (c.confirmed) {
+            EXPECT_EQ(described(parse_statement_text("x.pdf", misread)), described(expected));
+        } else {
+            EXPECT_EQ(parse_statement_text("x.pdf", misread, false).transactions.size(),
+                      expected.transactions.size() - 1);
+        }
+        const LenientStatement read = read_statement_text_leniently("x.pdf", misread);
+        ASSERT_EQ(read.statement.transactions.size(), expected.transactions.size());
+        if (c.confirmed) {
+            EXPECT_EQ(described(read.statement), described(expected));
+        } else {
+            EXPECT_EQ(read.statement.transactions[2].amount, expected.transactions[2].amount);
+            const StatementDoubts doubts = find_statement_doubts(read.statement, {});
+            EXPECT_TRUE(
+                std::any_of(doubts.fields.begin(), doubts.fields.end(), [](const DoubtfulField& f) {
+                    return f.transaction == 2u && f.field == "balance";
+                }));
+        }
+    }
 }
 
 }  // namespace
