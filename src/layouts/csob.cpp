@@ -128,27 +128,36 @@ Transaction csob_transaction(const TransactionBlock& block, const Date& period_s
     };
 }
 
-// OCR now and then drops the decimal comma of a row's amount or balance ("13311210" for
-// "133 112,10"), and the row would then be read as no movement at all. Every row prints
-// its balance, so a run of digits is read with its last two digits as hellers when the
-// balance that results follows from the previous balance and the amount (or the amount
-// from the two balances). A lenient reading keeps the row either way, for the balance
-// doubts to point at. Only such rows are rewritten; the others stay as they are.
-std::string restore_row_commas(std::string_view text, Decimal balance) {
-    static const std::string head =
-        "^(" + W + "*[0-9]{2}\\.[0-9]{2}\\." + W + "+.+?" + W + "+[0-9]+" + W + "+)";
-    static const std::string run = "(-?[0-9](?:[0-9]| (?=[0-9])){0,14}[0-9]{2})";
-    static const Regex balance_lost(head + MONEY + "(" + W + "+)" + run + "(" + W + "*)$");
-    static const Regex amount_lost(head + run + "(" + W + "+)" + MONEY + "(" + W + "*)$");
-    const auto with_comma = [](std::string_view digits) {
-        std::string value;
-        for (const char c : digits) {
+// OCR misreads the end of a row now and then: it drops the decimal comma of the amount or
+// the balance ("13311210" for "133 112,10"), reads the gap between them as a dot or a
+// speck ("-4 318,40.133 112,10"), or loses the gap before the row's number
+// ("s.r.o.5013"). Such a row would be read as no movement at all. Every row prints its
+// balance, so the row is read when its balance follows from the previous balance and its
+// amount, a run of digits taken with its last two digits as hellers. A row that does not
+// follow stays unread: the split of a misread row is a guess that only the balances can
+// confirm. Only such rows are rewritten.
+std::string restore_ocr_rows(std::string_view text, Decimal balance) {
+    // Marks OCR makes of specks and table rules; a dot, a comma or a dash may be one too,
+    // except at the end of a label ("s.r.o.").
+    static const std::string marks = "'\"“”„*|©·•";
+    static const std::string value =
+        "(" + std::string(MONEY_RE) + "|-?[0-9](?:[0-9]| (?=[0-9])){0,14}[0-9]{2})";
+    static const Regex misread_row(
+        "^" + W + "*(?:[-.,:;" + marks + "]" + W + "*)?([0-9]{2}\\.[0-9]{2}\\.)" + W +
+        "+(.+?)(?:" + W + "+|(?<=[^\\p{L}\\p{N}]))([0-9]+)" + W + "+" + value + W + "*[-.,:;" +
+        marks + "]?" + W + "*" + value + "[.,:;" + marks + "]?" + W + "*$");
+    static const Regex label_end("(?:" + W + "|[" + marks + "])+$");
+    const auto with_comma = [](std::string_view printed) {
+        std::string digits;
+        for (const char c : printed) {
             if (c != ' ') {
-                value.push_back(c);
+                digits.push_back(c);
             }
         }
-        value.insert(value.size() - 2, ",");
-        return value;
+        if (printed.find(',') == std::string_view::npos) {
+            digits.insert(digits.size() - 2, ",");
+        }
+        return digits;
     };
     std::string restored;
     restored.reserve(text.size() + 8);
@@ -159,20 +168,21 @@ std::string restore_row_commas(std::string_view text, Decimal balance) {
         try {
             if (const auto row = TX_RE().match(line)) {
                 balance = _money(row->view(5));
-            } else if (const auto m = balance_lost.match(line)) {
-                const std::string printed = with_comma(m->view(4));
-                const Decimal read = _money(printed);
-                if (balance + _money(m->view(2)) == read || reading_leniently()) {
-                    rewritten = m->str(1) + m->str(2) + m->str(3) + printed + m->str(5);
+            } else if (const auto m = misread_row.match(line)) {
+                const std::string amount = with_comma(m->view(4));
+                const std::string printed_balance = with_comma(m->view(5));
+                // Marks before the date or the number are no part of the row.
+                std::string_view label = m->view(2);
+                if (const auto marked = label_end.search(label)) {
+                    label = label.substr(0, marked->start());
                 }
-                balance = read;
-            } else if (const auto n = amount_lost.match(line)) {
-                const std::string printed = with_comma(n->view(2));
-                const Decimal printed_balance = _money(n->view(4));
-                if (balance + _money(printed) == printed_balance || reading_leniently()) {
-                    rewritten = n->str(1) + printed + n->str(3) + n->str(4) + n->str(5);
+                std::string mended = m->str(1) + " " + std::string(label) + " " + m->str(3) + "  " +
+                                     amount + "  " + printed_balance;
+                const bool follows = balance + _money(amount) == _money(printed_balance);
+                if (follows && TX_RE().match(mended)) {
+                    rewritten = std::move(mended);
                 }
-                balance = printed_balance;
+                balance = _money(printed_balance);
             }
         } catch (const DecimalOverflow&) {
             rewritten.reset();  // digits beyond any balance: the row stays unread
@@ -252,7 +262,7 @@ Statement _parse_csob_statement_text(const std::filesystem::path& pdf, std::stri
     // The text layer prints every comma; only a recognised text is mended.
     std::string restored;
     if (reading_ocr_text()) {
-        restored = restore_row_commas(text, opening);
+        restored = restore_ocr_rows(text, opening);
         text = restored;
     }
     std::vector<Transaction> transactions;

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
-#include "core/statement_doubts.h"
 #include "core/tokens.h"
 #include "layouts/csob_detail.h"
 #include "layouts/layout_checks.h"
@@ -254,11 +252,11 @@ std::string described(const Statement& s) {
     return text;
 }
 
-// OCR may drop the decimal comma of a row's amount or balance. In recognised text the row is
-// read with its last two digits as hellers when its balance then follows from the previous
-// one; a lenient reading keeps it either way, and the balance doubts point at it. The text
-// layer is read as it prints.
-TEST(CsobOcrRows, ACommaOcrDroppedIsRestoredWhereTheBalancesConfirmIt) {
+// OCR may drop the decimal comma of a row's amount or balance, read the gap between them
+// as a speck, or join the row's number to its label. In recognised text, on the strict road
+// and in a lenient reading alike, such a row is read when its balance then follows from the
+// previous one, and stays unread when it does not. The text layer is read as it prints.
+TEST(CsobOcrRows, AMisreadRowEndIsReadWhereTheBalancesConfirmIt) {
     const std::string original = test::fixture_text("csob/leden-2024.txt");
     const Statement expected = parse_statement_text("x.pdf", original);
     const struct {
@@ -271,6 +269,12 @@ TEST(CsobOcrRows, ACommaOcrDroppedIsRestoredWhereTheBalancesConfirmIt) {
          true},
         {"amount without its comma", "-4 318,40       133 112,10", "-431840       133 112,10",
          true},
+        {"a dot read in the gap", "-4 318,40       133 112,10", "-4 318,40.133 112,10", true},
+        {"a speck in the gap", "-4 318,40       133 112,10", "-4 318,40 *     133 112,10", true},
+        {"a quote before the number", "zúčtování                               5021",
+         "zúčtování                              „5021", true},
+        {"the number joined to the label", "s.r.o.             5013", "s.r.o.5013", true},
+        {"a mark before the date", "\n03.01. Odchozí", "\n.03.01. Odchozí", true},
         {"balance with its comma read as 7", "-15 000,00       118 112,10",
          "-15 000,00       118 112710", false},
     };
@@ -281,23 +285,14 @@ TEST(CsobOcrRows, ACommaOcrDroppedIsRestoredWhereTheBalancesConfirmIt) {
         EXPECT_EQ(parse_statement_text("x.pdf", misread, false).transactions.size(),
                   expected.transactions.size() - 1);
         const OcrTextReading recognised_text;
+        const std::size_t rows = expected.transactions.size() - (c.confirmed ? 0 : 1);
+        const Statement strict = parse_statement_text("x.pdf", misread, false);
+        const LenientStatement lenient = read_statement_text_leniently("x.pdf", misread);
+        ASSERT_EQ(strict.transactions.size(), rows);
+        ASSERT_EQ(lenient.statement.transactions.size(), rows);
         if (c.confirmed) {
-            EXPECT_EQ(described(parse_statement_text("x.pdf", misread)), described(expected));
-        } else {
-            EXPECT_EQ(parse_statement_text("x.pdf", misread, false).transactions.size(),
-                      expected.transactions.size() - 1);
-        }
-        const LenientStatement read = read_statement_text_leniently("x.pdf", misread);
-        ASSERT_EQ(read.statement.transactions.size(), expected.transactions.size());
-        if (c.confirmed) {
-            EXPECT_EQ(described(read.statement), described(expected));
-        } else {
-            EXPECT_EQ(read.statement.transactions[2].amount, expected.transactions[2].amount);
-            const StatementDoubts doubts = find_statement_doubts(read.statement, {});
-            EXPECT_TRUE(
-                std::any_of(doubts.fields.begin(), doubts.fields.end(), [](const DoubtfulField& f) {
-                    return f.transaction == 2u && f.field == "balance";
-                }));
+            EXPECT_EQ(described(strict), described(expected));
+            EXPECT_EQ(described(lenient.statement), described(expected));
         }
     }
 }
