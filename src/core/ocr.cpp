@@ -207,13 +207,15 @@ struct RecognisedPage {
 };
 
 // A page image and the engine's buffers for a page take megabytes each. Once such a block
-// is freed, glibc raises its thresholds to its size, and from then on keeps up to twice
-// that much freed memory in every thread's arena. Fixed thresholds map the large blocks
-// apart, so that each goes back to the system when it is freed, and trim the rest.
+// is freed, glibc raises its mmap threshold to its size and from then on keeps such blocks
+// in the thread arenas, where they stay as the arenas' free memory. A fixed threshold maps
+// them apart, so that each goes back to the system when it is freed. The trim threshold is
+// set high at the same time: trimming at every free made the arenas shrink and grow again
+// all the time, a tenth more CPU per page; the arenas are trimmed after each page instead.
 void keep_freed_memory_small() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
 }
 
