@@ -147,6 +147,9 @@ std::string restore_ocr_rows(std::string_view text, Decimal balance) {
         "+(.+?)(?:" + W + "+|(?<=[^\\p{L}\\p{N}]))([0-9]+)" + W + "+" + value + W + "*[-.,:;" +
         marks + "]?" + W + "*" + value + "[.,:;" + marks + "]?" + W + "*$");
     static const Regex label_end("(?:" + W + "|[" + marks + "])+$");
+    // A row is a line of a page, a few hundred bytes at most; the work of the pattern on a
+    // line that is no row grows with the square of its length.
+    constexpr std::size_t MAX_ROW_BYTES = 400;
     const auto with_comma = [](std::string_view printed) {
         std::string digits;
         for (const char c : printed) {
@@ -168,7 +171,8 @@ std::string restore_ocr_rows(std::string_view text, Decimal balance) {
         try {
             if (const auto row = TX_RE().match(line)) {
                 balance = _money(row->view(5));
-            } else if (const auto m = misread_row.match(line)) {
+            } else if (const auto m =
+                           line.size() <= MAX_ROW_BYTES ? misread_row.match(line) : std::nullopt) {
                 const std::string amount = with_comma(m->view(4));
                 const std::string printed_balance = with_comma(m->view(5));
                 // Marks before the date or the number are no part of the row.
