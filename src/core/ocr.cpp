@@ -211,7 +211,7 @@ struct RecognisedPage {
 // in the thread arenas, where they stay as the arenas' free memory. A fixed threshold maps
 // them apart, so that each goes back to the system when it is freed. The trim threshold is
 // set high at the same time: trimming at every free made the arenas shrink and grow again
-// all the time, a tenth more CPU per page; the arenas are trimmed after each page instead.
+// all the time, a third more CPU for a batch; the arenas are trimmed after each page instead.
 void keep_freed_memory_small() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
