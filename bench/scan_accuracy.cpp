@@ -364,14 +364,6 @@ std::pair<std::optional<std::size_t>, std::string> split_field(const std::string
             field.substr(close + 2)};
 }
 
-// Whether `doubtful` names the field `key` of that transaction (none: of the header).
-bool names_field(const std::vector<vyp::DoubtfulField>& doubtful,
-                 std::optional<std::size_t> transaction, std::string_view key) {
-    return std::any_of(doubtful.begin(), doubtful.end(), [&](const vyp::DoubtfulField& f) {
-        return f.transaction == transaction && f.field == key;
-    });
-}
-
 EditorCheck check_editor(const Fixture& fixture, const fs::path& scan) {
     EditorCheck check;
     try {
@@ -385,7 +377,8 @@ EditorCheck check_editor(const Fixture& fixture, const fs::path& scan) {
         const vyp::StatementDoubts doubts = vyp::find_statement_doubts(
             reading.statement, places.transactions, !missing("opening_balance"));
         const auto marked = [&](std::optional<std::size_t> transaction, std::string_view key) {
-            return names_field(doubts.fields, transaction, key) || (!transaction && missing(key));
+            return vyp::names_field(doubts.fields, transaction, key) ||
+                   (!transaction && missing(key));
         };
         check.opened = true;
         for (const Difference& d : compare(fixture.expected, reading.statement)) {
@@ -437,7 +430,7 @@ Reading read_scan(const Fixture& fixture, const std::string& level, int seed, co
         reading.flagged = std::any_of(reading.differences.begin(), reading.differences.end(),
                                       [&](const Difference& d) {
                                           const auto [transaction, key] = split_field(d.field);
-                                          return names_field(got.doubtful, transaction, key);
+                                          return vyp::names_field(got.doubtful, transaction, key);
                                       });
     } catch (...) {
         reading.seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -17,17 +17,10 @@ std::string percent(float confidence) {
     return std::to_string(static_cast<int>(std::lround(confidence))) + " %";
 }
 
-bool has_field(const std::vector<DoubtfulField>& fields, std::optional<std::size_t> transaction,
-               std::string_view field) {
-    return std::any_of(fields.begin(), fields.end(), [&](const DoubtfulField& f) {
-        return f.transaction == transaction && f.field == field;
-    });
-}
-
 // Appends the fields not yet in `into`.
 void merge(std::vector<DoubtfulField>& into, const std::vector<DoubtfulField>& more) {
     for (const DoubtfulField& field : more) {
-        if (!has_field(into, field.transaction, field.field)) {
+        if (!names_field(into, field.transaction, field.field)) {
             into.push_back(field);
         }
     }
@@ -99,6 +92,13 @@ bool one_or_two_digits_apart(const Decimal& a, const Decimal& b) {
 }
 
 }  // namespace
+
+bool names_field(const std::vector<DoubtfulField>& fields, std::optional<std::size_t> transaction,
+                 std::string_view key) {
+    return std::any_of(fields.begin(), fields.end(), [&](const DoubtfulField& f) {
+        return f.transaction == transaction && f.field == key;
+    });
+}
 
 StatementDoubts running_balance_doubts(const Statement& statement, bool opening_known) {
     StatementDoubts doubts;

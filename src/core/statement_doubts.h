@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/decimal.h"
@@ -27,6 +28,10 @@ struct AmountProposal {
 
     bool operator==(const AmountProposal&) const = default;
 };
+
+// Whether `fields` name the field `key` of that transaction (none: of the header).
+bool names_field(const std::vector<DoubtfulField>& fields, std::optional<std::size_t> transaction,
+                 std::string_view key);
 
 struct StatementDoubts {
     // Header fields first, then the transactions in order; a field appears once, with the
