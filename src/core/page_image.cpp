@@ -189,19 +189,24 @@ struct Pipe {
 // The renderer's answer: four 32-bit numbers (width, height, stride, dpi), then the rows.
 constexpr std::size_t IMAGE_HEADER_BYTES = 4 * sizeof(std::int32_t);
 
+// The page that the header in front of `bytes` announces, without its rows.
+PageImage announced_page(const std::vector<std::uint8_t>& bytes) {
+    std::int32_t header[4] = {};
+    static_assert(sizeof header == IMAGE_HEADER_BYTES);
+    std::memcpy(header, bytes.data(), IMAGE_HEADER_BYTES);
+    return PageImage{header[0], header[1], header[2], header[3], {}};
+}
+
 // The size of the answer that a header announces, none for one beyond any page the
 // renderer is allowed to draw.
 std::size_t announced_size(const std::vector<std::uint8_t>& bytes) {
     constexpr std::uint64_t kLargestImage = std::uint64_t{64} << 20;
-    std::int32_t header[4] = {};
-    std::memcpy(header, bytes.data(), IMAGE_HEADER_BYTES);
-    const std::int32_t height = header[1];
-    const std::int32_t stride = header[2];
-    if (height <= 0 || stride <= 0) {
+    const PageImage page = announced_page(bytes);
+    if (page.height <= 0 || page.stride <= 0) {
         return 0;
     }
     const std::uint64_t size =
-        static_cast<std::uint64_t>(height) * static_cast<std::uint64_t>(stride);
+        static_cast<std::uint64_t>(page.height) * static_cast<std::uint64_t>(page.stride);
     return size <= kLargestImage ? static_cast<std::size_t>(size) + IMAGE_HEADER_BYTES : 0;
 }
 
@@ -334,23 +339,20 @@ PageImage render_page_isolated(const std::filesystem::path& pdf, int index, int 
     if (WIFEXITED(status) && WEXITSTATUS(status) == RENDER_OUT_OF_MEMORY) {
         throw ConversionError(message_prefix + "nedostatek paměti");
     }
-    std::int32_t header[4] = {};
-    static_assert(sizeof header == IMAGE_HEADER_BYTES);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.size() < sizeof header) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.size() < IMAGE_HEADER_BYTES) {
         // A renderer killed by its own memory or CPU limit ends here too.
         throw ConversionError(message_prefix + page_text + " nelze vykreslit");
     }
-    std::memcpy(header, bytes.data(), sizeof header);
-    PageImage image{header[0], header[1], header[2], header[3], {}};
-    const bool sane = image.width > 0 && image.height > 0 && image.stride >= image.width &&
-                      image.dpi == dpi &&
-                      bytes.size() - sizeof header == static_cast<std::size_t>(image.stride) *
-                                                          static_cast<std::size_t>(image.height);
+    PageImage image = announced_page(bytes);
+    const bool sane =
+        image.width > 0 && image.height > 0 && image.stride >= image.width && image.dpi == dpi &&
+        bytes.size() - IMAGE_HEADER_BYTES ==
+            static_cast<std::size_t>(image.stride) * static_cast<std::size_t>(image.height);
     if (!sane) {
         throw ConversionError(message_prefix + page_text + " nelze vykreslit");
     }
     // The rows move to the front of the same buffer rather than into a copy of it.
-    bytes.erase(bytes.begin(), bytes.begin() + sizeof header);
+    bytes.erase(bytes.begin(), bytes.begin() + IMAGE_HEADER_BYTES);
     image.pixels = std::move(bytes);
     return image;
 }
