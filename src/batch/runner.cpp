@@ -86,6 +86,10 @@ RowEvent convert_row(const BatchJob& job, std::size_t index, SharedPassword& pas
     return row;
 }
 
+bool stop_requested(const BatchJob& job) {
+    return job.stop && job.stop->load();
+}
+
 // What the workers tell the calling thread, which alone calls `emit`.
 class RunState {
   public:
@@ -96,7 +100,7 @@ class RunState {
     // begun in their order, and their starts are told in that order.
     std::optional<std::size_t> take() {
         const std::lock_guard lock(mutex_);
-        if (next_ == job_.files.size() || abandoned_ || stop_requested()) {
+        if (next_ == job_.files.size() || abandoned_ || stop_requested(job_)) {
             return std::nullopt;
         }
         const std::size_t index = next_++;
@@ -175,8 +179,6 @@ class RunState {
     }
 
   private:
-    bool stop_requested() const { return job_.stop && job_.stop->load(); }
-
     const BatchJob& job_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -203,7 +205,7 @@ void run_batch(const BatchJob& job, const std::function<void(BatchEvent)>& emit)
         // One worker works on the calling thread: handing each event over to it would cost
         // a one-file run more waiting than its own work.
         std::size_t next = 0;
-        for (; next < total && !(job.stop && job.stop->load()); ++next) {
+        for (; next < total && !stop_requested(job); ++next) {
             emit(FileStarted{job.files[next], next + 1, total});
             RowEvent row = convert_row(job, next, password_for_all);
             if (row.converted) {
