@@ -175,18 +175,20 @@ std::string restore_ocr_rows(std::string_view text, Decimal balance) {
                            line.size() <= MAX_ROW_BYTES ? misread_row.match(line) : std::nullopt) {
                 const std::string amount = with_comma(m->view(4));
                 const std::string printed_balance = with_comma(m->view(5));
-                // Marks before the date or the number are no part of the row.
-                std::string_view label = m->view(2);
-                if (const auto marked = label_end.search(label)) {
-                    label = label.substr(0, marked->start());
+                const Decimal row_balance = _money(printed_balance);
+                if (balance + _money(amount) == row_balance) {
+                    // Marks before the date or the number are no part of the row.
+                    std::string_view label = m->view(2);
+                    if (const auto marked = label_end.search(label)) {
+                        label = label.substr(0, marked->start());
+                    }
+                    std::string mended = m->str(1) + " " + std::string(label) + " " + m->str(3) +
+                                         "  " + amount + "  " + printed_balance;
+                    if (TX_RE().match(mended)) {
+                        rewritten = std::move(mended);
+                    }
                 }
-                std::string mended = m->str(1) + " " + std::string(label) + " " + m->str(3) + "  " +
-                                     amount + "  " + printed_balance;
-                const bool follows = balance + _money(amount) == _money(printed_balance);
-                if (follows && TX_RE().match(mended)) {
-                    rewritten = std::move(mended);
-                }
-                balance = _money(printed_balance);
+                balance = row_balance;
             }
         } catch (const DecimalOverflow&) {
             rewritten.reset();  // digits beyond any balance: the row stays unread
