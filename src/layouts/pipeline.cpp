@@ -12,8 +12,11 @@
 
 #include "core/errors.h"
 #include "core/ocr.h"
+#include "core/ocr_evidence.h"
 #include "core/ocr_labels.h"
 #include "core/plausibility.h"
+#include "core/reading_agreement.h"
+#include "core/statement_doubts.h"
 #include "core/tokens.h"
 #include "core/totals.h"
 
@@ -54,37 +57,118 @@ bool same_numbers(const Statement& a, const Statement& b) {
                       });
 }
 
+// A statement whose totals agree but that no other reading confirmed as a whole, kept in
+// case no reading does better.
+struct UnconfirmedReading {
+    StatementReading reading;
+    std::size_t reading_index = 0;
+    Layout layout = Layout::KB;
+};
+
+// The text of one reading, as read or tidied.
+struct ReadingText {
+    std::size_t reading_index = 0;
+    std::string text;
+};
+
+// Of the statements no reading confirmed as a whole, the one with the fewest fields in
+// doubt once every other reading's text is read leniently and compared with it field by
+// field; the first on a tie. The fields no other reading read alike join its doubtful
+// fields. A statement whose transactions most other readings do not have at all is not
+// taken: what it reads would rest on one reading alone.
+std::optional<StatementReading> best_unconfirmed_reading(
+    const std::filesystem::path& pdf, std::vector<UnconfirmedReading>& candidates,
+    const std::vector<ReadingText>& texts) {
+    std::optional<StatementReading> best;
+    for (UnconfirmedReading& candidate : candidates) {
+        std::vector<OtherReading> others;
+        for (const ReadingText& text : texts) {
+            if (text.reading_index == candidate.reading_index) {
+                continue;
+            }
+            try {
+                const OcrTextReading recognised_text;
+                LenientStatement read =
+                    read_statement_text_leniently(pdf, text.text, candidate.layout);
+                others.push_back({.statement = std::move(read.statement),
+                                  .missing_fields = std::move(read.missing_fields)});
+            } catch (const std::invalid_argument&) {
+                // Nothing of this text can be read with the layout: it confirms nothing.
+            }
+        }
+        const Statement& statement = candidate.reading.statement;
+        const ReadingAgreement agreement = compare_with_other_readings(statement, others);
+        if (agreement.transactions_found * 2 < statement.transactions.size()) {
+            continue;
+        }
+        // What the editor would point out (running balances that do not follow, words OCR
+        // was unsure of, the plausibility checks), then what no other reading bears out.
+        std::vector<DoubtfulField>& doubtful = candidate.reading.doubtful;
+        doubtful =
+            find_statement_doubts(statement, locate_transactions(statement, *candidate.reading.ocr))
+                .fields;
+        for (const DoubtfulField& field : agreement.unconfirmed) {
+            if (!names_field(doubtful, field.transaction, field.field)) {
+                doubtful.push_back(field);
+            }
+        }
+        std::stable_sort(doubtful.begin(), doubtful.end(),
+                         [](const DoubtfulField& a, const DoubtfulField& b) {
+                             return a.transaction.value_or(0) + (a.transaction ? 1 : 0) <
+                                    b.transaction.value_or(0) + (b.transaction ? 1 : 0);
+                         });
+        if (!best || doubtful.size() < best->doubtful.size()) {
+            best = std::move(candidate.reading);
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 // Reads the scan once as it is and, when that statement fails a check (a plausibility
 // check included), again with the further readings. A prepared image or a tidied text can
 // make the totals agree with a digit still misread, so a statement the first reading's
 // text as read does not give is taken only when another reading read the same numbers, or,
 // for the first reading's tidied text when its text as read gives no statement at all,
 // when it passes every check. The first statement taken that passes every check wins;
-// when none does, the first taken whose totals agree comes with its doubtful fields, and
-// without one the first reading's failure stands. Failures of the OCR itself (no engine,
-// an unreadable page, the time limit) end the road at once: another reading would only
-// repeat them.
-StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::string_view password) {
-    using Clock = std::chrono::steady_clock;
-    const OcrLimits limits;
-    const Clock::time_point deadline = Clock::now() + limits.document_time;
-    const std::optional<std::filesystem::path> bundle = bundle_folder();
+// when none does, the first taken whose totals agree comes with its doubtful fields. Without
+// one, a statement whose totals agree but that was not taken comes with the fields that no
+// other reading bears out (see best_unconfirmed_reading), and without that the first
+// reading's failure stands. Failures of the OCR itself (no engine, an unreadable page, the
+// time limit) end the road at once: another reading would only repeat them.
+StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
+                                       const OcrTextSource& source) {
     static const std::vector<std::string_view> labels = all_ocr_labels();
 
     std::exception_ptr first_failure;
     std::optional<StatementReading> doubtful;
     std::vector<Statement> earlier;  // what the earlier readings read, totals unchecked
+    std::vector<UnconfirmedReading> unconfirmed;
+    std::vector<ReadingText> texts;
+    std::size_t reading_index = 0;
     // True when the reading gave a statement that is taken and passes every check.
     const auto read = [&](const OcrReading& reading, bool first, StatementReading& passed) {
-        OcrLimits left = limits;
-        left.document_time =
-            std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
-        OcrText ocr = _read_pdf_ocr(pdf, bundle, left, password, reading);
+        OcrText ocr = source.read(reading);
         // The text tidied (specks blanked out, misread labels put right), then as read; a
         // failure is told as the first reading's text as read gives it.
         const std::string& as_read = ocr.text;
         std::string tidied = tidy_ocr_text(as_read, labels);
         const bool any_tidied = tidied != as_read;
+        const std::size_t this_reading = reading_index++;
+        texts.push_back({.reading_index = this_reading, .text = as_read});
+        if (any_tidied) {
+            texts.push_back({.reading_index = this_reading, .text = tidied});
+        }
+        const auto keep_unconfirmed = [&](const Statement& statement, const std::string& text) {
+            const OcrTextReading recognised_text;
+            unconfirmed.push_back({.reading = {.statement = statement, .doubtful = {}, .ocr = ocr},
+                                   .reading_index = this_reading,
+                                   .layout = detect_layout(text)});
+            if (&text == &tidied) {
+                unconfirmed.back().reading.ocr->text = tidied;
+            }
+        };
         const auto note_failure = [&](const std::string* text) {
             if (first && text == &as_read && !first_failure) {
                 first_failure = std::current_exception();
@@ -139,12 +223,14 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
                 std::any_of(earlier.begin(), earlier.end(),
                             [&](const Statement& e) { return same_numbers(e, p.statement); });
             const bool tidied_alone = as_read_unreadable && p.text == &tidied;
-            if (!p.agrees || !(confirmed || tidied_alone)) {
+            if (!p.agrees) {
                 continue;
             }
             std::vector<DoubtfulField> doubts = check_plausibility(p.statement);
-            if (!confirmed && !doubts.empty()) {
-                continue;  // alone, it must pass every check
+            if (!confirmed && (!tidied_alone || !doubts.empty())) {
+                // Alone, it must pass every check; it is kept in case no reading does better.
+                keep_unconfirmed(p.statement, *p.text);
+                continue;
             }
             if (p.text == &tidied) {
                 ocr.text = std::move(tidied);
@@ -174,7 +260,7 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
         return passed;
     }
     for (const OcrReading& reading : further_ocr_readings()) {
-        if (Clock::now() >= deadline) {
+        if (!source.time_left()) {
             break;
         }
         try {
@@ -190,7 +276,29 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
         tidy_ocr_text_fields(doubtful->statement);
         return std::move(*doubtful);
     }
+    if (std::optional<StatementReading> best = best_unconfirmed_reading(pdf, unconfirmed, texts)) {
+        tidy_ocr_text_fields(best->statement);
+        return std::move(*best);
+    }
     std::rethrow_exception(first_failure);
+}
+
+namespace {
+
+StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::string_view password) {
+    using Clock = std::chrono::steady_clock;
+    const OcrLimits limits;
+    const Clock::time_point deadline = Clock::now() + limits.document_time;
+    const std::optional<std::filesystem::path> bundle = bundle_folder();
+    return _choose_ocr_statement(
+        pdf, {.read =
+                  [&](const OcrReading& reading) {
+                      OcrLimits left = limits;
+                      left.document_time =
+                          std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
+                      return _read_pdf_ocr(pdf, bundle, left, password, reading);
+                  },
+              .time_left = [&] { return Clock::now() < deadline; }});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // The whole road from a PDF to a statement whose totals agree.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include <optional>
@@ -31,6 +32,19 @@ struct StatementReading {
 // restore_ocr_legal_forms) and the diacritics that OCR dropped put back (see
 // restore_ocr_diacritics; only with a Czech dictionary).
 void tidy_ocr_text_fields(Statement& statement);
+
+// Where the OCR road gets the text of one reading of a scan, and whether time is left for a
+// further reading.
+struct OcrTextSource {
+    std::function<OcrText(const OcrReading&)> read;
+    std::function<bool()> time_left;
+};
+
+// The OCR road once the texts are read: the first reading, then the further readings while
+// no statement passes every check and time is left. A failure of `source.read` (the OCR
+// itself) ends the road; on the first reading it is the result.
+StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
+                                       const OcrTextSource& source);
 
 // parse_statement with what the reading tells beyond the statement.
 StatementReading read_statement(const std::filesystem::path& pdf,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
+#include "layout_checks.h"
 #include "support/test_support.h"
 
 namespace vyp {
@@ -230,6 +231,70 @@ TEST(ParseStatement, ImpossibleDateEndsTheCallWithoutOcr) {
         ADD_FAILURE() << "a ConversionError: " << error.what();
     } catch (const std::invalid_argument&) {
     }
+}
+
+// The OCR road over readings whose texts are given: the i-th reading gives texts[i].
+struct GivenReadings {
+    std::vector<std::string> texts;
+    std::size_t read = 0;
+
+    StatementReading choose() {
+        return _choose_ocr_statement("sken.pdf", {.read =
+                                                      [this](const OcrReading&) {
+                                                          return OcrText{.text = texts.at(read++),
+                                                                         .pages = {}};
+                                                      },
+                                                  .time_left = [] { return true; }});
+    }
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(OcrReadings, AStatementOneReadingAloneGivesComesWithWhatTheOthersDoNotBearOut) {
+    const std::string right = test::fixture_text("csas/unor-2025.txt");
+    const Statement expected = parse_statement_text("sken.pdf", right);
+    const std::string period = "Období: 1. 2. 2025 - 28. 2. 2025";
+    const std::string first =
+        replaced(replaced(right, period, "Období- 1-2: 2025- 26- 2- 2025"), "20250202", "20250292");
+    const std::string third = replaced(right, period, "Období- 1312-2025- 28.2- 2025");
+    ASSERT_EQ(further_ocr_readings().size(), 2u);
+
+    // Only the second reading reads the period. The others read every movement, the third
+    // with the symbol the first misread, so only the period is left to check.
+    GivenReadings readings{.texts = {first, right, third}};
+    const StatementReading reading = readings.choose();
+    EXPECT_EQ(readings.read, 3u);
+    EXPECT_EQ(test::describe_header(reading.statement), test::describe_header(expected));
+    ASSERT_EQ(reading.statement.transactions.size(), expected.transactions.size());
+    for (std::size_t i = 0; i < expected.transactions.size(); ++i) {
+        EXPECT_EQ(test::describe(reading.statement.transactions[i]),
+                  test::describe(expected.transactions[i]));
+    }
+    ASSERT_EQ(reading.doubtful.size(), 2u);
+    EXPECT_EQ(reading.doubtful[0].field, "period_start");
+    EXPECT_EQ(reading.doubtful[1].field, "period_end");
+    EXPECT_EQ(reading.doubtful[0].reason,
+              "Začátek období: žádné další čtení skenu nepřečetlo stejnou hodnotu.");
+    EXPECT_EQ(reading.doubtful[1].reason,
+              "Konec období: žádné další čtení skenu nepřečetlo stejnou hodnotu.");
+    ASSERT_TRUE(reading.ocr.has_value());
+    EXPECT_EQ(reading.ocr->text, right);
+
+    // Where no other reading has its movements, it would rest on one reading alone: the
+    // first reading's failure stands.
+    GivenReadings alone{
+        .texts = {first.substr(0, first.find("Zaúčtováno")), right, "Nečitelná stránka"}};
+    EXPECT_EQ(conversion_message([&] { alone.choose(); }), "V PDF chybí údaj: období");
+
+    // A first reading that passes every check is taken without a further reading.
+    GivenReadings clean{.texts = {right, first, third}};
+    const StatementReading taken = clean.choose();
+    EXPECT_EQ(clean.read, 1u);
+    EXPECT_TRUE(taken.doubtful.empty());
 }
 
 }  // namespace

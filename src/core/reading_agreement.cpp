@@ -1,0 +1,181 @@
+#include "core/reading_agreement.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace vyp {
+
+namespace {
+
+// The reason for a field named `name`: "Částka: žádné další čtení ...".
+std::string unconfirmed(std::string_view name) {
+    return std::string(name) + ": žádné další čtení skenu nepřečetlo stejnou hodnotu.";
+}
+
+constexpr std::string_view REFERENCE_LOST = "Identifikaci transakce se ve skenu nepodařilo najít.";
+
+// Amounts as text that equal amounts share, whatever places they were written with.
+std::string amount_text(const Decimal& amount) {
+    return amount.with_scale_at_least(2).to_string();
+}
+
+struct HeaderField {
+    std::string_view key;
+    std::string_view name;
+    std::function<std::string(const Statement&)> value;
+};
+
+const std::array<HeaderField, 10>& header_fields() {
+    static const std::array<HeaderField, 10> fields = {{
+        {"account", "Číslo účtu", [](const Statement& s) { return s.account; }},
+        {"bank_code", "Kód banky", [](const Statement& s) { return s.bank_code; }},
+        {"number", "Číslo výpisu", [](const Statement& s) { return std::to_string(s.number); }},
+        {"currency", "Měna", [](const Statement& s) { return s.currency; }},
+        {"period_start", "Začátek období",
+         [](const Statement& s) { return iso_date(s.period_start); }},
+        {"period_end", "Konec období", [](const Statement& s) { return iso_date(s.period_end); }},
+        {"opening_balance", "Počáteční zůstatek",
+         [](const Statement& s) { return amount_text(s.opening_balance); }},
+        {"closing_balance", "Konečný zůstatek",
+         [](const Statement& s) { return amount_text(s.closing_balance); }},
+        {"debit_total", "Výdaje celkem",
+         [](const Statement& s) { return amount_text(s.debit_total); }},
+        {"credit_total", "Příjmy celkem",
+         [](const Statement& s) { return amount_text(s.credit_total); }},
+    }};
+    return fields;
+}
+
+// A number field of a transaction with how much its agreement tells that two rows are the
+// same movement.
+struct TransactionField {
+    std::string_view key;
+    std::string_view name;
+    int weight;
+    std::function<std::string(const Transaction&)> value;
+};
+
+constexpr std::size_t TRANSACTION_FIELD_COUNT = 9;
+
+const std::array<TransactionField, TRANSACTION_FIELD_COUNT>& transaction_fields() {
+    static const std::array<TransactionField, TRANSACTION_FIELD_COUNT> fields = {{
+        {"date", "Datum", 2, [](const Transaction& t) { return iso_date(t.date); }},
+        {"value_date", "Datum valuty", 1,
+         [](const Transaction& t) { return t.value_date ? iso_date(*t.value_date) : ""; }},
+        {"amount", "Částka", 3, [](const Transaction& t) { return amount_text(t.amount); }},
+        {"balance", "Zůstatek", 1,
+         [](const Transaction& t) { return t.balance.sign() ? amount_text(t.balance) : ""; }},
+        {"counter_account", "Číslo protiúčtu", 1,
+         [](const Transaction& t) { return t.counter_account; }},
+        {"bank_code", "Kód banky", 1, [](const Transaction& t) { return t.bank_code; }},
+        {"variable_symbol", "Variabilní symbol", 1,
+         [](const Transaction& t) { return t.variable_symbol; }},
+        {"constant_symbol", "Konstantní symbol", 1,
+         [](const Transaction& t) { return t.constant_symbol; }},
+        {"specific_symbol", "Specifický symbol", 1,
+         [](const Transaction& t) { return t.specific_symbol; }},
+    }};
+    return fields;
+}
+
+// Rows whose agreeing numbers weigh less are not taken for the same movement: the amount
+// and one more number, or the date and two more.
+constexpr int SAME_MOVEMENT_WEIGHT = 4;
+
+using FieldMask = unsigned;
+constexpr FieldMask IDENTIFIER_BIT = 1U << TRANSACTION_FIELD_COUNT;
+
+// Whether a layout made the identifier up from the row's place, having found no reference.
+bool made_from_place(const Transaction& t, std::size_t index) {
+    return t.identifier == std::to_string(index + 1);
+}
+
+// The fields of `t` (by bit) that `other` holds alike, and their weight. Identifiers that
+// both layouts made up from the rows' places agree: neither reading found a reference.
+std::pair<FieldMask, int> agreeing_fields(const Transaction& t, std::size_t index,
+                                          const Transaction& other, std::size_t other_index) {
+    FieldMask mask = 0;
+    int weight = 0;
+    const auto& fields = transaction_fields();
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        const std::string value = fields[f].value(t);
+        if (value == fields[f].value(other)) {
+            mask |= 1U << f;
+            if (!value.empty()) {
+                weight += fields[f].weight;
+            }
+        }
+    }
+    if (t.identifier == other.identifier ||
+        (made_from_place(t, index) && made_from_place(other, other_index))) {
+        mask |= IDENTIFIER_BIT;
+    }
+    return {mask, weight};
+}
+
+}  // namespace
+
+ReadingAgreement compare_with_other_readings(const Statement& statement,
+                                             const std::vector<OtherReading>& others) {
+    ReadingAgreement agreement;
+    for (const HeaderField& field : header_fields()) {
+        const std::string value = field.value(statement);
+        const bool confirmed =
+            std::any_of(others.begin(), others.end(), [&](const OtherReading& o) {
+                const auto& missing = o.missing_fields;
+                return std::find(missing.begin(), missing.end(), field.key) == missing.end() &&
+                       field.value(o.statement) == value;
+            });
+        if (!confirmed) {
+            agreement.unconfirmed.push_back(
+                {std::nullopt, std::string(field.key), unconfirmed(field.name)});
+        }
+    }
+
+    const auto& fields = transaction_fields();
+    const std::vector<Transaction>& transactions = statement.transactions;
+    bool references_printed = false;
+    for (std::size_t i = 0; i < transactions.size(); ++i) {
+        references_printed = references_printed || !made_from_place(transactions[i], i);
+    }
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        const Transaction& t = statement.transactions[i];
+        FieldMask confirmed = 0;
+        bool found = false;
+        for (const OtherReading& other : others) {
+            // The row of the other reading that agrees the most; the first on a tie.
+            std::pair<FieldMask, int> best{0, 0};
+            const std::vector<Transaction>& rows = other.statement.transactions;
+            for (std::size_t j = 0; j < rows.size(); ++j) {
+                const auto agreeing = agreeing_fields(t, i, rows[j], j);
+                if (agreeing.second > best.second) {
+                    best = agreeing;
+                }
+            }
+            if (best.second >= SAME_MOVEMENT_WEIGHT) {
+                confirmed |= best.first;
+                found = true;
+            }
+        }
+        agreement.transactions_found += found ? 1 : 0;
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            // Of a row no other reading has, only what it holds is in doubt.
+            if ((confirmed & (1U << f)) == 0 && (found || !fields[f].value(t).empty())) {
+                agreement.unconfirmed.push_back(
+                    {i, std::string(fields[f].key), unconfirmed(fields[f].name)});
+            }
+        }
+        if (references_printed && made_from_place(t, i)) {
+            // Other rows have a reference: this row's was there too, but not read.
+            agreement.unconfirmed.push_back({i, "identifier", std::string(REFERENCE_LOST)});
+        } else if ((confirmed & IDENTIFIER_BIT) == 0 && (found || !made_from_place(t, i))) {
+            agreement.unconfirmed.push_back({i, "identifier", unconfirmed("Identifikace")});
+        }
+    }
+    return agreement;
+}
+
+}  // namespace vyp

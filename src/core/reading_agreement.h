@@ -1,0 +1,37 @@
+#pragma once
+
+// How far other readings of the same scan bear out a statement: OCR seldom misreads the same
+// digit the same way twice, so a number that another reading read alike is not in doubt.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/plausibility.h"
+#include "core/statement.h"
+
+namespace vyp {
+
+// Another reading of the scan: what it read and the header fields (JSON keys, as a lenient
+// reading names them) that it could not read.
+struct OtherReading {
+    Statement statement;
+    std::vector<std::string> missing_fields;
+};
+
+struct ReadingAgreement {
+    // The number fields (amounts, dates, accounts, codes, symbols, identifiers) that no
+    // other reading read the same: header fields first, then the transactions in order.
+    // A transaction that no other reading has at all has every field it holds here. So has
+    // the identifier of a row numbered by its place where other rows have a reference.
+    std::vector<DoubtfulField> unconfirmed;
+    std::size_t transactions_found = 0;  // transactions that some other reading has too
+};
+
+// Compares `statement` field by field with `others`. A transaction of another reading is
+// taken for the same movement when enough of its numbers agree (the amount weighs most),
+// so a reading that lost or misread a row does not shift the rows after it.
+ReadingAgreement compare_with_other_readings(const Statement& statement,
+                                             const std::vector<OtherReading>& others);
+
+}  // namespace vyp

@@ -1,0 +1,141 @@
+// A statement read from one reading of a scan, compared field by field with what the other
+// readings read.
+#include "core/reading_agreement.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "layouts/registry.h"
+#include "support/test_support.h"
+
+namespace vyp {
+namespace {
+
+// Six movements: two credits of 12 000,00, two payments and two fees on the same day.
+Statement read_statement() {
+    return parse_statement_text("výpis.pdf", test::fixture_text("csas/unor-2025.txt"));
+}
+
+using Fields = std::vector<std::pair<std::size_t, std::string>>;  // 999: the header
+
+Fields fields_of(const std::vector<DoubtfulField>& doubtful) {
+    Fields fields;
+    for (const DoubtfulField& f : doubtful) {
+        fields.emplace_back(f.transaction.value_or(999), f.field);
+    }
+    return fields;
+}
+
+TEST(ReadingAgreement, FieldsNoOtherReadingReadAlikeAreInDoubt) {
+    const Statement statement = read_statement();
+    ASSERT_EQ(statement.transactions.size(), 6u);
+    const auto reading = [&](const std::function<void(OtherReading&)>& misread) {
+        OtherReading other{.statement = statement, .missing_fields = {}};
+        misread(other);
+        return other;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<OtherReading> others;
+        Fields unconfirmed;
+        std::size_t found;
+    } cases[] = {
+        {"read alike", {reading([](OtherReading&) {})}, {}, 6},
+        {"the period missing from the other",
+         {reading([](OtherReading& o) {
+             o.missing_fields = {"period_start", "period_end"};
+         })},
+         {{999, "period_start"}, {999, "period_end"}},
+         6},
+        {"a row lost and a symbol misread in the other",
+         {reading([](OtherReading& o) {
+             o.statement.transactions.erase(o.statement.transactions.begin() + 1);
+             o.statement.transactions[1].variable_symbol = "7451231284";  // the third row
+         })},
+         // The lost row's fields that hold something; the rows after it keep their match.
+         {{1, "date"},
+          {1, "amount"},
+          {1, "counter_account"},
+          {1, "bank_code"},
+          {1, "variable_symbol"},
+          {2, "variable_symbol"}},
+         5},
+        {"each of two others bears out a part of a row",
+         {reading([](OtherReading& o) { o.statement.transactions[0].amount = Decimal(12900); }),
+          reading([](OtherReading& o) {
+              o.statement.transactions[0].date = make_date(2025, 2, 8);
+              o.statement.opening_balance = Decimal(0);
+          })},
+         {},
+         6},
+        {"no other reading",
+         {},
+         {{999, "account"},
+          {999, "bank_code"},
+          {999, "number"},
+          {999, "currency"},
+          {999, "period_start"},
+          {999, "period_end"},
+          {999, "opening_balance"},
+          {999, "closing_balance"},
+          {999, "debit_total"},
+          {999, "credit_total"},
+          {0, "date"},
+          {0, "amount"},
+          {0, "identifier"}},  // "5" is not its place
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Statement read = statement;
+        if (c.others.empty()) {
+            read.transactions = {read.transactions[4]};  // one fee alone
+        }
+        const ReadingAgreement agreement = compare_with_other_readings(read, c.others);
+        EXPECT_EQ(fields_of(agreement.unconfirmed), c.unconfirmed);
+        EXPECT_EQ(agreement.transactions_found, c.found);
+        for (const DoubtfulField& f : agreement.unconfirmed) {
+            EXPECT_TRUE(f.reason.ends_with(": žádné další čtení skenu nepřečetlo stejnou hodnotu."))
+                << f.reason;
+        }
+    }
+}
+
+TEST(ReadingAgreement, ARowNumberBearsOutNoReference) {
+    // This layout numbers its rows by place: two readings that found no reference agree.
+    Statement statement = read_statement();
+    OtherReading other{.statement = statement, .missing_fields = {}};
+    EXPECT_TRUE(compare_with_other_readings(statement, {other}).unconfirmed.empty());
+
+    // A layout that prints references: every reading found them.
+    for (Statement* s : {&statement, &other.statement}) {
+        for (std::size_t i = 0; i < s->transactions.size(); ++i) {
+            s->transactions[i].identifier = "250217004" + std::to_string(i);
+        }
+    }
+    EXPECT_TRUE(compare_with_other_readings(statement, {other}).unconfirmed.empty());
+    const auto reasons = [](const ReadingAgreement& agreement) {
+        std::vector<std::string> out;
+        for (const DoubtfulField& f : agreement.unconfirmed) {
+            out.push_back(std::to_string(*f.transaction) + " " + f.field + ": " + f.reason);
+        }
+        return out;
+    };
+
+    // A reference read otherwise, and a row numbered by its place where the other rows have
+    // references: it lost its own, even where every reading lost it.
+    statement.transactions[2].identifier = "2502170045";
+    statement.transactions[4].identifier = "5";
+    other.statement.transactions[4].identifier = "5";
+    EXPECT_EQ(reasons(compare_with_other_readings(statement, {other})),
+              (std::vector<std::string>{
+                  "2 identifier: Identifikace: žádné další čtení skenu nepřečetlo stejnou hodnotu.",
+                  "4 identifier: Identifikaci transakce se ve skenu nepodařilo najít."}));
+}
+
+}  // namespace
+}  // namespace vyp
