@@ -141,8 +141,8 @@ ReadingAgreement compare_with_other_readings(const Statement& statement,
     for (std::size_t i = 0; i < transactions.size(); ++i) {
         references_printed = references_printed || !made_from_place(transactions[i], i);
     }
-    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
-        const Transaction& t = statement.transactions[i];
+    for (std::size_t i = 0; i < transactions.size(); ++i) {
+        const Transaction& t = transactions[i];
         FieldMask confirmed = 0;
         bool found = false;
         for (const OtherReading& other : others) {
