@@ -1,7 +1,7 @@
 #pragma once
 
-// How far other readings of the same scan bear out a statement: OCR seldom misreads the same
-// digit the same way twice, so a number that another reading read alike is not in doubt.
+// How far other readings of the same scan bear out a statement: a number that readings of
+// differently prepared images read alike is less likely misread than one read only once.
 
 #include <cstddef>
 #include <string>
