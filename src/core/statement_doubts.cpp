@@ -17,15 +17,6 @@ std::string percent(float confidence) {
     return std::to_string(static_cast<int>(std::lround(confidence))) + " %";
 }
 
-// Appends the fields not yet in `into`.
-void merge(std::vector<DoubtfulField>& into, const std::vector<DoubtfulField>& more) {
-    for (const DoubtfulField& field : more) {
-        if (!names_field(into, field.transaction, field.field)) {
-            into.push_back(field);
-        }
-    }
-}
-
 std::vector<DoubtfulField> confidence_doubts(const Statement& statement,
                                              const std::vector<TransactionEvidence>& evidence) {
     std::vector<DoubtfulField> fields;
@@ -100,6 +91,20 @@ bool names_field(const std::vector<DoubtfulField>& fields, std::optional<std::si
     });
 }
 
+void merge_doubtful_fields(std::vector<DoubtfulField>& into,
+                           const std::vector<DoubtfulField>& more) {
+    for (const DoubtfulField& field : more) {
+        if (!names_field(into, field.transaction, field.field)) {
+            into.push_back(field);
+        }
+    }
+    std::stable_sort(into.begin(), into.end(), [](const DoubtfulField& a, const DoubtfulField& b) {
+        // Header fields (no transaction) first.
+        return a.transaction.value_or(0) + (a.transaction ? 1 : 0) <
+               b.transaction.value_or(0) + (b.transaction ? 1 : 0);
+    });
+}
+
 StatementDoubts running_balance_doubts(const Statement& statement, bool opening_known) {
     StatementDoubts doubts;
     const std::vector<Transaction>& transactions = statement.transactions;
@@ -160,16 +165,10 @@ StatementDoubts find_statement_doubts(const Statement& statement,
         }
     }
     StatementDoubts balances = running_balance_doubts(statement, opening_known);
-    merge(doubts.fields, balances.fields);
+    merge_doubtful_fields(doubts.fields, balances.fields);
     doubts.proposals = std::move(balances.proposals);
-    merge(doubts.fields, confidence_doubts(statement, evidence));
-    merge(doubts.fields, check_plausibility(statement));
-    std::stable_sort(doubts.fields.begin(), doubts.fields.end(),
-                     [](const DoubtfulField& a, const DoubtfulField& b) {
-                         // Header fields (no transaction) first.
-                         return a.transaction.value_or(0) + (a.transaction ? 1 : 0) <
-                                b.transaction.value_or(0) + (b.transaction ? 1 : 0);
-                     });
+    merge_doubtful_fields(doubts.fields, confidence_doubts(statement, evidence));
+    merge_doubtful_fields(doubts.fields, check_plausibility(statement));
     return doubts;
 }
 

@@ -33,6 +33,11 @@ struct AmountProposal {
 bool names_field(const std::vector<DoubtfulField>& fields, std::optional<std::size_t> transaction,
                  std::string_view key);
 
+// Adds the fields of `more` that `into` does not name yet (a field keeps its first reason),
+// and keeps header fields first, then the transactions in order.
+void merge_doubtful_fields(std::vector<DoubtfulField>& into,
+                           const std::vector<DoubtfulField>& more);
+
 struct StatementDoubts {
     // Header fields first, then the transactions in order; a field appears once, with the
     // first reason found (balance, then confidence, then plausibility).

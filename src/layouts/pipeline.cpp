@@ -107,16 +107,7 @@ std::optional<StatementReading> best_unconfirmed_reading(
         doubtful =
             find_statement_doubts(statement, locate_transactions(statement, *candidate.reading.ocr))
                 .fields;
-        for (const DoubtfulField& field : agreement.unconfirmed) {
-            if (!names_field(doubtful, field.transaction, field.field)) {
-                doubtful.push_back(field);
-            }
-        }
-        std::stable_sort(doubtful.begin(), doubtful.end(),
-                         [](const DoubtfulField& a, const DoubtfulField& b) {
-                             return a.transaction.value_or(0) + (a.transaction ? 1 : 0) <
-                                    b.transaction.value_or(0) + (b.transaction ? 1 : 0);
-                         });
+        merge_doubtful_fields(doubtful, agreement.unconfirmed);
         if (!best || doubtful.size() < best->doubtful.size()) {
             best = std::move(candidate.reading);
         }
@@ -162,12 +153,11 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         }
         const auto keep_unconfirmed = [&](const Statement& statement, const std::string& text) {
             const OcrTextReading recognised_text;
-            unconfirmed.push_back({.reading = {.statement = statement, .doubtful = {}, .ocr = ocr},
+            unconfirmed.push_back({.reading = {.statement = statement,
+                                               .doubtful = {},
+                                               .ocr = OcrText{.text = text, .pages = ocr.pages}},
                                    .reading_index = this_reading,
                                    .layout = detect_layout(text)});
-            if (&text == &tidied) {
-                unconfirmed.back().reading.ocr->text = tidied;
-            }
         };
         const auto note_failure = [&](const std::string* text) {
             if (first && text == &as_read && !first_failure) {
