@@ -105,6 +105,42 @@ void merge_doubtful_fields(std::vector<DoubtfulField>& into,
     });
 }
 
+std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& statement) {
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    // Whether the character at `at` can be misread across the line between letters and
+    // digits and stands beside a character from the other side of it.
+    const auto confusable_at = [&](std::string_view id, std::size_t at) {
+        const char c = id[at];
+        const bool letter_like_digit = c == 'O' || c == 'I' || c == 'l';
+        const bool digit_like_letter = c == '0' || c == '1';
+        if (!letter_like_digit && !digit_like_letter) {
+            return false;
+        }
+        const auto other_side = [&](char neighbour) {
+            return letter_like_digit ? is_digit(neighbour) : is_letter(neighbour);
+        };
+        return (at > 0 && other_side(id[at - 1])) || (at + 1 < id.size() && other_side(id[at + 1]));
+    };
+    std::vector<DoubtfulField> fields;
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        const std::string_view id = statement.transactions[i].identifier;
+        if (std::none_of(id.begin(), id.end(), is_digit) ||
+            std::none_of(id.begin(), id.end(), is_letter)) {
+            continue;
+        }
+        for (std::size_t at = 0; at < id.size(); ++at) {
+            if (confusable_at(id, at)) {
+                fields.push_back({i, "identifier",
+                                  "Identifikace míchá písmena s číslicemi a OCR v ní snadno "
+                                  "zamění O s 0 nebo I s 1: ověřte ji podle stránky PDF."});
+                break;
+            }
+        }
+    }
+    return fields;
+}
+
 StatementDoubts running_balance_doubts(const Statement& statement, bool opening_known) {
     StatementDoubts doubts;
     const std::vector<Transaction>& transactions = statement.transactions;

@@ -55,6 +55,12 @@ struct StatementDoubts {
 // taken as it is printed.
 StatementDoubts running_balance_doubts(const Statement& statement, bool opening_known = true);
 
+// Identifiers that mix letters and digits where OCR easily reads one for the other: an "O",
+// "I" or "l" beside a digit, or a "0" or "1" beside a letter ("SEPA88412OPQ"). Another
+// reading of the scan confuses them alike, so such an identifier is always a person's to
+// check on the page. Identifiers of digits alone, or of letters alone, are left out.
+std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& statement);
+
 // Dates a lenient reading could not read, the running balance doubts, the words that OCR
 // read with a confidence below
 // LOW_OCR_CONFIDENCE (`evidence` as locate_transactions gives it; empty for a text layer)

@@ -244,10 +244,16 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         }
         return false;
     };
+    // Every statement taken comes with its text fields tidied and with the identifiers that
+    // no reading can settle.
+    const auto finish = [](StatementReading&& taken) {
+        tidy_ocr_text_fields(taken.statement);
+        merge_doubtful_fields(taken.doubtful, confusable_identifier_doubts(taken.statement));
+        return std::move(taken);
+    };
     StatementReading passed;
     if (read(FIRST_OCR_READING, true, passed)) {
-        tidy_ocr_text_fields(passed.statement);
-        return passed;
+        return finish(std::move(passed));
     }
     for (const OcrReading& reading : further_ocr_readings()) {
         if (!source.time_left()) {
@@ -255,20 +261,17 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         }
         try {
             if (read(reading, false, passed)) {
-                tidy_ocr_text_fields(passed.statement);
-                return passed;
+                return finish(std::move(passed));
             }
         } catch (const ConversionError&) {
             break;
         }
     }
     if (doubtful) {
-        tidy_ocr_text_fields(doubtful->statement);
-        return std::move(*doubtful);
+        return finish(std::move(*doubtful));
     }
     if (std::optional<StatementReading> best = best_unconfirmed_reading(pdf, unconfirmed, texts)) {
-        tidy_ocr_text_fields(best->statement);
-        return std::move(*best);
+        return finish(std::move(*best));
     }
     std::rethrow_exception(first_failure);
 }

@@ -155,6 +155,38 @@ TEST(StatementDoubts, PutsHeaderFieldsFirstAndEachFieldOnce) {
     EXPECT_EQ(doubts.fields[1].reason, "Zůstatek nenavazuje na předchozí zůstatek a částku.");
 }
 
+TEST(StatementDoubts, MarksIdentifiersWhereOcrConfusesLettersAndDigits) {
+    struct Case {
+        const char* identifier;
+        bool doubtful;
+    };
+    const Case cases[] = {
+        {"SEPA88412OPQ", true},  // a letter O beside a digit
+        {"SEPA884120PQ", true},  // the same identifier as OCR misread it
+        {"LOAN0004471", true},   // a zero beside a letter
+        {"INV2I5", true},        // a capital I between digits
+        {"RF1l7", true},         // a small l beside a digit
+        {"8123457103", false},   // digits alone
+        {"240603 - 0000184", false},
+        {"PLATBA", false},   // letters alone
+        {"INV2025", false},  // letters and digits, none of them confusable at the seam
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        Transaction t = movement("5");
+        t.identifier = c.identifier;
+        const Statement s = statement_of("100", {movement("1"), t}, {"1", "5"});
+        const std::vector<DoubtfulField> fields = confusable_identifier_doubts(s);
+        if (c.doubtful) {
+            ASSERT_EQ(fields.size(), 1U) << c.identifier;
+            EXPECT_EQ(fields[0].transaction, std::optional<std::size_t>(1)) << c.identifier;
+            EXPECT_EQ(fields[0].field, "identifier");
+        } else {
+            EXPECT_TRUE(fields.empty()) << c.identifier;
+        }
+    }
+}
+
 TEST(AmountExplainingTotals, FindsTheOneRowThatExplainsEveryDifference) {
     struct Case {
         const char* name;

@@ -297,5 +297,21 @@ TEST(OcrReadings, AStatementOneReadingAloneGivesComesWithWhatTheOthersDoNotBearO
     EXPECT_TRUE(taken.doubtful.empty());
 }
 
+TEST(OcrReadings, AStatementTakenNamesTheIdentifiersNoReadingCanSettle) {
+    // Every reading reads the scan right, yet an O beside a digit, or a 0 beside a letter,
+    // could be the other one in each of them alike.
+    const std::string right = test::fixture_text("ucb/leden-2025.txt");
+    GivenReadings readings{.texts = {right, right, right}};
+    const StatementReading reading = readings.choose();
+    std::vector<std::string> identifiers;
+    for (const DoubtfulField& field : reading.doubtful) {
+        if (field.field == "identifier") {
+            identifiers.push_back(reading.statement.transactions.at(*field.transaction).identifier);
+        }
+    }
+    EXPECT_EQ(identifiers,
+              (std::vector<std::string>{"SEPA00017ABC", "SEPA00154XYZ", "LOAN0004471"}));
+}
+
 }  // namespace
 }  // namespace vyp
