@@ -172,11 +172,19 @@ Regex::Match _find(std::string_view text, const Regex& pattern, std::string_view
 std::vector<TransactionBlock> transaction_blocks(std::string_view text, const Regex& start_line,
                                                  StartLineMatch how,
                                                  const StartLineCondition& condition) {
+    // OCR may run the last detail line of a row into the next start line ("splatnost 25. 3.
+    // 25. 3. 2025 Odchozí úhrada ..."): words before a start line found inside a line still
+    // belong to the row above. A speck or two before it are no words.
+    static const Regex words_before("\\p{L}{3}");
     std::vector<TransactionBlock> blocks;
     for (std::string_view line : split_lines(text)) {
         auto match =
             how == StartLineMatch::AtLineStart ? start_line.match(line) : start_line.search(line);
         if (match && (!condition || condition(*match, line))) {
+            const std::string_view before = line.substr(0, match->start());
+            if (reading_ocr_text() && !blocks.empty() && words_before.search(before)) {
+                blocks.back().details.push_back(before);
+            }
             blocks.push_back(TransactionBlock{line, std::move(*match), {}});
         } else if (!blocks.empty()) {
             blocks.back().details.push_back(line);

@@ -231,5 +231,26 @@ TEST(TransactionBlocks, SearchAnywhereAndExtraCondition) {
     EXPECT_TRUE(transaction_blocks("a 10 Kč", start, StartLineMatch::AtLineStart).empty());
 }
 
+TEST(TransactionBlocks, InOcrTextWordsRunIntoAStartLineBelongToTheRowAbove) {
+    const Regex start("(?<![0-9])([0-9]+)\\.([0-9]+)\\. Platba");
+    // OCR ran the last detail line into the next start line; a speck before a start line
+    // is no detail line.
+    const std::string text = "1.3. Platba\nFaktura 12\nsplatnost 5.3.2.3. Platba\n: 3.3. Platba\n";
+    {
+        const OcrTextReading recognised;
+        const auto blocks = transaction_blocks(text, start, StartLineMatch::Anywhere);
+        ASSERT_EQ(blocks.size(), 3u);
+        EXPECT_EQ(blocks[0].details,
+                  (std::vector<std::string_view>{"Faktura 12", "splatnost 5.3."}));
+        EXPECT_EQ(blocks[1].start.str(1), "2");
+        EXPECT_TRUE(blocks[1].details.empty());
+    }
+    // A text layer never runs lines together: what stands before a start line is not
+    // taken.
+    const auto blocks = transaction_blocks(text, start, StartLineMatch::Anywhere);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].details, (std::vector<std::string_view>{"Faktura 12"}));
+}
+
 }  // namespace
 }  // namespace vyp
