@@ -19,12 +19,30 @@ const std::string COMPACT_DATE = "([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})";
 
 // Prefixes of trimmed detail lines that are page furniture, compared case-sensitively;
 // the OCR page marker is one, so it never joins a message.
+constexpr std::string_view OCR_PAGE_MARKER_START = "--- OCR STRANA";
+// The last line of the page footer.
+constexpr std::string_view FOOTER_END = "vložka 2704";
 const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
-    "Číslo účtu:",         "Spisová značka:",           "Výpis operací",
-    "Datum účtování",      "Datum transakce",           "ID operace",
-    "Zpráva pro příjemce", "Uživatelský symbol",        "Fio banka, a.s.",
-    "vložka 2704",         "===== konec sestavy =====", "--- OCR STRANA",
+    "Číslo účtu:",
+    "Spisová značka:",
+    "Výpis operací",
+    "Datum účtování",
+    "Datum transakce",
+    "ID operace",
+    "Zpráva pro příjemce",
+    "Uživatelský symbol",
+    "Fio banka, a.s.",
+    FOOTER_END,
+    "===== konec sestavy =====",
+    OCR_PAGE_MARKER_START,
 };
+
+// A line of the page footer: the bank's name with its company number, or the register
+// entry that ends the footer.
+bool is_footer(std::string_view line) {
+    return (line.starts_with("Fio banka") && line.find("61858374") != std::string_view::npos) ||
+           line.starts_with(FOOTER_END);
+}
 
 // "Bezhotovostní vklad" in code points: a date line names the depositor after it.
 constexpr std::size_t DEPOSIT_PREFIX_LENGTH = 19;
@@ -96,8 +114,22 @@ Transaction fio_transaction(const TransactionBlock& block, std::size_t position)
 
     FioDetails details{booking_date, std::to_string(position), {}, {}, {}};
     bool identifier_seen = false;
+    // From its footer on, a page has only the footer and its counter ("2 z 3"), which OCR
+    // may read as anything ("2243", "a.S." for "a.s."), and specks: in OCR text nothing from
+    // there to the next page's marker is a detail line.
+    bool under_footer = false;
     for (std::string_view raw : block.details) {
         const std::string_view line = trim(raw);
+        if (reading_ocr_text()) {
+            if (line.starts_with(OCR_PAGE_MARKER_START)) {
+                under_footer = false;
+            } else if (under_footer) {
+                continue;
+            } else if (is_footer(line)) {
+                under_footer = true;
+                continue;
+            }
+        }
         if (line.empty() || _is_fio_page_noise(line)) {
             continue;
         }

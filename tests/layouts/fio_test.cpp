@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tokens.h"
 #include "layouts/fio_detail.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
@@ -150,6 +151,30 @@ TEST(FioRows, EachRowRuleGivesItsFields) {
         ASSERT_EQ(s.transactions.size(), 1u);
         expect_transaction(s.transactions[0], c.expected);
     }
+}
+
+TEST(FioRows, InOcrTextNothingUnderThePageFooterJoinsAMessage) {
+    // OCR misread the footer ("a.S."), the page counters ("2243", "3203") and a speck.
+    const std::string rows =
+        "4.3.2025 Bezhotovostní příjem 100,00\n"
+        "12345678\n"
+        "tržba prodejna\n"
+        "Fio banka, a.S., IČ 61858374, zapsaná v obchodním rejstříku\n"
+        "vložka 2704\n"
+        "2243\n"
+        "--- OCR STRANA 2/2 ---\n"
+        "Číslo účtu: 2139027119/2010\n"
+        "5.3.2025 Platba kartou -19,00\n"
+        "Poplatek\n"
+        "Fio banka, a.s., IČ 61858374, zapsaná v obchodním rejstříku\n"
+        "vložka 2704\n"
+        "a bey fat\n"
+        "3203\n";
+    const OcrTextReading recognised;
+    const Statement s = parse(rows);
+    ASSERT_EQ(s.transactions.size(), 2u);
+    EXPECT_EQ(s.transactions[0].message, "tržba prodejna");
+    EXPECT_EQ(s.transactions[1].message, "Poplatek");
 }
 
 TEST(FioRows, StartLinesAndPositions) {
