@@ -93,6 +93,18 @@ bool made_from_place(const Transaction& t, std::size_t index) {
     return t.identifier == std::to_string(index + 1);
 }
 
+// Whether a reading found a reference for the row: an identifier that is neither the row's
+// place nor a number short enough to be the place it had in a reading that lost or split
+// rows around it.
+bool reference_found(const Transaction& t, std::size_t index) {
+    constexpr std::size_t LONGEST_PLACE = 3;
+    const std::string& id = t.identifier;
+    const bool short_number =
+        id.size() <= LONGEST_PLACE &&
+        std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !id.empty() && !made_from_place(t, index) && !short_number;
+}
+
 // The fields of `t` (by bit) that `other` holds alike, and their weight. Identifiers that
 // both layouts made up from the rows' places agree: neither reading found a reference.
 std::pair<FieldMask, int> agreeing_fields(const Transaction& t, std::size_t index,
@@ -137,27 +149,36 @@ ReadingAgreement compare_with_other_readings(const Statement& statement,
 
     const auto& fields = transaction_fields();
     const std::vector<Transaction>& transactions = statement.transactions;
-    bool references_printed = false;
+    // Where most rows have a reference, the layout prints one for nearly every row, and a
+    // row numbered by its place most likely lost its own. Where many rows have none (card
+    // payments, fees), such a row is no sign of a lost one.
+    std::size_t referenced_rows = 0;
     for (std::size_t i = 0; i < transactions.size(); ++i) {
-        references_printed = references_printed || !made_from_place(transactions[i], i);
+        referenced_rows += made_from_place(transactions[i], i) ? 0 : 1;
     }
+    const bool references_printed = referenced_rows * 2 > transactions.size();
     for (std::size_t i = 0; i < transactions.size(); ++i) {
         const Transaction& t = transactions[i];
         FieldMask confirmed = 0;
         bool found = false;
+        bool referenced_elsewhere = false;  // another reading found this row's reference
         for (const OtherReading& other : others) {
             // The row of the other reading that agrees the most; the first on a tie.
             std::pair<FieldMask, int> best{0, 0};
+            std::size_t best_row = 0;
             const std::vector<Transaction>& rows = other.statement.transactions;
             for (std::size_t j = 0; j < rows.size(); ++j) {
                 const auto agreeing = agreeing_fields(t, i, rows[j], j);
                 if (agreeing.second > best.second) {
                     best = agreeing;
+                    best_row = j;
                 }
             }
             if (best.second >= SAME_MOVEMENT_WEIGHT) {
                 confirmed |= best.first;
                 found = true;
+                referenced_elsewhere =
+                    referenced_elsewhere || reference_found(rows[best_row], best_row);
             }
         }
         agreement.transactions_found += found ? 1 : 0;
@@ -168,8 +189,9 @@ ReadingAgreement compare_with_other_readings(const Statement& statement,
                     {i, std::string(fields[f].key), unconfirmed(fields[f].name)});
             }
         }
-        if (references_printed && made_from_place(t, i)) {
-            // Other rows have a reference: this row's was there too, but not read.
+        if ((references_printed || referenced_elsewhere) && made_from_place(t, i)) {
+            // Most rows, or another reading of this row, have a reference: this row's was
+            // there too, but not read.
             agreement.unconfirmed.push_back({i, "identifier", std::string(REFERENCE_LOST)});
         } else if ((confirmed & IDENTIFIER_BIT) == 0 && (found || !made_from_place(t, i))) {
             agreement.unconfirmed.push_back({i, "identifier", unconfirmed("Identifikace")});

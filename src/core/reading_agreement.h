@@ -23,7 +23,8 @@ struct ReadingAgreement {
     // The number fields (amounts, dates, accounts, codes, symbols, identifiers) that no
     // other reading read the same: header fields first, then the transactions in order.
     // A transaction that no other reading has at all has every field it holds here. So has
-    // the identifier of a row numbered by its place where other rows have a reference.
+    // the identifier of a row numbered by its place where other rows, or another reading
+    // of the same row, have a reference.
     std::vector<DoubtfulField> unconfirmed;
     std::size_t transactions_found = 0;  // transactions that some other reading has too
 };

@@ -135,6 +135,26 @@ TEST(ReadingAgreement, ARowNumberBearsOutNoReference) {
               (std::vector<std::string>{
                   "2 identifier: Identifikace: žádné další čtení skenu nepřečetlo stejnou hodnotu.",
                   "4 identifier: Identifikaci transakce se ve skenu nepodařilo najít."}));
+
+    // Where half the rows print no reference (card payments, fees), such a row read alike
+    // by every reading lost nothing.
+    Statement half = read_statement();
+    for (std::size_t i = 0; i < half.transactions.size(); i += 2) {
+        half.transactions[i].identifier = "SEPA0001" + std::to_string(i);
+    }
+    EXPECT_TRUE(compare_with_other_readings(half, {{.statement = half, .missing_fields = {}}})
+                    .unconfirmed.empty());
+
+    // A statement that found no reference at all, where another reading found them: each
+    // row lost its own.
+    Statement numbered = read_statement();
+    EXPECT_EQ(reasons(compare_with_other_readings(numbered, {other})),
+              (std::vector<std::string>{
+                  "0 identifier: Identifikaci transakce se ve skenu nepodařilo najít.",
+                  "1 identifier: Identifikaci transakce se ve skenu nepodařilo najít.",
+                  "2 identifier: Identifikaci transakce se ve skenu nepodařilo najít.",
+                  "3 identifier: Identifikaci transakce se ve skenu nepodařilo najít.",
+                  "5 identifier: Identifikaci transakce se ve skenu nepodařilo najít."}));
 }
 
 }  // namespace
