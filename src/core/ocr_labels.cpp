@@ -176,7 +176,8 @@ std::string restore_ocr_legal_forms(std::string_view text) {
     static const std::string after = "(?![\\p{L}\\p{N}])";
     static const Regex sro(before + "([sS5])[.,]([rR])[.,]([oO0])([.,]?)" + after);
     static const Regex spol_sro(before + "spol[.,] ([sS5]) ([rR])[.,]([oO0])([.,]?)" + after);
-    static const Regex as(before + "([aA])[.,]([sS5])\\." + after);
+    // A comma that ends the field was its closing dot ("KOVO MORAVA a.s,").
+    static const Regex as(before + "([aA])[.,]([sS5])(?:\\.|,$)" + after);
     // The capitals of the r decide: "S.R.O." stays in capitals.
     const auto form = [](const Regex::Match& m, std::string_view lower, std::string_view upper) {
         std::string restored(m.view(2) == "R" ? upper : lower);

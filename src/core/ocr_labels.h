@@ -30,8 +30,9 @@ std::string blank_ocr_specks(std::string_view text);
 
 // `text` (a name or message of an OCR statement) with the legal forms of Czech firms put
 // right where OCR misread a letter of them: "S.r.o.", "s.r.0." and "s,r.o." become
-// "s.r.o.", "a.5." becomes "a.s.", "spol. S r.o." becomes "spol. s r.o.". A form printed in
-// capitals ("S.R.O.", "A.S.") keeps them; only a digit read for a letter changes there.
+// "s.r.o.", "a.5." and "a.s," at the end become "a.s.", "spol. S r.o." becomes "spol. s r.o.".
+// A form printed in capitals ("S.R.O.", "A.S.") keeps them; only a digit read for a letter
+// changes there.
 std::string restore_ocr_legal_forms(std::string_view text);
 
 // `text` with each date that opens a line but that OCR misread into a run of digits

@@ -90,6 +90,7 @@ TEST(OcrLabels, MisreadLegalFormsOfFirms) {
         {"ČSOB Leasing, a.5. smlouva", "ČSOB Leasing, a.s. smlouva"},
         {"MLÝN PERNER Svijany, spol. S r.o.", "MLÝN PERNER Svijany, spol. s r.o."},
         {"HORÁK S.R.0.", "HORÁK S.R.O."},
+        {"T-Mobile Czech Republic a.s,", "T-Mobile Czech Republic a.s."},
         // Forms read right, capitals, and words that only look alike stay.
         {"NOVÁK TRADING s.r.o.", "NOVÁK TRADING s.r.o."},
         {"NOVÁK S.R.O. a A.S.", "NOVÁK S.R.O. a A.S."},
