@@ -616,7 +616,7 @@ bool OcrEditor::check_statement() {
     // Marked again on every check: rows may have moved since the last one.
     const bool opening_known = !_is_missing("opening_balance");
     doubts_ = find_statement_doubts(*statement_, places_.transactions, opening_known);
-    merge_doubtful_fields(doubts_.fields, confusable_identifier_doubts(*statement_));
+    add_related_doubts(*statement_, doubts_.fields);
     explaining_.reset();
     if (!header_error) {
         explaining_ = amount_explaining_totals(*statement_, doubts_);

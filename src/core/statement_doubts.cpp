@@ -141,6 +141,19 @@ std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& stateme
     return fields;
 }
 
+void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields) {
+    std::vector<DoubtfulField> related = confusable_identifier_doubts(statement);
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        const Transaction& t = statement.transactions[i];
+        if (t.value_date && *t.value_date == t.date && names_field(fields, i, "date")) {
+            related.push_back({i, "value_date",
+                               "Datum valuty zní stejně jako sporné datum zaúčtování: ověřte "
+                               "obě podle stránky PDF."});
+        }
+    }
+    merge_doubtful_fields(fields, related);
+}
+
 StatementDoubts running_balance_doubts(const Statement& statement, bool opening_known) {
     StatementDoubts doubts;
     const std::vector<Transaction>& transactions = statement.transactions;

@@ -61,6 +61,12 @@ StatementDoubts running_balance_doubts(const Statement& statement, bool opening_
 // check on the page. Identifiers of digits alone, or of letters alone, are left out.
 std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& statement);
 
+// Adds to `fields` (the doubtful fields of an OCR statement) what follows from them or what
+// no further reading settles: the identifiers of confusable_identifier_doubts, and a value
+// date that reads the same as a doubtful date of its row (a misread "0" of the font is
+// misread alike in both).
+void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields);
+
 // Dates a lenient reading could not read, the running balance doubts, the words that OCR
 // read with a confidence below
 // LOW_OCR_CONFIDENCE (`evidence` as locate_transactions gives it; empty for a text layer)

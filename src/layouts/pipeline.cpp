@@ -244,11 +244,11 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         }
         return false;
     };
-    // Every statement taken comes with its text fields tidied and with the identifiers that
-    // no reading can settle.
+    // Every statement taken comes with its text fields tidied and with the doubts that follow
+    // from the others or that no reading can settle.
     const auto finish = [](StatementReading&& taken) {
         tidy_ocr_text_fields(taken.statement);
-        merge_doubtful_fields(taken.doubtful, confusable_identifier_doubts(taken.statement));
+        add_related_doubts(taken.statement, taken.doubtful);
         return std::move(taken);
     };
     StatementReading passed;

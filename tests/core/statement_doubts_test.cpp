@@ -187,6 +187,22 @@ TEST(StatementDoubts, MarksIdentifiersWhereOcrConfusesLettersAndDigits) {
     }
 }
 
+TEST(StatementDoubts, AValueDateReadLikeADoubtfulDateIsInDoubtToo) {
+    std::vector<Transaction> rows = {movement("1"), movement("2"), movement("3")};
+    for (Transaction& t : rows) {
+        t.value_date = t.date;
+    }
+    rows[2].value_date = make_date(2024, 4, 11);  // printed otherwise
+    rows[1].identifier = "SEPA0001";
+    const Statement s = statement_of("100", rows, {"1", "2", "3"});
+    std::vector<DoubtfulField> fields = {{0, "date", "OCR si čtením data není jisté."},
+                                         {2, "date", "OCR si čtením data není jisté."}};
+    add_related_doubts(s, fields);
+    EXPECT_EQ(fields_of({.fields = fields, .proposals = {}}),
+              (std::vector<std::pair<std::size_t, std::string>>{
+                  {0, "date"}, {0, "value_date"}, {1, "identifier"}, {2, "date"}}));
+}
+
 TEST(AmountExplainingTotals, FindsTheOneRowThatExplainsEveryDifference) {
     struct Case {
         const char* name;
