@@ -126,6 +126,10 @@ std::string ocr_label_pattern(std::string_view label) {
 
 namespace {
 
+// A speck stuck to the front of a label that follows a blank ("-Měna CZK"), taken out with
+// the label (group 1).
+constexpr std::string_view SPECK_BEFORE_LABEL = "(?:(?<=[ \\t])([-'\"`´‘’“”„~]))?";
+
 // The compiled pattern of a label, compiled once per process: every OCR reading of every
 // scan restores the same labels.
 const Regex& label_regex(std::string_view label) {
@@ -136,7 +140,8 @@ const Regex& label_regex(std::string_view label) {
     if (found == compiled.end()) {
         found = compiled
                     .emplace(std::string(label),
-                             std::make_unique<const Regex>(ocr_label_pattern(label)))
+                             std::make_unique<const Regex>(std::string(SPECK_BEFORE_LABEL) +
+                                                           ocr_label_pattern(label)))
                     .first;
     }
     return *found->second;
@@ -150,18 +155,21 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
                      [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
     std::string restored(text);
     for (const std::string_view label : longest_first) {
-        restored = label_regex(label).replace_all(
-            restored, [&](const Regex::Match&) { return std::string(label); });
+        restored = label_regex(label).replace_all(restored, [&](const Regex::Match& m) {
+            // A blank for the speck keeps the columns where they are.
+            return (m.view(1).empty() ? "" : " ") + std::string(label);
+        });
     }
     return restored;
 }
 
 std::string blank_ocr_specks(std::string_view text) {
-    // Alone between blanks; stuck to the first word of a line ("\"Název účtu:"), where a
-    // label is looked for; or read as a lone character before the date that opens a line
-    // ("7 31.12.2024"), where a movement begins.
+    // Alone between blanks; a quote stuck to an amount ("\"12 450,80 EUR"); stuck to the
+    // first word of a line ("\"Název účtu:"), where a label is looked for; or read as a lone
+    // character before the date that opens a line ("7 31.12.2024"), where a movement begins.
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·]{1,2}(?=[ \\t]|$)"
+        "|(?<=[ \\t])['\"`´‘’“”„]{1,2}(?=[0-9]{1,3}(?: [0-9]{3})*,[0-9]{2}(?![0-9]))"
         "|^[ \\t]*\\K['\"`´‘’](?=\\p{L})"
         "|^[ \\t]*\\K[\\p{L}\\p{N}](?=[ \\t]+[0-9]{1,2}\\. ?[0-9]{1,2}\\. ?[0-9]{4}(?![0-9]))",
         Regex::Multiline);

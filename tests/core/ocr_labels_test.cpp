@@ -39,6 +39,9 @@ TEST(OcrLabels, RestoresMisreadLabelsOnly) {
         {"a 1 of a label read as two strokes", "Ref1:", "Ref1l: 250303 SEPA1",
          "Ref1: 250303 SEPA1"},
         {"labels never join lines", "Název účtu:", "Nazev\nuctu: X", "Nazev\nuctu: X"},
+        {"a speck stuck to its front", "Měna", "Číslo účtu 1020304057    -Měna CZK",
+         "Číslo účtu 1020304057     Měna CZK"},
+        {"a word joined by a hyphen keeps it", "Měna", "Cizí-Měna CZK", "Cizí-Měna CZK"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,6 +71,8 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"Zpráva \"citát\" a 'x'", "Zpráva \"citát\" a 'x'"},
         {"Počáteční zůstatek:   ‘   125 430,50 «", "Počáteční zůstatek:       125 430,50  "},
         {"~ Rok/č. výpisu: 2024/1 „", "  Rok/č. výpisu: 2024/1  "},
+        {"Počáteční zůstatek:   \"12 450,80 EUR", "Počáteční zůstatek:    12 450,80 EUR"},
+        {"Zpráva \"12 kusů\" a „3,5", "Zpráva \"12 kusů\" a „3,5"},
         {"7 31.12.2024      Připsaný úrok", "  31.12.2024      Připsaný úrok"},
         {"i        16. 12. 2024 Vklad", "         16. 12. 2024 Vklad"},
         {"2. 3. 2025 Platba\n1 234,00 x\nA 12.3.20256",
