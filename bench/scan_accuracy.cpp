@@ -374,7 +374,7 @@ EditorCheck check_editor(const Fixture& fixture, const fs::path& scan) {
             return std::find(reading.missing_fields.begin(), reading.missing_fields.end(), key) !=
                    reading.missing_fields.end();
         };
-        const vyp::StatementDoubts doubts = vyp::find_statement_doubts(
+        const vyp::StatementDoubts doubts = vyp::editor::editor_doubts(
             reading.statement, places.transactions, !missing("opening_balance"));
         const auto marked = [&](std::optional<std::size_t> transaction, std::string_view key) {
             return vyp::names_field(doubts.fields, transaction, key) ||

@@ -179,6 +179,14 @@ std::string loaded_status(const Statement& statement, std::string_view body) {
     return text;
 }
 
+StatementDoubts editor_doubts(const Statement& statement,
+                              const std::vector<TransactionEvidence>& evidence,
+                              bool opening_known) {
+    StatementDoubts doubts = find_statement_doubts(statement, evidence, opening_known);
+    add_related_doubts(statement, doubts.fields);
+    return doubts;
+}
+
 ReadingPlaces places_of(const EditorReading& reading) {
     ReadingPlaces places;
     if (reading.ocr) {

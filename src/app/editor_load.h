@@ -10,6 +10,7 @@
 #include "core/ocr.h"
 #include "core/ocr_evidence.h"
 #include "core/statement.h"
+#include "core/statement_doubts.h"
 #include "layouts/registry.h"
 
 // How the OCR correction editor reads its PDF, free of any widget: the text the PDF carries
@@ -81,6 +82,11 @@ struct ReadingPlaces {
     std::vector<FieldEvidence> header;
 };
 ReadingPlaces places_of(const EditorReading& reading);
+
+// The fields the editor marks on `statement` as it stands: those of find_statement_doubts,
+// with the doubts that follow from them (add_related_doubts).
+StatementDoubts editor_doubts(const Statement& statement,
+                              const std::vector<TransactionEvidence>& evidence, bool opening_known);
 
 // The same text read again with the layout the user chose, leniently.
 EditorReading read_with_layout(const EditorReading& reading, Layout layout);

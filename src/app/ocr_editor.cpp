@@ -615,8 +615,7 @@ bool OcrEditor::check_statement() {
     }
     // Marked again on every check: rows may have moved since the last one.
     const bool opening_known = !_is_missing("opening_balance");
-    doubts_ = find_statement_doubts(*statement_, places_.transactions, opening_known);
-    add_related_doubts(*statement_, doubts_.fields);
+    doubts_ = editor::editor_doubts(*statement_, places_.transactions, opening_known);
     explaining_.reset();
     if (!header_error) {
         explaining_ = amount_explaining_totals(*statement_, doubts_);

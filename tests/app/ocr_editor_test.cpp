@@ -246,6 +246,20 @@ class OcrEditorTest : public QObject {
         QVERIFY(table->topLevelItem(1)->toolTip(9).isEmpty());
     }
 
+    // An identifier that mixes letters and digits is marked wherever OCR may have read an O
+    // for a 0; a row numbered by its place is not.
+    void identifiers_that_mix_letters_and_digits_are_marked() {
+        OcrEditor* editor = open_editor(test::fixture_text("ucb/leden-2025.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QTreeWidget* table = transaction_table(editor);
+        constexpr int identifier_column = 11;
+        QCOMPARE(table->headerItem()->text(identifier_column), QStringLiteral("Identifikace"));
+        QCOMPARE(table->topLevelItem(0)->text(identifier_column), QStringLiteral("SEPA00017ABC"));
+        QVERIFY(
+            table->topLevelItem(0)->toolTip(identifier_column).contains(QStringLiteral("O s 0")));
+        QVERIFY(table->topLevelItem(1)->toolTip(identifier_column).isEmpty());
+    }
+
     void a_load_that_fails_leaves_only_reload_and_close() {
         OcrEditor* editor = open_editor("Nic, co by připomínalo výpis.\n");
         QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
