@@ -17,11 +17,12 @@ const std::string FLEX = "(" + std::string(FLEX_MONEY_RE) + ")";
 // d.m.yyyy without white space inside; day, month and year groups.
 const std::string COMPACT_DATE = "([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})";
 
-// Prefixes of trimmed detail lines that are page furniture, compared case-sensitively;
-// the OCR page marker is one, so it never joins a message.
 constexpr std::string_view OCR_PAGE_MARKER_START = "--- OCR STRANA";
 // The last line of the page footer.
 constexpr std::string_view FOOTER_END = "vložka 2704";
+
+// Prefixes of trimmed detail lines that are page furniture, compared case-sensitively;
+// the OCR page marker is one, so it never joins a message.
 const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
     "Číslo účtu:",
     "Spisová značka:",
