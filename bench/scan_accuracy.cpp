@@ -4,6 +4,8 @@
 // is exact, refused by a check (a ConversionError or any other failure), flagged (a
 // statement came out whose fields differ from the expected ones, and a wrong one is among
 // the fields the conversion names to check) or silently different (the same, without).
+// The wrong numbers that came out without being named, flagged statements included, are
+// listed apart.
 //
 //   <build>/bench/scan_accuracy [--seeds N] [--level office|poor|fax] [--layout BANK]
 //                               [--keep DIR] [--verbose] [--editor]
@@ -92,6 +94,9 @@ struct Reading {
     std::optional<std::string> refusal{};  // the failure's message
     std::vector<Difference> differences{};
     bool flagged = false;  // it came with a wrong field among those named to check
+    // The wrong number fields it came with that are not named to check: a flagged
+    // statement may still have some.
+    std::vector<Difference> unnamed_numbers{};
     // With --editor, for a reading that is not exact: how the editor opened the scan.
     std::optional<EditorCheck> editor{};
 };
@@ -427,11 +432,17 @@ Reading read_scan(const Fixture& fixture, const std::string& level, int seed, co
         reading.differences = compare(fixture.expected, got.statement);
         // Flagged only where a field named to check is one that is wrong: the fixtures' own
         // account numbers fail their checksum, which flags most statements for nothing.
-        reading.flagged = std::any_of(reading.differences.begin(), reading.differences.end(),
-                                      [&](const Difference& d) {
-                                          const auto [transaction, key] = split_field(d.field);
-                                          return vyp::names_field(got.doubtful, transaction, key);
-                                      });
+        const auto named = [&](const Difference& d) {
+            const auto [transaction, key] = split_field(d.field);
+            return vyp::names_field(got.doubtful, transaction, key);
+        };
+        reading.flagged =
+            std::any_of(reading.differences.begin(), reading.differences.end(), named);
+        for (const Difference& d : reading.differences) {
+            if (d.number && !named(d)) {
+                reading.unnamed_numbers.push_back(d);
+            }
+        }
     } catch (...) {
         reading.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         reading.refusal = failure_text(std::current_exception());
@@ -571,6 +582,26 @@ void print_refusals(const std::vector<Reading>& readings) {
         std::cout << "\nRefusals, " << level << " (first line, # for numbers):\n";
         for (const auto& [negative_count, message] : order) {
             std::cout << std::setw(5) << -negative_count << "  " << message << "\n";
+        }
+    }
+}
+
+// Per level, the wrong numbers of statements that came out without being named to check,
+// flagged statements included, and each of them.
+void print_unnamed_numbers(const std::vector<Reading>& readings) {
+    std::cout << "\nWrong numbers not named to check (statements that came out)\n";
+    for (const std::string& level : kLevels) {
+        std::size_t count = 0;
+        for (const Reading& reading : readings) {
+            count += reading.level == level ? reading.unnamed_numbers.size() : 0;
+        }
+        std::cout << std::left << std::setw(8) << level << std::right << std::setw(5) << count
+                  << "\n";
+    }
+    for (const Reading& reading : readings) {
+        for (const Difference& d : reading.unnamed_numbers) {
+            std::cout << "    " << reading.level << " " << reading.layout << "/" << reading.fixture
+                      << " " << d.field << ": " << d.expected << " → " << d.got << "\n";
         }
     }
 }
@@ -736,6 +767,7 @@ int main(int argc, char** argv) {
     print_table(readings);
     print_fields(readings);
     print_refusals(readings);
+    print_unnamed_numbers(readings);
     if (options->editor) {
         print_editor(readings, options->verbose);
     }
