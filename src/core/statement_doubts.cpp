@@ -1,6 +1,7 @@
 #include "core/statement_doubts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -142,6 +143,8 @@ std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& stateme
 }
 
 void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields) {
+    static constexpr std::array<std::string_view, 3> SYMBOLS = {
+        "variable_symbol", "constant_symbol", "specific_symbol"};
     std::vector<DoubtfulField> related = confusable_identifier_doubts(statement);
     for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
         const Transaction& t = statement.transactions[i];
@@ -149,6 +152,16 @@ void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& 
             related.push_back({i, "value_date",
                                "Datum valuty zní stejně jako sporné datum zaúčtování: ověřte "
                                "obě podle stránky PDF."});
+        }
+        // A symbol misread, lost or read from a speck moves the others into its column (a
+        // lost "-" of an empty one): one doubtful symbol puts every symbol of its row in doubt.
+        if (std::any_of(SYMBOLS.begin(), SYMBOLS.end(),
+                        [&](std::string_view key) { return names_field(fields, i, key); })) {
+            for (const std::string_view key : SYMBOLS) {
+                related.push_back({i, std::string(key),
+                                   "Jiný symbol řádku je sporný a symboly se mohly posunout do "
+                                   "jiného sloupce: ověřte všechny podle stránky PDF."});
+            }
         }
     }
     merge_doubtful_fields(fields, related);

@@ -62,9 +62,10 @@ StatementDoubts running_balance_doubts(const Statement& statement, bool opening_
 std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& statement);
 
 // Adds to `fields` (the doubtful fields of an OCR statement) what follows from them or what
-// no further reading settles: the identifiers of confusable_identifier_doubts, and a value
-// date that reads the same as a doubtful date of its row (a misread "0" of the font is
-// misread alike in both).
+// no further reading settles: the identifiers of confusable_identifier_doubts, a value date
+// that reads the same as a doubtful date of its row (a misread "0" of the font is misread
+// alike in both), and every symbol of a row one of whose symbols is doubtful (one misread
+// or lost symbol shifts the others into its column).
 void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields);
 
 // Dates a lenient reading could not read, the running balance doubts, the words that OCR

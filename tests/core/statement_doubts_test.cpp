@@ -203,6 +203,22 @@ TEST(StatementDoubts, AValueDateReadLikeADoubtfulDateIsInDoubtToo) {
                   {0, "date"}, {0, "value_date"}, {1, "identifier"}, {2, "date"}}));
 }
 
+TEST(StatementDoubts, OneDoubtfulSymbolPutsEverySymbolOfItsRowInDoubt) {
+    // A lost "-" of an empty constant symbol moved the specific symbol into its column.
+    std::vector<Transaction> rows = {movement("1"), movement("2")};
+    rows[0].variable_symbol = "8501011234";
+    rows[0].specific_symbol = "1148";
+    rows[1].variable_symbol = "12";
+    const Statement s = statement_of("100", rows, {"1", "2"});
+    std::vector<DoubtfulField> fields = {
+        {0, "specific_symbol", "OCR si čtením symbolu není jisté."}};
+    add_related_doubts(s, fields);
+    EXPECT_EQ(fields_of({.fields = fields, .proposals = {}}),
+              (std::vector<std::pair<std::size_t, std::string>>{
+                  {0, "specific_symbol"}, {0, "variable_symbol"}, {0, "constant_symbol"}}));
+    EXPECT_EQ(fields[0].reason, "OCR si čtením symbolu není jisté.");  // its own reason stays
+}
+
 TEST(AmountExplainingTotals, FindsTheOneRowThatExplainsEveryDifference) {
     struct Case {
         const char* name;
