@@ -88,11 +88,6 @@ constexpr int SAME_MOVEMENT_WEIGHT = 4;
 using FieldMask = unsigned;
 constexpr FieldMask IDENTIFIER_BIT = 1U << TRANSACTION_FIELD_COUNT;
 
-// Whether a layout made the identifier up from the row's place, having found no reference.
-bool made_from_place(const Transaction& t, std::size_t index) {
-    return t.identifier == std::to_string(index + 1);
-}
-
 // Whether a reading found a reference for the row: an identifier that is neither the row's
 // place nor a number short enough to be the place it had in a reading that lost or split
 // rows around it.
@@ -129,6 +124,10 @@ std::pair<FieldMask, int> agreeing_fields(const Transaction& t, std::size_t inde
 }
 
 }  // namespace
+
+bool made_from_place(const Transaction& t, std::size_t index) {
+    return t.identifier == std::to_string(index + 1);
+}
 
 ReadingAgreement compare_with_other_readings(const Statement& statement,
                                              const std::vector<OtherReading>& others) {

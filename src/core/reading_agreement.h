@@ -29,6 +29,10 @@ struct ReadingAgreement {
     std::size_t transactions_found = 0;  // transactions that some other reading has too
 };
 
+// Whether a layout made the identifier of the transaction at `index` up from its place
+// ("3" for the third row), having found no reference of its own.
+bool made_from_place(const Transaction& t, std::size_t index);
+
 // Compares `statement` field by field with `others`. A transaction of another reading is
 // taken for the same movement when enough of its numbers agree (the amount weighs most),
 // so a reading that lost or misread a row does not shift the rows after it.

@@ -47,8 +47,9 @@ bool same_numbers(const Statement& a, const Statement& b) {
     };
     std::size_t position = 0;
     const auto same_identifier = [&](const Transaction& x, const Transaction& y) {
-        const std::string by_place = std::to_string(++position);
-        return x.identifier == y.identifier || x.identifier == by_place || y.identifier == by_place;
+        const std::size_t index = position++;
+        return x.identifier == y.identifier || made_from_place(x, index) ||
+               made_from_place(y, index);
     };
     return header(a) == header(b) &&
            std::equal(a.transactions.begin(), a.transactions.end(), b.transactions.begin(),
