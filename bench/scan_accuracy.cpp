@@ -380,7 +380,7 @@ EditorCheck check_editor(const Fixture& fixture, const fs::path& scan) {
                    reading.missing_fields.end();
         };
         const vyp::StatementDoubts doubts = vyp::editor::editor_doubts(
-            reading.statement, places.transactions, !missing("opening_balance"));
+            reading.statement, places.transactions, !missing("opening_balance"), reading.doubtful);
         const auto marked = [&](std::optional<std::size_t> transaction, std::string_view key) {
             return vyp::names_field(doubts.fields, transaction, key) ||
                    (!transaction && missing(key));

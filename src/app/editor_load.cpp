@@ -33,9 +33,9 @@ struct ReadText {
     std::optional<OcrText> ocr;  // none: the text layer
 };
 
-ReadText ocr_text(const std::filesystem::path& pdf, const TextReaders& readers) {
+// The OCR text of `ocr` as the editor reads it.
+ReadText ocr_text(OcrText ocr) {
     static const std::vector<std::string_view> labels = all_ocr_labels();
-    OcrText ocr = readers.ocr(pdf);
     std::string text = tidy_ocr_text(ocr.text, labels);
     return {std::move(text), std::move(ocr)};
 }
@@ -62,6 +62,26 @@ EditorReading strict_reading(const std::filesystem::path& pdf, ReadText read,
     const OcrTextReading recognised_text(read.ocr.has_value());
     Statement statement = parse_statement_text(pdf, read.text, false);
     return reading_of(pdf, std::move(read), std::move(statement), password);
+}
+
+// The editor's reading of the statement the conversion took from a scan. Of the doubts the
+// comparison of readings named, it keeps those the editor does not find in the statement
+// itself: these it finds again as the user works on the statement.
+EditorReading chosen_reading(const std::filesystem::path& pdf, StatementReading chosen,
+                             std::string_view password) {
+    EditorReading reading;
+    reading.statement = std::move(chosen.statement);
+    reading.text = chosen.ocr->text;
+    reading.page_count = page_count_of(pdf, reading.text, password);
+    reading.layout = detect_layout(reading.text);
+    reading.ocr = std::move(chosen.ocr);
+    const std::vector<DoubtfulField> found =
+        editor_doubts(reading.statement, places_of(reading).transactions, true).fields;
+    std::erase_if(chosen.doubtful, [&](const DoubtfulField& doubt) {
+        return names_field(found, doubt.transaction, doubt.field);
+    });
+    reading.doubtful = std::move(chosen.doubtful);
+    return reading;
 }
 
 // The lenient reading of a text whose strict reading failed with `failure`; none when no
@@ -96,13 +116,18 @@ std::string message_of(const std::exception_ptr& failure) {
 TextReaders pdf_text_readers(const std::string& password) {
     return {
         [password](const std::filesystem::path& pdf) { return extract_pdf_text(pdf, password); },
-        [password](const std::filesystem::path& pdf) {
-            return _read_pdf_ocr(pdf, bundle_folder(), OcrLimits{}, password);
+        [password](const std::filesystem::path& pdf, const OcrReading& reading,
+                   const OcrLimits& limits) {
+            return _read_pdf_ocr(pdf, bundle_folder(), limits, password, reading);
         }};
 }
 
 OcrReader ocr_reader_of_text(TextReader text) {
-    return [text = std::move(text)](const std::filesystem::path& pdf) {
+    return [text = std::move(text)](const std::filesystem::path& pdf, const OcrReading& reading,
+                                    const OcrLimits&) {
+        if (reading != FIRST_OCR_READING) {
+            throw ConversionError("Pevně daný text se znovu nečte.");
+        }
         return OcrText{.text = text(pdf), .pages = {}};
     };
 }
@@ -132,7 +157,24 @@ EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders
     std::optional<ReadText> recognised;
     std::exception_ptr ocr_failure;
     try {
-        recognised = ocr_text(pdf, readers);
+        std::optional<OcrText> first;
+        try {
+            StatementReading chosen =
+                choose_ocr_statement(pdf, [&](const OcrReading& which, const OcrLimits& limits) {
+                    OcrText read = readers.ocr(pdf, which, limits);
+                    if (!first) {
+                        first = read;
+                    }
+                    return read;
+                });
+            return chosen_reading(pdf, std::move(chosen), password);
+        } catch (const std::invalid_argument&) {
+            if (!first) {
+                // The OCR itself failed.
+                throw;
+            }
+        }
+        recognised = ocr_text(std::move(*first));
         EditorReading reading = strict_reading(pdf, *recognised, password);
         if (!statement_validation_errors(reading.statement).empty()) {
             // The strict reading takes a movement whose date OCR misread into digits for a
@@ -180,11 +222,27 @@ std::string loaded_status(const Statement& statement, std::string_view body) {
 }
 
 StatementDoubts editor_doubts(const Statement& statement,
-                              const std::vector<TransactionEvidence>& evidence,
-                              bool opening_known) {
+                              const std::vector<TransactionEvidence>& evidence, bool opening_known,
+                              const std::vector<DoubtfulField>& reading_doubts) {
     StatementDoubts doubts = find_statement_doubts(statement, evidence, opening_known);
+    merge_doubtful_fields(doubts.fields, reading_doubts);
     add_related_doubts(statement, doubts.fields);
     return doubts;
+}
+
+void settle_reading_doubts(std::vector<DoubtfulField>& doubts,
+                           std::optional<std::size_t> transaction, std::string_view key,
+                           bool removed) {
+    std::erase_if(doubts, [&](const DoubtfulField& doubt) {
+        return doubt.transaction == transaction && (key.empty() || doubt.field == key);
+    });
+    if (removed && transaction) {
+        for (DoubtfulField& doubt : doubts) {
+            if (doubt.transaction && *doubt.transaction > *transaction) {
+                --*doubt.transaction;
+            }
+        }
+    }
 }
 
 ReadingPlaces places_of(const EditorReading& reading) {
@@ -202,6 +260,8 @@ EditorReading read_with_layout(const EditorReading& reading, Layout layout) {
     LenientStatement lenient =
         read_statement_text_leniently(reading.statement.source, reading.text, layout);
     EditorReading again = reading;
+    // Another layout reads other fields: what the readings compared is no longer at hand.
+    again.doubtful.clear();
     lenient.statement.used_ocr = reading.statement.used_ocr;
     if (lenient.statement.used_ocr) {
         tidy_ocr_text_fields(lenient.statement);

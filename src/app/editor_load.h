@@ -20,18 +20,21 @@ namespace vyp::editor {
 // Gives the text of a PDF; throws ConversionError when it cannot.
 using TextReader = std::function<std::string(const std::filesystem::path&)>;
 
-// Gives the recognised text of a PDF and its words; throws ConversionError when it cannot.
-using OcrReader = std::function<OcrText(const std::filesystem::path&)>;
+// Gives the recognised text of a PDF and its words as one reading of the scan reads them,
+// within the limits given; throws ConversionError when it cannot.
+using OcrReader =
+    std::function<OcrText(const std::filesystem::path&, const OcrReading&, const OcrLimits&)>;
 
 // The two ways to a PDF's text; tests put fixed texts or recorders in their place.
 struct TextReaders {
     TextReader text_layer;  // the text layer, as the conversion reads it
     OcrReader ocr;          // the recognised pages, each after its marker line
 };
-// extract_pdf_text and the first OCR reading of the conversion, opening a locked PDF with
+// extract_pdf_text and the OCR readings of the conversion, opening a locked PDF with
 // `password`.
 TextReaders pdf_text_readers(const std::string& password = {});
-// An OCR reader from a reader of text alone (tests): the text without words.
+// An OCR reader from a reader of text alone (tests): the text without words, as the first
+// reading; a fixed text has no further readings.
 OcrReader ocr_reader_of_text(TextReader text);
 
 enum class ReadingOrder {
@@ -53,9 +56,16 @@ struct EditorReading {
     std::vector<std::string> missing_fields;
     std::string failure;
     std::optional<OcrText> ocr;  // the words of an OCR reading
+    // What comparing the readings of the scan named to check beyond what the editor finds
+    // in the statement itself (fields no other reading read alike, a reference lost): kept
+    // until the user changes the field or its transaction (see settle_reading_doubts).
+    std::vector<DoubtfulField> doubtful;
 };
 
-// Reads the statement in the given order, without the totals check. A PDF that cannot be
+// Reads the statement in the given order, without the totals check. OCR takes the reading
+// the conversion takes (see choose_ocr_statement) with what it names to check; when no
+// reading of the scan makes a statement whose totals agree, the first reading is read as
+// follows. A PDF that cannot be
 // opened at all (PdfUnreadable) is not recognised by OCR either: that failure is thrown as
 // it is. When no text makes a statement, the text layer and then the OCR text are read
 // leniently (read_statement_text_leniently), so that the user completes what is missing;
@@ -83,10 +93,20 @@ struct ReadingPlaces {
 };
 ReadingPlaces places_of(const EditorReading& reading);
 
-// The fields the editor marks on `statement` as it stands: those of find_statement_doubts,
-// with the doubts that follow from them (add_related_doubts).
+// The fields the editor marks on `statement` as it stands: those of find_statement_doubts
+// and the reading's own (EditorReading::doubtful), with the doubts that follow from them
+// (add_related_doubts).
 StatementDoubts editor_doubts(const Statement& statement,
-                              const std::vector<TransactionEvidence>& evidence, bool opening_known);
+                              const std::vector<TransactionEvidence>& evidence, bool opening_known,
+                              const std::vector<DoubtfulField>& reading_doubts = {});
+
+// The reading's doubts once the user has changed a field (a header field when `transaction`
+// is none) or, with an empty `key`, the whole transaction: the doubts of what was changed
+// are settled. `removed` tells that the transaction was deleted: the doubts of the
+// transactions after it move up with them.
+void settle_reading_doubts(std::vector<DoubtfulField>& doubts,
+                           std::optional<std::size_t> transaction, std::string_view key = {},
+                           bool removed = false);
 
 // The same text read again with the layout the user chose, leniently.
 EditorReading read_with_layout(const EditorReading& reading, Layout layout);

@@ -432,6 +432,7 @@ void OcrEditor::_start_load(editor::ReadingOrder order) {
     reading_.reset();
     places_ = {};
     missing_fields_.clear();
+    reading_doubts_.clear();
     doubts_ = {};
     explaining_.reset();
     page_view_->clear_place();
@@ -476,6 +477,7 @@ void OcrEditor::_take_reading(editor::EditorReading reading, editor::ReadingPlac
     page_count_ = reading.page_count;
     places_ = std::move(places);
     missing_fields_ = reading.missing_fields;
+    reading_doubts_ = reading.doubtful;
     edited_ = false;
     layout_choice_->setCurrentIndex(layout_choice_->findData(static_cast<int>(reading.layout)));
     reading_ = std::move(reading);
@@ -568,7 +570,11 @@ void OcrEditor::_apply_header_fields() {
             missing_fields_.erase(missing);
             continue;
         }
+        const bool changed = text != editor::header_field_text(*statement_, field.key);
         editor::apply_header_field(*statement_, field.key, text);
+        if (changed) {
+            editor::settle_reading_doubts(reading_doubts_, std::nullopt, field.key);
+        }
     }
 }
 
@@ -615,7 +621,8 @@ bool OcrEditor::check_statement() {
     }
     // Marked again on every check: rows may have moved since the last one.
     const bool opening_known = !_is_missing("opening_balance");
-    doubts_ = editor::editor_doubts(*statement_, places_.transactions, opening_known);
+    doubts_ =
+        editor::editor_doubts(*statement_, places_.transactions, opening_known, reading_doubts_);
     explaining_.reset();
     if (!header_error) {
         explaining_ = amount_explaining_totals(*statement_, doubts_);
@@ -723,6 +730,7 @@ void OcrEditor::_apply_proposal() {
     if (proposal->transaction < places_.transactions.size()) {
         places_.transactions[proposal->transaction].amount_confidence.reset();
     }
+    editor::settle_reading_doubts(reading_doubts_, proposal->transaction, "amount");
     edited_ = true;
     _refresh_table(proposal->transaction);
     check_statement();
@@ -888,6 +896,7 @@ void OcrEditor::_delete_selected_transaction() {
         places_.transactions.erase(places_.transactions.begin() +
                                    static_cast<std::ptrdiff_t>(*position));
     }
+    editor::settle_reading_doubts(reading_doubts_, *position, {}, true);
     edited_ = true;
     std::optional<std::size_t> select;
     if (!transactions.empty()) {
@@ -924,6 +933,7 @@ void OcrEditor::_transaction_saved(const Transaction& transaction,
             place.date_confidence.reset();
             place.symbol_confidence.reset();
         }
+        editor::settle_reading_doubts(reading_doubts_, *position);
     } else {
         transactions.push_back(transaction);
         select = transactions.size() - 1;

@@ -180,6 +180,9 @@ class OcrEditor : public QWidget {
     // where the header fields were read.
     editor::ReadingPlaces places_;
     std::vector<std::string> missing_fields_;
+    // What the comparison of the scan's readings named to check and the user has not
+    // changed yet (see editor::settle_reading_doubts).
+    std::vector<DoubtfulField> reading_doubts_;
     StatementDoubts doubts_;
     std::optional<AmountProposal> explaining_;
     bool edited_ = false;  // the user changed a transaction since the load

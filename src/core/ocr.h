@@ -55,6 +55,8 @@ std::vector<OcrWord> _parse_ocr_words(std::string_view tsv);
 struct OcrReading {
     int preparation = 0;
     int page_segmentation = OCR_PAGE_SEGMENTATION_MODE;
+
+    bool operator==(const OcrReading&) const = default;
 };
 inline constexpr OcrReading FIRST_OCR_READING{};
 

@@ -277,22 +277,29 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     std::rethrow_exception(first_failure);
 }
 
-namespace {
-
-StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::string_view password) {
+StatementReading choose_ocr_statement(const std::filesystem::path& pdf,
+                                      const OcrReadingReader& read) {
     using Clock = std::chrono::steady_clock;
     const OcrLimits limits;
     const Clock::time_point deadline = Clock::now() + limits.document_time;
-    const std::optional<std::filesystem::path> bundle = bundle_folder();
     return _choose_ocr_statement(
         pdf, {.read =
                   [&](const OcrReading& reading) {
                       OcrLimits left = limits;
                       left.document_time =
                           std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
-                      return _read_pdf_ocr(pdf, bundle, left, password, reading);
+                      return read(reading, left);
                   },
               .time_left = [&] { return Clock::now() < deadline; }});
+}
+
+namespace {
+
+StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::string_view password) {
+    const std::optional<std::filesystem::path> bundle = bundle_folder();
+    return choose_ocr_statement(pdf, [&](const OcrReading& reading, const OcrLimits& limits) {
+        return _read_pdf_ocr(pdf, bundle, limits, password, reading);
+    });
 }
 
 }  // namespace

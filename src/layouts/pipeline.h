@@ -46,6 +46,14 @@ struct OcrTextSource {
 StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                                        const OcrTextSource& source);
 
+// Reads one reading of a scan within the limits given (the time left of the document).
+using OcrReadingReader = std::function<OcrText(const OcrReading&, const OcrLimits&)>;
+
+// The OCR road of read_statement over the readings `read` gives, every reading within what
+// is left of one document's time (OcrLimits::document_time).
+StatementReading choose_ocr_statement(const std::filesystem::path& pdf,
+                                      const OcrReadingReader& read);
+
 // parse_statement with what the reading tells beyond the statement.
 StatementReading read_statement(const std::filesystem::path& pdf,
                                 std::string_view ocr_mode = OCR_AUTO,

@@ -517,6 +517,98 @@ class EditorFormatTest : public QObject {
                  std::size_t{3});
     }
 
+    // OCR opens the reading the conversion takes, with the fields the comparison of the
+    // scan's readings names; the first reading stands where no reading makes a statement.
+    void ocr_opens_the_reading_the_conversion_takes() {
+        const std::string right = test::fixture_text("csas/unor-2025.txt");
+        const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+            return text.replace(text.find(from), from.size(), to);
+        };
+        const std::string period = "Období: 1. 2. 2025 - 28. 2. 2025";
+        // Only the second reading reads the period; the third confirms every movement.
+        const std::vector<std::string> texts{
+            replaced(right, period, "Období- 1-2: 2025- 26- 2- 2025"), right,
+            replaced(right, period, "Období- 1312-2025- 28.2- 2025")};
+        std::size_t read = 0;
+        const TextReaders readers{
+            pdf_text_readers().text_layer,
+            [&](const std::filesystem::path&, const OcrReading&, const OcrLimits&) {
+                return OcrText{.text = texts.at(read++), .pages = {}};
+            }};
+        const std::filesystem::path scan = test::fixture_pdf("csob/oprava.scan.pdf");
+        const EditorReading reading = read_statement(scan, readers, ReadingOrder::OcrOnly);
+        QCOMPARE(read, texts.size());
+        QVERIFY(reading.statement.used_ocr);
+        QVERIFY(reading.missing_fields.empty());
+        QCOMPARE(q(reading.text), q(right));
+        QCOMPARE(reading.layout, Layout::CSAS);
+        QCOMPARE(reading.doubtful.size(), std::size_t{2});
+        QCOMPARE(q(reading.doubtful[0].field), QStringLiteral("period_start"));
+        QCOMPARE(q(reading.doubtful[1].reason),
+                 QStringLiteral("Konec období: žádné další čtení skenu nepřečetlo stejnou "
+                                "hodnotu."));
+        const StatementDoubts marked = editor_doubts(reading.statement, {}, true, reading.doubtful);
+        QVERIFY(names_field(marked.fields, std::nullopt, "period_end"));
+
+        // Read with another layout, the fields compared are gone.
+        QVERIFY(read_with_layout(reading, Layout::CSAS).doubtful.empty());
+
+        // No reading gives a statement: the first is read leniently, as without further ones.
+        read = 0;
+        const std::vector<std::string> broken{texts[0], texts[0], texts[0]};
+        const TextReaders unreadable{
+            pdf_text_readers().text_layer,
+            [&](const std::filesystem::path&, const OcrReading&, const OcrLimits&) {
+                return OcrText{.text = broken.at(read++), .pages = {}};
+            }};
+        const EditorReading lenient = read_statement(scan, unreadable, ReadingOrder::OcrOnly);
+        QCOMPARE(read, broken.size());
+        QVERIFY(lenient.doubtful.empty());
+        QVERIFY(!lenient.missing_fields.empty());
+        QCOMPARE(q(lenient.failure), QStringLiteral("V PDF chybí údaj: období"));
+    }
+
+    // The reading's doubts go with the fields the user changes and follow the rows.
+    void reading_doubts_are_settled_by_changes_data() {
+        QTest::addColumn<int>("transaction");  // -1: the header
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("a header field")
+            << -1 << "period_end" << false
+            << QStringList{"period_start", "1 amount", "1 date", "3 amount"};
+        QTest::newRow("a field of a row")
+            << 1 << "amount" << false
+            << QStringList{"period_start", "period_end", "1 date", "3 amount"};
+        QTest::newRow("a whole row")
+            << 1 << "" << false << QStringList{"period_start", "period_end", "3 amount"};
+        QTest::newRow("a row deleted")
+            << 1 << "" << true << QStringList{"period_start", "period_end", "2 amount"};
+        QTest::newRow("a row before the doubts deleted")
+            << 0 << "" << true
+            << QStringList{"period_start", "period_end", "0 amount", "0 date", "2 amount"};
+    }
+    void reading_doubts_are_settled_by_changes() {
+        QFETCH(int, transaction);
+        QFETCH(QString, key);
+        QFETCH(bool, removed);
+        const auto doubt = [](std::optional<std::size_t> row, std::string field) {
+            return DoubtfulField{.transaction = row, .field = std::move(field), .reason = "?"};
+        };
+        std::vector<DoubtfulField> doubts{doubt(std::nullopt, "period_start"),
+                                          doubt(std::nullopt, "period_end"), doubt(1, "amount"),
+                                          doubt(1, "date"), doubt(3, "amount")};
+        settle_reading_doubts(
+            doubts, transaction < 0 ? std::nullopt : std::optional<std::size_t>(transaction),
+            key.toStdString(), removed);
+        QStringList left;
+        for (const DoubtfulField& d : doubts) {
+            left << (d.transaction ? QString::number(*d.transaction) + " " : QString()) +
+                        q(d.field);
+        }
+        QTEST(left, "left");
+    }
+
     void pdf_pages_are_counted() {
         QCOMPARE(pdf_page_count(test::fixture_pdf("csob/leden-2024.pdf")),
                  std::optional<std::size_t>(2));
