@@ -385,6 +385,10 @@ EditorCheck check_editor(const Fixture& fixture, const fs::path& scan) {
             return vyp::names_field(doubts.fields, transaction, key) ||
                    (!transaction && missing(key));
         };
+        // A movement OCR joined to the row above is pointed out by the text it hid in.
+        const bool hidden_movement_marked = std::any_of(
+            doubts.fields.begin(), doubts.fields.end(),
+            [](const auto& doubt) { return doubt.reason == vyp::HIDDEN_MOVEMENT_REASON; });
         check.opened = true;
         for (const Difference& d : compare(fixture.expected, reading.statement)) {
             const auto [transaction, key] = split_field(d.field);
@@ -396,6 +400,8 @@ EditorCheck check_editor(const Fixture& fixture, const fs::path& scan) {
                 is_marked = marked(std::nullopt, "account");
             } else if (key == "value_date") {
                 is_marked = marked(transaction, "date");
+            } else if (key == "lost_transaction" || key == "transactions") {
+                is_marked = hidden_movement_marked;
             }
             if (!is_marked) {
                 check.unmarked.push_back(d);

@@ -226,6 +226,7 @@ StatementDoubts editor_doubts(const Statement& statement,
                               const std::vector<DoubtfulField>& reading_doubts) {
     StatementDoubts doubts = find_statement_doubts(statement, evidence, opening_known);
     merge_doubtful_fields(doubts.fields, reading_doubts);
+    merge_doubtful_fields(doubts.fields, text_field_doubts(statement));
     add_related_doubts(statement, doubts.fields);
     return doubts;
 }

@@ -93,9 +93,9 @@ struct ReadingPlaces {
 };
 ReadingPlaces places_of(const EditorReading& reading);
 
-// The fields the editor marks on `statement` as it stands: those of find_statement_doubts
-// and the reading's own (EditorReading::doubtful), with the doubts that follow from them
-// (add_related_doubts).
+// The fields the editor marks on `statement` as it stands: those of find_statement_doubts,
+// the reading's own (EditorReading::doubtful) and the text fields OCR added to
+// (text_field_doubts), with the doubts that follow from them (add_related_doubts).
 StatementDoubts editor_doubts(const Statement& statement,
                               const std::vector<TransactionEvidence>& evidence, bool opening_known,
                               const std::vector<DoubtfulField>& reading_doubts = {});

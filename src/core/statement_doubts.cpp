@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/regex.h"
+#include "core/text.h"
 #include "core/totals.h"
 
 namespace vyp {
@@ -136,6 +138,70 @@ std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& stateme
                                   "Identifikace míchá písmena s číslicemi a OCR v ní snadno "
                                   "zamění O s 0 nebo I s 1: ověřte ji podle stránky PDF."});
                 break;
+            }
+        }
+    }
+    return fields;
+}
+
+namespace {
+
+// The reason for a text field with something OCR added to it; none for a clean one.
+std::optional<std::string> text_doubt(std::string_view text) {
+    // A token of no letter or digit. A percent sign or a mask of asterisks is printed as
+    // it is; a dash, slash, ampersand or plus joins words within a text, at neither end.
+    static const Regex symbols_only(R"((?<!\S)[^\s\p{L}\p{N}]+(?!\S))");
+    static const Regex printed(R"(%|\*+)");
+    static const Regex joining(R"([-–—/&+])");
+    // A date with its year and an amount with two decimals, each standing on its own.
+    static const Regex movement_date(
+        R"((?<![\d.,])\d{1,2} ?[.,] ?\d{1,2} ?[.,] ?(?:19|20)\d\d(?!\d))");
+    static const Regex movement_amount(R"((?<![\d,.])\d{1,3}(?:[ .]\d{3})*,\d\d(?![\d,]))");
+    static const Regex footer(
+        R"(obchodním rejstříku|rejstříku vedeném|vložka \d|I[ČC][Oo0]/Identifica)",
+        Regex::Caseless);
+    const std::string_view trimmed = trim(text);
+    std::vector<std::string> noise;
+    for (const Regex::Match& m : symbols_only.find_all(trimmed)) {
+        const bool at_an_end = m.start() == 0 || m.end() == trimmed.size();
+        if (!printed.fullmatch(m.view()) && (at_an_end || !joining.fullmatch(m.view()))) {
+            noise.push_back(m.str());
+        }
+    }
+    if (!noise.empty()) {
+        std::string listed;
+        for (const std::string& n : noise) {
+            listed += (listed.empty() ? "„" : "“, „") + n;
+        }
+        return "OCR v textu přečetlo osamocené znaky " + listed +
+               "“, nejspíš šum skenu: ověřte text podle stránky PDF.";
+    }
+    if (movement_date.contains(trimmed) && movement_amount.contains(trimmed)) {
+        return std::string(HIDDEN_MOVEMENT_REASON);
+    }
+    if (footer.contains(trimmed)) {
+        return "V textu je nejspíš zápatí stránky výpisu: ověřte text podle stránky PDF.";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<DoubtfulField> text_field_doubts(const Statement& statement) {
+    std::vector<DoubtfulField> fields;
+    if (!statement.used_ocr) {
+        return fields;
+    }
+    if (std::optional<std::string> reason = text_doubt(statement.owner)) {
+        fields.push_back({std::nullopt, "owner", std::move(*reason)});
+    }
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        const Transaction& t = statement.transactions[i];
+        const std::pair<const std::string*, std::string_view> texts[] = {
+            {&t.label, "label"}, {&t.counterparty, "counterparty"}, {&t.message, "message"}};
+        for (const auto& [text, key] : texts) {
+            if (std::optional<std::string> reason = text_doubt(*text)) {
+                fields.push_back({i, std::string(key), std::move(*reason)});
             }
         }
     }

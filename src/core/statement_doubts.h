@@ -61,6 +61,19 @@ StatementDoubts running_balance_doubts(const Statement& statement, bool opening_
 // check on the page. Identifiers of digits alone, or of letters alone, are left out.
 std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& statement);
 
+// Why text_field_doubts names a field whose text holds the date and amount of a movement.
+inline constexpr std::string_view HIDDEN_MOVEMENT_REASON =
+    "V textu je datum a částka: OCR k němu nejspíš připojilo další pohyb nebo jeho část. "
+    "Ověřte podle stránky PDF, zda transakce nechybí.";
+
+// The text fields of an OCR statement (the owner, and the label, counterparty and message
+// of each transaction) that show what OCR added to them: characters standing alone that
+// are no word (specks of the scan read as "=", "|-" or a dash at an end of the field), the
+// date and amount of a movement (a start line OCR joined to the row above: the movement
+// itself is missing then), or a bank's page footer (its register entry, "IČO/"). None for
+// a text layer.
+std::vector<DoubtfulField> text_field_doubts(const Statement& statement);
+
 // Adds to `fields` (the doubtful fields of an OCR statement) what follows from them or what
 // no further reading settles: the identifiers of confusable_identifier_doubts, a value date
 // that reads the same as a doubtful date of its row (a misread "0" of the font is misread

@@ -260,6 +260,35 @@ class OcrEditorTest : public QObject {
         QVERIFY(table->topLevelItem(1)->toolTip(identifier_column).isEmpty());
     }
 
+    // A speck read as "=" at the end of a message.
+    void text_that_ocr_added_to_is_marked() {
+        std::string text = test::fixture_text("ucb/leden-2025.txt");
+        const std::string message = "Popis: Fond oprav leden";
+        text.replace(text.find(message), message.size(), message + " =");
+        OcrEditor* editor = open_editor(text);
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QTreeWidget* table = transaction_table(editor);
+        int message_column = -1;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            if (table->headerItem()->text(c) == QStringLiteral("Zpráva")) {
+                message_column = c;
+            }
+        }
+        QVERIFY(message_column >= 0);
+        int marked = 0;
+        for (int row = 0; row < table->topLevelItemCount(); ++row) {
+            const QString tip = table->topLevelItem(row)->toolTip(message_column);
+            if (!tip.isEmpty()) {
+                ++marked;
+                QCOMPARE(table->topLevelItem(row)->text(message_column),
+                         QStringLiteral("Fond oprav leden ="));
+                QVERIFY2(tip.startsWith(QStringLiteral("OCR v textu přečetlo osamocené znaky „=“")),
+                         qPrintable(tip));
+            }
+        }
+        QCOMPARE(marked, 1);
+    }
+
     void a_load_that_fails_leaves_only_reload_and_close() {
         OcrEditor* editor = open_editor("Nic, co by připomínalo výpis.\n");
         QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);

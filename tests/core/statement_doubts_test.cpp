@@ -187,6 +187,69 @@ TEST(StatementDoubts, MarksIdentifiersWhereOcrConfusesLettersAndDigits) {
     }
 }
 
+TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
+    const std::string specks =
+        "OCR v textu přečetlo osamocené znaky „|-“, nejspíš šum skenu: ověřte text podle stránky "
+        "PDF.";
+    const std::string footer =
+        "V textu je nejspíš zápatí stránky výpisu: ověřte text podle stránky PDF.";
+    struct Case {
+        const char* text;
+        std::string reason;  // empty: not doubtful
+    };
+    const Case cases[] = {
+        {"Vklad hotovosti v pokladně |-", specks},
+        {"- vedení účetnictví leden 2025",
+         "OCR v textu přečetlo osamocené znaky „-“, nejspíš "
+         "šum skenu: ověřte text podle stránky PDF."},
+        {"ČEZ Prodej, a.s. ae ye =",
+         "OCR v textu přečetlo osamocené znaky „=“, nejspíš šum "
+         "skenu: ověřte text podle stránky PDF."},
+        {"ROHLIK.CZ «- Nákup",
+         "OCR v textu přečetlo osamocené znaky „«-“, nejspíš šum skenu: "
+         "ověřte text podle stránky PDF."},
+        {"FV 250301 materiál 5, 3, 2025 Trvalý příkaz -18 590,00 REALITY CENTRUM s.r.o.",
+         std::string(HIDDEN_MOVEMENT_REASON)},
+        {"Faktura 2023-145.03.01. Odchozí úhrada 1.3.2024 -4 318,40",
+         std::string(HIDDEN_MOVEMENT_REASON)},
+        {"zapsaná v obchodním rejstříku u Městského soudu v Praze, oddíl B, vložka 1171", footer},
+        {"Platba za vzorky VS: 778 IČO/Identification number: 64948242", footer},
+        // What banks print themselves.
+        {"doprava materiálu Brno - Tišnov", ""},
+        {"Martin Horák - HORÁK SERVIS", ""},
+        {"Platba kartou 4125 **** **** 3318", ""},
+        {"Poplatky za březen 2025 Vedení účtu Business 350,00 Výpis poštou 100,00", ""},
+        {"Karta: 415512XXXXXX1234 Datum transakce 5.3.2025", ""},
+        {"Částka v původní měně 1 245,60 CZK", ""},
+        {"Poč. ur. sazba 0,01 % Kon. ur. sazba 0,01 %", ""},
+        {"Faktura 20250127 splatnost 25. 3.", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        Transaction t = movement("5");
+        t.message = c.text;
+        Statement s = statement_of("100", {movement("1"), t}, {"1", "5"});
+        s.used_ocr = true;
+        const std::vector<DoubtfulField> fields = text_field_doubts(s);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(fields.empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(fields.size(), 1U) << c.text;
+        EXPECT_EQ(fields[0], (DoubtfulField{1, "message", c.reason})) << c.text;
+        // A text layer prints what the bank wrote.
+        s.used_ocr = false;
+        EXPECT_TRUE(text_field_doubts(s).empty()) << c.text;
+    }
+    Statement owned = statement_of("100", {movement("1")}, {"1"});
+    owned.used_ocr = true;
+    owned.owner = "= NOVÁK TRADING s.r.o.";
+    const std::vector<DoubtfulField> fields = text_field_doubts(owned);
+    ASSERT_EQ(fields.size(), 1U);
+    EXPECT_EQ(fields[0].transaction, std::nullopt);
+    EXPECT_EQ(fields[0].field, "owner");
+}
+
 TEST(StatementDoubts, AValueDateReadLikeADoubtfulDateIsInDoubtToo) {
     std::vector<Transaction> rows = {movement("1"), movement("2"), movement("3")};
     for (Transaction& t : rows) {
