@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 #include "app/editor_format.h"
 #include "core/errors.h"
@@ -103,12 +105,60 @@ std::optional<EditorReading> lenient_reading(const std::filesystem::path& pdf, R
     }
 }
 
+// One reading of a scan as the editor reads it when no reading makes a statement whose
+// totals agree: strictly, or leniently when the strict reading fails (`failure` receives
+// that failure) or when only the lenient reading keeps a movement. None when nothing of
+// it can be read.
+std::optional<EditorReading> editor_ocr_reading(const std::filesystem::path& pdf, ReadText read,
+                                                std::string_view password,
+                                                std::exception_ptr& failure);
+
+// Whether the user has less to put right in `a` than in `b`: fewer header fields missing,
+// then fewer totals that disagree, then more transactions.
+bool less_to_put_right(const EditorReading& a, const EditorReading& b) {
+    const auto disagreeing_totals = [](const Statement& statement) {
+        try {
+            return statement_validation_errors(statement).size();
+        } catch (const ConversionError&) {
+            return std::size_t{3};  // sums beyond the range: nothing agrees
+        }
+    };
+    const auto key = [&](const EditorReading& r) {
+        return std::tuple(
+            r.missing_fields.size(), disagreeing_totals(r.statement),
+            std::numeric_limits<std::size_t>::max() - r.statement.transactions.size());
+    };
+    return key(a) < key(b);
+}
+
 std::string message_of(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
         return error.what();
     }
+}
+
+std::optional<EditorReading> editor_ocr_reading(const std::filesystem::path& pdf, ReadText read,
+                                                std::string_view password,
+                                                std::exception_ptr& failure) {
+    try {
+        EditorReading reading = strict_reading(pdf, read, password);
+        if (!statement_validation_errors(reading.statement).empty()) {
+            // The strict reading takes a movement whose date OCR misread into digits for a
+            // detail line of the one before; the lenient reading keeps it, without its date,
+            // so that the user sees the row instead of looking for it.
+            std::optional<EditorReading> kept = lenient_reading(pdf, std::move(read), {}, password);
+            if (kept && kept->missing_fields.empty() &&
+                kept->statement.transactions.size() > reading.statement.transactions.size()) {
+                return kept;
+            }
+        }
+        return reading;
+    } catch (const std::invalid_argument&) {
+        failure = std::current_exception();
+    }
+    return lenient_reading(pdf, std::move(read), message_of(failure), password);
 }
 
 }  // namespace
@@ -154,43 +204,40 @@ EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders
             }
         }
     }
-    std::optional<ReadText> recognised;
+    // Every reading's text, in the order read, for when no reading makes a statement whose
+    // totals agree.
+    std::vector<OcrText> readings;
     std::exception_ptr ocr_failure;
     try {
-        std::optional<OcrText> first;
-        try {
-            StatementReading chosen =
-                choose_ocr_statement(pdf, [&](const OcrReading& which, const OcrLimits& limits) {
-                    OcrText read = readers.ocr(pdf, which, limits);
-                    if (!first) {
-                        first = read;
-                    }
-                    return read;
-                });
-            return chosen_reading(pdf, std::move(chosen), password);
-        } catch (const std::invalid_argument&) {
-            if (!first) {
-                // The OCR itself failed.
-                throw;
-            }
-        }
-        recognised = ocr_text(std::move(*first));
-        EditorReading reading = strict_reading(pdf, *recognised, password);
-        if (!statement_validation_errors(reading.statement).empty()) {
-            // The strict reading takes a movement whose date OCR misread into digits for a
-            // detail line of the one before; the lenient reading keeps it, without its date,
-            // so that the user sees the row instead of looking for it. The text is not needed
-            // after this either way, so it moves instead of copying the scan's words again.
-            std::optional<EditorReading> kept =
-                lenient_reading(pdf, std::move(*recognised), {}, password);
-            if (kept && kept->missing_fields.empty() &&
-                kept->statement.transactions.size() > reading.statement.transactions.size()) {
-                return std::move(*kept);
-            }
-        }
-        return reading;
+        return chosen_reading(
+            pdf,
+            choose_ocr_statement(pdf,
+                                 [&](const OcrReading& which, const OcrLimits& limits) {
+                                     readings.push_back(readers.ocr(pdf, which, limits));
+                                     return readings.back();
+                                 }),
+            password);
     } catch (const std::invalid_argument&) {
-        ocr_failure = std::current_exception();
+        if (readings.empty()) {
+            // The OCR itself failed.
+            ocr_failure = std::current_exception();
+        }
+    }
+    std::optional<EditorReading> best_ocr;
+    for (OcrText& ocr : readings) {
+        std::exception_ptr failure;
+        std::optional<EditorReading> reading =
+            editor_ocr_reading(pdf, ocr_text(std::move(ocr)), password, failure);
+        if (!ocr_failure) {
+            // The first reading's failure stands for OCR's.
+            ocr_failure = failure;
+        }
+        if (reading && (!best_ocr || less_to_put_right(*reading, *best_ocr))) {
+            best_ocr = std::move(reading);
+        }
+    }
+    if (best_ocr && best_ocr->missing_fields.empty()) {
+        return std::move(*best_ocr);
     }
     // No strict statement: what the text layer, else OCR, gives leniently.
     if (text_layer) {
@@ -199,11 +246,8 @@ EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders
             return std::move(*reading);
         }
     }
-    if (recognised) {
-        if (auto reading =
-                lenient_reading(pdf, std::move(*recognised), message_of(ocr_failure), password)) {
-            return std::move(*reading);
-        }
+    if (best_ocr) {
+        return std::move(*best_ocr);
     }
     if (!text_layer_failure) {
         std::rethrow_exception(ocr_failure);

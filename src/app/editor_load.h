@@ -63,18 +63,20 @@ struct EditorReading {
 };
 
 // Reads the statement in the given order, without the totals check. OCR takes the reading
-// the conversion takes (see choose_ocr_statement) with what it names to check; when no
-// reading of the scan makes a statement whose totals agree, the first reading is read as
-// follows. A PDF that cannot be
-// opened at all (PdfUnreadable) is not recognised by OCR either: that failure is thrown as
-// it is. When no text makes a statement, the text layer and then the OCR text are read
-// leniently (read_statement_text_leniently), so that the user completes what is missing;
-// when that finds nothing either, the failure is thrown: when the text layer was read but
-// is no statement and OCR fails too, the ConversionError names both failures. Only
-// ConversionError leads from the text layer to OCR; any other failure is thrown at once.
-// The page count is the PDF's; the OCR page markers of the text stand in when the PDF
-// cannot be opened here. `password` opens a locked PDF for the page count; the readers
-// carry their own.
+// the conversion takes (see choose_ocr_statement) with what it names to check. When no
+// reading of the scan makes a statement whose totals agree, every reading that was made is
+// read strictly (leniently where that keeps a movement the strict reading folds into the
+// row above), and the one with the fewest header fields missing, then the fewest totals
+// that disagree, then the most transactions is taken. A PDF that cannot be opened at all
+// (PdfUnreadable) is not recognised by OCR either: that failure is thrown as it is. When no
+// text makes a statement, the text layer and then the OCR texts are read leniently
+// (read_statement_text_leniently), so that the user completes what is missing; when that
+// finds nothing either, the failure is thrown (the first OCR reading's): when the text
+// layer was read but is no statement and OCR fails too, the ConversionError names both
+// failures. Only ConversionError leads from the text layer to OCR; any other failure is
+// thrown at once. The page count is the PDF's; the OCR page markers of the text stand in
+// when the PDF cannot be opened here. `password` opens a locked PDF for the page count; the
+// readers carry their own.
 EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders& readers,
                              ReadingOrder order, std::string_view password = {});
 

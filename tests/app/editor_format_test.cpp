@@ -568,6 +568,35 @@ class EditorFormatTest : public QObject {
         QCOMPARE(q(lenient.failure), QStringLiteral("V PDF chybí údaj: období"));
     }
 
+    // Where no reading makes a statement whose totals agree, the editor opens the one with
+    // the least to put right: here the only one that found every header field.
+    void without_a_statement_the_reading_with_least_to_put_right_opens() {
+        const std::string right = test::fixture_text("csas/unor-2025.txt");
+        const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+            return text.replace(text.find(from), from.size(), to);
+        };
+        const std::string period = "Období: 1. 2. 2025 - 28. 2. 2025";
+        const std::string no_period = replaced(right, period, "Období- 1-2: 2025- 26- 2- 2025");
+        const std::string misread_amount = replaced(right, "20250202                  12 000,00",
+                                                    "20250202                  12 900,00");
+        const std::vector<std::string> texts{no_period, misread_amount, no_period};
+        std::size_t read = 0;
+        const TextReaders readers{
+            pdf_text_readers().text_layer,
+            [&](const std::filesystem::path&, const OcrReading&, const OcrLimits&) {
+                return OcrText{.text = texts.at(read++), .pages = {}};
+            }};
+        const EditorReading reading = read_statement(test::fixture_pdf("csob/oprava.scan.pdf"),
+                                                     readers, ReadingOrder::OcrOnly);
+        QCOMPARE(read, texts.size());
+        QVERIFY(reading.missing_fields.empty());
+        QVERIFY(reading.failure.empty());
+        QCOMPARE(q(reading.text), q(misread_amount));
+        QCOMPARE(q(reading.statement.transactions[1].amount.to_string()),
+                 QStringLiteral("12900.00"));
+        QVERIFY(reading.doubtful.empty());
+    }
+
     // The reading's doubts go with the fields the user changes and follow the rows.
     void reading_doubts_are_settled_by_changes_data() {
         QTest::addColumn<int>("transaction");  // -1: the header
