@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "app/editor_load.h"
+#include "core/reading_agreement.h"
 #include "core/pdf_text.h"
 #include "core/statement_doubts.h"
 #include "layouts/pipeline.h"
@@ -402,6 +403,12 @@ EditorCheck check_editor(const Fixture& fixture, const fs::path& scan) {
                 is_marked = marked(transaction, "date");
             } else if (key == "lost_transaction" || key == "transactions") {
                 is_marked = hidden_movement_marked;
+            } else if (key == "identifier" && transaction && !is_marked) {
+                // A number the layout made from the row's place, off by the movements lost
+                // above it: the editor renumbers it once the user adds them.
+                vyp::Transaction place;
+                place.identifier = d.got;
+                is_marked = hidden_movement_marked && vyp::made_from_place(place, *transaction);
             }
             if (!is_marked) {
                 check.unmarked.push_back(d);

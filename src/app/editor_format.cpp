@@ -1,5 +1,7 @@
 #include "app/editor_format.h"
 
+#include "core/reading_agreement.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/reading_agreement.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "core/totals.h"
@@ -385,6 +388,56 @@ Transaction new_transaction(const Statement& statement) {
         .balance = statement.closing_balance,
     };
     return transaction;
+}
+
+namespace {
+
+// Renumbers the place-numbered identifiers of the transactions from `first` on, which stood
+// `shift` places further back before.
+void renumber_places(Statement& statement, std::size_t first, std::ptrdiff_t shift) {
+    for (std::size_t i = first; i < statement.transactions.size(); ++i) {
+        Transaction& t = statement.transactions[i];
+        const auto before = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) - shift);
+        if (made_from_place(t, before)) {
+            t.identifier = std::to_string(i + 1);
+        }
+    }
+}
+
+}  // namespace
+
+std::size_t insert_transaction(Statement& statement, Transaction transaction) {
+    auto& transactions = statement.transactions;
+    std::size_t position = transactions.size();
+    if (transaction.date.ok()) {
+        // After the last transaction of the same day or before; one whose date OCR lost
+        // tells nothing.
+        position = 0;
+        for (std::size_t i = 0; i < transactions.size(); ++i) {
+            if (transactions[i].date.ok() && transactions[i].date <= transaction.date) {
+                position = i + 1;
+            }
+        }
+    }
+    const auto numbered_by_place = [&](std::size_t i) {
+        return i < transactions.size() && made_from_place(transactions[i], i);
+    };
+    const bool by_place =
+        numbered_by_place(position) || (position > 0 && numbered_by_place(position - 1));
+    transactions.insert(transactions.begin() + static_cast<std::ptrdiff_t>(position),
+                        std::move(transaction));
+    renumber_places(statement, position + 1, 1);
+    Transaction& added = transactions[position];
+    if (added.identifier.empty() && by_place) {
+        added.identifier = std::to_string(position + 1);
+    }
+    return position;
+}
+
+void remove_transaction(Statement& statement, std::size_t position) {
+    auto& transactions = statement.transactions;
+    transactions.erase(transactions.begin() + static_cast<std::ptrdiff_t>(position));
+    renumber_places(statement, position, -1);
 }
 
 }  // namespace vyp::editor

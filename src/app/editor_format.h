@@ -103,4 +103,13 @@ void store_transaction_fields(Transaction& transaction,
 // A transaction to add: dated at the period end, amount 0, the closing balance as balance.
 Transaction new_transaction(const Statement& statement);
 
+// Inserts a transaction the user added in date order (after the transactions of the same
+// day) and returns its position. A layout numbers a movement by its place when the bank
+// prints no reference: such numbers of the transactions after it move on by one, and the
+// added one, without an identifier of its own, gets its place where the statement numbers
+// its movements so.
+std::size_t insert_transaction(Statement& statement, Transaction transaction);
+// Removes the transaction at `position`; the place numbers after it move back by one.
+void remove_transaction(Statement& statement, std::size_t position);
+
 }  // namespace vyp::editor

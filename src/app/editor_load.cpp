@@ -290,6 +290,14 @@ void settle_reading_doubts(std::vector<DoubtfulField>& doubts,
     }
 }
 
+void make_room_in_reading_doubts(std::vector<DoubtfulField>& doubts, std::size_t position) {
+    for (DoubtfulField& doubt : doubts) {
+        if (doubt.transaction && *doubt.transaction >= position) {
+            ++*doubt.transaction;
+        }
+    }
+}
+
 ReadingPlaces places_of(const EditorReading& reading) {
     ReadingPlaces places;
     if (reading.ocr) {

@@ -109,6 +109,9 @@ StatementDoubts editor_doubts(const Statement& statement,
 void settle_reading_doubts(std::vector<DoubtfulField>& doubts,
                            std::optional<std::size_t> transaction, std::string_view key = {},
                            bool removed = false);
+// The reading's doubts once a transaction was inserted at `position`: the doubts of the
+// transactions from there on move down with them.
+void make_room_in_reading_doubts(std::vector<DoubtfulField>& doubts, std::size_t position);
 
 // The same text read again with the layout the user chose, leniently.
 EditorReading read_with_layout(const EditorReading& reading, Layout layout);

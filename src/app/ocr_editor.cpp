@@ -891,7 +891,7 @@ void OcrEditor::_delete_selected_transaction() {
                           question)) {
         return;
     }
-    transactions.erase(transactions.begin() + static_cast<std::ptrdiff_t>(*position));
+    editor::remove_transaction(*statement_, *position);
     if (*position < places_.transactions.size()) {
         places_.transactions.erase(places_.transactions.begin() +
                                    static_cast<std::ptrdiff_t>(*position));
@@ -935,9 +935,14 @@ void OcrEditor::_transaction_saved(const Transaction& transaction,
         }
         editor::settle_reading_doubts(reading_doubts_, *position);
     } else {
-        transactions.push_back(transaction);
-        select = transactions.size() - 1;
+        select = editor::insert_transaction(*statement_, transaction);
+        if (select <= places_.transactions.size()) {
+            places_.transactions.insert(
+                places_.transactions.begin() + static_cast<std::ptrdiff_t>(select),
+                TransactionEvidence{});
+        }
         places_.transactions.resize(transactions.size());
+        editor::make_room_in_reading_doubts(reading_doubts_, select);
     }
     edited_ = true;
     _refresh_table(select);

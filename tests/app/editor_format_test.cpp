@@ -380,6 +380,42 @@ class EditorFormatTest : public QObject {
         QCOMPARE(t.date, before.date);
     }
 
+    // A movement the user adds goes to its date; numbers the layout made from the rows'
+    // places follow, references stay.
+    void added_transactions_take_their_place() {
+        const auto identifiers = [](const Statement& statement) {
+            QStringList ids;
+            for (const Transaction& t : statement.transactions) {
+                ids << q(t.identifier);
+            }
+            return ids;
+        };
+        Statement numbered =
+            parse_statement_text("unor.pdf", test::fixture_text("csas/unor-2025.txt"), false);
+        QCOMPARE(identifiers(numbered), (QStringList{"1", "2", "3", "4", "5", "6"}));
+        Transaction lost = new_transaction(numbered);
+        lost.date = numbered.transactions[1].date;  // a second movement of that day
+        lost.amount = dec("-3500.00");
+        QCOMPARE(insert_transaction(numbered, lost), std::size_t{2});
+        QCOMPARE(numbered.transactions[2].amount, dec("-3500.00"));
+        QCOMPARE(identifiers(numbered), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+        remove_transaction(numbered, 0);
+        QCOMPARE(identifiers(numbered), (QStringList{"1", "2", "3", "4", "5", "6"}));
+        QCOMPARE(numbered.transactions[1].amount, dec("-3500.00"));
+
+        // References stay as printed; an added movement gets no number of a place. An
+        // undated one goes last; one before the first row goes first.
+        Statement referenced = leden();
+        const QStringList printed = identifiers(referenced);
+        Transaction undated = new_transaction(referenced);
+        undated.date = {};
+        QCOMPARE(insert_transaction(referenced, undated), printed.size());
+        Transaction early = new_transaction(referenced);
+        early.date = make_date(2023, 12, 31);
+        QCOMPARE(insert_transaction(referenced, early), std::size_t{0});
+        QCOMPARE(identifiers(referenced), QStringList{""} + printed + QStringList{""});
+    }
+
     void the_text_layer_is_read_first_data() {
         QTest::addColumn<QString>("pdf");
         QTest::addColumn<int>("pages");

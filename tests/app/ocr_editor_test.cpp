@@ -781,6 +781,21 @@ class OcrEditorTest : public QObject {
         QCOMPARE(selected_rows(table), std::vector<int>{12});
         QCOMPARE(editor->status_style(), QStringLiteral("error"));
         QVERIFY(status_text(editor).contains(QStringLiteral("Transakcí v tabulce: 13")));
+
+        // A movement of an earlier day goes to its date, after those of the same day.
+        QTest::mouseClick(button_of(editor, "add_button"), Qt::LeftButton);
+        dialog = dialog_of(editor);
+        dialog_field(dialog, "date")->setText(QStringLiteral("5.1.2024"));
+        dialog_field(dialog, "amount")->setText(QStringLiteral("10,00"));
+        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
+        QTRY_VERIFY(dialog_of(editor) == nullptr);
+        const std::vector<int> rows = selected_rows(table);
+        QCOMPARE(rows.size(), std::size_t{1});
+        const auto& transactions = editor->statement()->transactions;
+        const auto at = static_cast<std::size_t>(rows[0]);
+        QCOMPARE(transactions[at].amount.to_string(), std::string("10.00"));
+        QVERIFY(at > 0 && transactions[at - 1].date <= make_date(2024, 1, 5));
+        QVERIFY(transactions[at + 1].date > make_date(2024, 1, 5));
     }
 
     void deleting_transactions() {
