@@ -280,6 +280,9 @@ class OcrEditorTest : public QObject {
             const QString tip = table->topLevelItem(row)->toolTip(message_column);
             if (!tip.isEmpty()) {
                 ++marked;
+                // In sight for the picture below.
+                table->setCurrentItem(table->topLevelItem(row), message_column);
+                table->clearSelection();
                 QCOMPARE(table->topLevelItem(row)->text(message_column),
                          QStringLiteral("Fond oprav leden ="));
                 QVERIFY2(tip.startsWith(QStringLiteral("OCR v textu přečetlo osamocené znaky „=“")),
@@ -287,6 +290,11 @@ class OcrEditorTest : public QObject {
             }
         }
         QCOMPARE(marked, 1);
+        // A picture of the marked cell, for a person to look at.
+        const QString picture =
+            QCoreApplication::applicationDirPath() + "/ocr-editor-text-doubt.png";
+        QVERIFY(editor->grab().save(picture));
+        qInfo("editor picture: %s", qPrintable(picture));
     }
 
     void a_load_that_fails_leaves_only_reload_and_close() {
