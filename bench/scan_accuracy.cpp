@@ -38,8 +38,8 @@
 #include <vector>
 
 #include "app/editor_load.h"
-#include "core/reading_agreement.h"
 #include "core/pdf_text.h"
+#include "core/reading_agreement.h"
 #include "core/statement_doubts.h"
 #include "layouts/pipeline.h"
 #include "run_process.h"

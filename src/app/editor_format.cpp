@@ -1,7 +1,5 @@
 #include "app/editor_format.h"
 
-#include "core/reading_agreement.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>

@@ -105,13 +105,13 @@ std::optional<EditorReading> lenient_reading(const std::filesystem::path& pdf, R
     }
 }
 
-// One reading of a scan as the editor reads it when no reading makes a statement whose
-// totals agree: strictly, or leniently when the strict reading fails (`failure` receives
-// that failure) or when only the lenient reading keeps a movement. None when nothing of
-// it can be read.
-std::optional<EditorReading> editor_ocr_reading(const std::filesystem::path& pdf, ReadText read,
-                                                std::string_view password,
-                                                std::exception_ptr& failure);
+std::string message_of(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
 
 // Whether the user has less to put right in `a` than in `b`: fewer header fields missing,
 // then fewer totals that disagree, then more transactions.
@@ -131,14 +131,10 @@ bool less_to_put_right(const EditorReading& a, const EditorReading& b) {
     return key(a) < key(b);
 }
 
-std::string message_of(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-}
-
+// One reading of a scan as the editor reads it when no reading makes a statement whose
+// totals agree: strictly, or leniently when the strict reading fails (`failure` receives
+// that failure) or when only the lenient reading keeps a movement. None when nothing of
+// it can be read.
 std::optional<EditorReading> editor_ocr_reading(const std::filesystem::path& pdf, ReadText read,
                                                 std::string_view password,
                                                 std::exception_ptr& failure) {
