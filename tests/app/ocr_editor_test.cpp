@@ -774,12 +774,18 @@ class OcrEditorTest : public QObject {
         QTRY_VERIFY(dialog_of(editor) == nullptr);
         QCOMPARE(editor->statement()->transactions.size(), std::size_t{12});
 
-        QTest::mouseClick(button_of(editor, "add_button"), Qt::LeftButton);
-        dialog = dialog_of(editor);
-        dialog_field(dialog, "amount")->setText(QStringLiteral("1 234,56 Kč"));
-        dialog_field(dialog, "label")->setText(QStringLiteral("  Vklad  "));
-        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
-        QTRY_VERIFY(dialog_of(editor) == nullptr);
+        // Through the dialog, with the entries given.
+        const auto add = [&](const std::vector<std::pair<const char*, QString>>& entries) {
+            QTest::mouseClick(button_of(editor, "add_button"), Qt::LeftButton);
+            TransactionDialog* added_with = dialog_of(editor);
+            QVERIFY(added_with != nullptr);
+            for (const auto& [key, text] : entries) {
+                dialog_field(added_with, key)->setText(text);
+            }
+            QTest::mouseClick(button_of(added_with, "save_button"), Qt::LeftButton);
+            QTRY_VERIFY(dialog_of(editor) == nullptr);
+        };
+        add({{"amount", QStringLiteral("1 234,56 Kč")}, {"label", QStringLiteral("  Vklad  ")}});
         QCOMPARE(editor->statement()->transactions.size(), std::size_t{13});
         const Transaction& added = editor->statement()->transactions.back();
         QCOMPARE(added.amount.to_string(), std::string("1234.56"));
@@ -791,12 +797,7 @@ class OcrEditorTest : public QObject {
         QVERIFY(status_text(editor).contains(QStringLiteral("Transakcí v tabulce: 13")));
 
         // A movement of an earlier day goes to its date, after those of the same day.
-        QTest::mouseClick(button_of(editor, "add_button"), Qt::LeftButton);
-        dialog = dialog_of(editor);
-        dialog_field(dialog, "date")->setText(QStringLiteral("5.1.2024"));
-        dialog_field(dialog, "amount")->setText(QStringLiteral("10,00"));
-        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
-        QTRY_VERIFY(dialog_of(editor) == nullptr);
+        add({{"date", QStringLiteral("5.1.2024")}, {"amount", QStringLiteral("10,00")}});
         const std::vector<int> rows = selected_rows(table);
         QCOMPARE(rows.size(), std::size_t{1});
         const auto& transactions = editor->statement()->transactions;
