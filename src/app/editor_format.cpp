@@ -314,7 +314,8 @@ std::string doubt_tooltip(const Statement& statement, const DoubtfulField& doubt
 }
 
 constexpr std::array<TransactionField, 13> TRANSACTION_FIELDS = {{
-    {"date", "Datum", "Datum", 85, false, [](const Transaction& t) { return date_text(t.date); },
+    // Wide enough for the date beside the sign of a row with doubtful cells.
+    {"date", "Datum", "Datum", 110, false, [](const Transaction& t) { return date_text(t.date); },
      [](Transaction& t, std::string_view text) { t.date = _parse_date(text); }},
     // Without a value date the entry offers the booking date, and saving stores it.
     {"value_date", "Valuta", "Valuta", 85, false,
@@ -386,6 +387,17 @@ Transaction new_transaction(const Statement& statement) {
         .balance = statement.closing_balance,
     };
     return transaction;
+}
+
+std::string row_doubts_line(const std::vector<DoubtfulField>& doubts, std::size_t transaction) {
+    std::string line;
+    for (const TransactionField& field : TRANSACTION_FIELDS) {
+        if (names_field(doubts, transaction, field.key)) {
+            line += line.empty() ? "Sporné údaje řádku: " : ", ";
+            line += field.heading;
+        }
+    }
+    return line.empty() ? line : line + ".";
 }
 
 namespace {

@@ -71,6 +71,11 @@ std::string proposal_text(const Statement& statement, const AmountProposal& prop
 // "Rozdíly vysvětluje řádek 2 (09.04.2024): -3 480,20 Kč místo -3 408,20 Kč.", the status
 // line naming the one amount that explains every difference of the totals.
 std::string explanation_line(const Statement& statement, const AmountProposal& proposal);
+// The line that tells which cells of a transaction's row are in doubt, by their column
+// headings in table order ("Sporné údaje řádku: Zpráva, Identifikace."); empty when none
+// is. The table shows it at the row's start, since a marked cell may be out of sight.
+std::string row_doubts_line(const std::vector<DoubtfulField>& doubts, std::size_t transaction);
+
 // A doubtful cell's tooltip: the reason, and the proposed amount where there is one.
 std::string doubt_tooltip(const Statement& statement, const DoubtfulField& doubt,
                           const std::vector<AmountProposal>& proposals);

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -676,6 +678,16 @@ void OcrEditor::_mark_doubts() {
             item->setBackground(column, QBrush(DOUBT_COLOUR));
             item->setToolTip(column, QString::fromStdString(editor::doubt_tooltip(
                                          *statement_, *doubt, doubts_.proposals)));
+        }
+        // A sign at the row's start: a marked cell may be out of sight to the right.
+        const std::string line = editor::row_doubts_line(doubts_.fields, position);
+        if (line.empty()) {
+            item->setIcon(0, QIcon());
+        } else {
+            item->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            const QString own = item->toolTip(0);
+            item->setToolTip(0, (own.isEmpty() ? QString() : own + QStringLiteral("\n")) +
+                                    QString::fromStdString(line));
         }
     }
     for (const auto& field : editor::HEADER_FIELDS) {

@@ -380,6 +380,17 @@ class EditorFormatTest : public QObject {
         QCOMPARE(t.date, before.date);
     }
 
+    void a_row_tells_which_of_its_cells_are_in_doubt() {
+        const std::vector<DoubtfulField> doubts{
+            {.transaction = 1, .field = "identifier", .reason = "?"},
+            {.transaction = 1, .field = "message", .reason = "?"},
+            {.transaction = 1, .field = "amount", .reason = "?"},
+            {.transaction = std::nullopt, .field = "owner", .reason = "?"}};
+        QCOMPARE(q(row_doubts_line(doubts, 1)),
+                 QStringLiteral("Sporné údaje řádku: Částka, Identifikace, Zpráva."));
+        QVERIFY(row_doubts_line(doubts, 0).empty());
+    }
+
     // A movement the user adds goes to its date; numbers the layout made from the rows'
     // places follow, references stay.
     void added_transactions_take_their_place() {

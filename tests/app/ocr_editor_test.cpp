@@ -287,9 +287,19 @@ class OcrEditorTest : public QObject {
                          QStringLiteral("Fond oprav leden ="));
                 QVERIFY2(tip.startsWith(QStringLiteral("OCR v textu přečetlo osamocené znaky „=“")),
                          qPrintable(tip));
+                // The row's start tells of the cell, which may be out of sight.
+                QVERIFY(table->topLevelItem(row)->toolTip(0).endsWith(QStringLiteral(", Zpráva.")));
             }
         }
         QCOMPARE(marked, 1);
+        // Only a row with a marked cell has the sign.
+        for (int row = 0; row < table->topLevelItemCount(); ++row) {
+            bool any_marked = false;
+            for (int c = 1; c < table->columnCount(); ++c) {
+                any_marked = any_marked || !table->topLevelItem(row)->toolTip(c).isEmpty();
+            }
+            QCOMPARE(!table->topLevelItem(row)->icon(0).isNull(), any_marked);
+        }
         // A picture of the marked cell, for a person to look at.
         const QString picture =
             QCoreApplication::applicationDirPath() + "/ocr-editor-text-doubt.png";
