@@ -176,6 +176,19 @@ std::optional<std::string> text_doubt(std::string_view text) {
         return "OCR v textu přečetlo osamocené znaky " + listed +
                "“, nejspíš šum skenu: ověřte text podle stránky PDF.";
     }
+    // A quote without its pair: a speck read as one, as banks close what they open.
+    const auto count = [&](std::string_view mark) {
+        std::size_t n = 0;
+        for (std::size_t at = trimmed.find(mark); at != std::string_view::npos;
+             at = trimmed.find(mark, at + mark.size())) {
+            ++n;
+        }
+        return n;
+    };
+    if (count("„") != count("“") || count("\"") % 2 == 1) {
+        return "OCR v textu přečetlo uvozovku bez páru, nejspíš šum skenu: ověřte text podle "
+               "stránky PDF.";
+    }
     if (movement_date.contains(trimmed) && movement_amount.contains(trimmed)) {
         return std::string(HIDDEN_MOVEMENT_REASON);
     }

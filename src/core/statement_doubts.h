@@ -68,10 +68,10 @@ inline constexpr std::string_view HIDDEN_MOVEMENT_REASON =
 
 // The text fields of an OCR statement (the owner, and the label, counterparty and message
 // of each transaction) that show what OCR added to them: characters standing alone that
-// are no word (specks of the scan read as "=", "|-" or a dash at an end of the field), the
-// date and amount of a movement (a start line OCR joined to the row above: the movement
-// itself is missing then), or a bank's page footer (its register entry, "IČO/"). None for
-// a text layer.
+// are no word (specks of the scan read as "=", "|-" or a dash at an end of the field), a
+// quote without its pair, the date and amount of a movement (a start line OCR joined to
+// the row above: the movement itself is missing then), or a bank's page footer (its
+// register entry, "IČO/"). None for a text layer.
 std::vector<DoubtfulField> text_field_doubts(const Statement& statement);
 
 // Adds to `fields` (the doubtful fields of an OCR statement) what follows from them or what

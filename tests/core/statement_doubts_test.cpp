@@ -193,6 +193,9 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
         "PDF.";
     const std::string footer =
         "V textu je nejspíš zápatí stránky výpisu: ověřte text podle stránky PDF.";
+    const std::string unpaired =
+        "OCR v textu přečetlo uvozovku bez páru, nejspíš šum skenu: ověřte text podle stránky "
+        "PDF.";
     struct Case {
         const char* text;
         std::string reason;  // empty: not doubtful
@@ -212,11 +215,15 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
          std::string(HIDDEN_MOVEMENT_REASON)},
         {"Faktura 2023-145.03.01. Odchozí úhrada 1.3.2024 -4 318,40",
          std::string(HIDDEN_MOVEMENT_REASON)},
+        {"„FÚ pro Jihomoravský kraj", unpaired},
+        {"Vánoční „objednávka", unpaired},
+        {"Faktura 2024-220\" Úrok", unpaired},
         {"zapsaná v obchodním rejstříku u Městského soudu v Praze, oddíl B, vložka 1171", footer},
         {"Platba za vzorky VS: 778 IČO/Identification number: 64948242", footer},
         // What banks print themselves.
         {"doprava materiálu Brno - Tišnov", ""},
         {"Martin Horák - HORÁK SERVIS", ""},
+        {"Objednávka „Jaro 2025“ a \"Léto\"", ""},
         {"Platba kartou 4125 **** **** 3318", ""},
         {"Poplatky za březen 2025 Vedení účtu Business 350,00 Výpis poštou 100,00", ""},
         {"Karta: 415512XXXXXX1234 Datum transakce 5.3.2025", ""},
