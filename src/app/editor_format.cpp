@@ -390,14 +390,13 @@ Transaction new_transaction(const Statement& statement) {
 }
 
 std::string row_doubts_line(const std::vector<DoubtfulField>& doubts, std::size_t transaction) {
-    std::string line;
+    std::vector<std::string> headings;
     for (const TransactionField& field : TRANSACTION_FIELDS) {
         if (names_field(doubts, transaction, field.key)) {
-            line += line.empty() ? "Sporné údaje řádku: " : ", ";
-            line += field.heading;
+            headings.emplace_back(field.heading);
         }
     }
-    return line.empty() ? line : line + ".";
+    return headings.empty() ? std::string() : "Sporné údaje řádku: " + join(headings, ", ") + ".";
 }
 
 namespace {

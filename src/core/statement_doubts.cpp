@@ -169,11 +169,7 @@ std::optional<std::string> text_doubt(std::string_view text) {
         }
     }
     if (!noise.empty()) {
-        std::string listed;
-        for (const std::string& n : noise) {
-            listed += (listed.empty() ? "„" : "“, „") + n;
-        }
-        return "OCR v textu přečetlo osamocené znaky " + listed +
+        return "OCR v textu přečetlo osamocené znaky „" + join(noise, "“, „") +
                "“, nejspíš šum skenu: ověřte text podle stránky PDF.";
     }
     // A quote without its pair: a speck read as one, as banks close what they open.
