@@ -32,13 +32,16 @@ struct vyp_ocr_engine {
 namespace {
 
 // Debian's Tesseract runs its OpenMP loops on every core, which beside our own page
-// workers only costs time. The settings hold for the calling thread, which is the pool
-// thread that owns the engine.
+// workers only costs time. Its loops ask for their own number of threads, so only no
+// active parallel level at all keeps them to the calling thread. Dynamic adjustment
+// would do it too, but then every loop asks the system for its load and the cores it
+// may use: two system calls that took a sixth of the recognition's time. The settings
+// hold for the calling thread, which is the pool thread that owns the engine.
 void keep_engine_to_one_thread() {
 #ifdef _OPENMP
-    omp_set_dynamic(1);
+    omp_set_dynamic(0);
     omp_set_num_threads(1);
-    omp_set_max_active_levels(1);
+    omp_set_max_active_levels(0);
 #endif
 }
 
