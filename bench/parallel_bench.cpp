@@ -1,13 +1,17 @@
 // Using every core, measured on whole processes as a user runs them:
-//   ScanBatch/workers:N      `vypisovna-cli convert -j N` on 8 two-page scans
-//   TenPageScan/threads:N    extract_pdf_text_ocr of a 10-page scan with N OCR threads
+//   ScanBatch                `vypisovna-cli convert -j N` on 8 two-page scans, N = 1 and 2
+//   TenPageScan              extract_pdf_text_ocr of a 10-page scan with 1 and 2 OCR threads
 //   TextPdfProcess           `vypisovna-cli convert` of one text PDF per process, beside
 //                            `pdftotext -layout` of the same file
 //
-// Counters:
-//   s_per_file / s_per_page  wall seconds
-//   peak_rss_MB              peak resident memory of the converting process
-//   budget_MB                the memory it may take: 60 MB + 60 MB per worker
+// The runs being compared take turns and their medians are compared, so that a busy moment
+// of the machine weighs on both alike. Counters:
+//   s_1, s_2                 median wall seconds with 1 and with 2 workers (threads)
+//   speed_up                 s_1 / s_2
+//   s_per_file / s_per_page  the same medians per file or page
+//   peak_MB_N                peak resident memory of the converting process with N workers,
+//                            the highest of the runs
+//   budget_MB_N              the memory it may take: 60 MB + 60 MB per worker
 //   cli_s, pdftotext_s       median wall seconds per process; ratio = cli_s / pdftotext_s
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -101,43 +105,71 @@ const Inputs& inputs() {
     return set;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+constexpr int kRounds = 3;
+constexpr int kWorkerCounts[] = {1, 2};
+
 void BM_ScanBatch(benchmark::State& state) {
     const Inputs& set = inputs();
-    const auto workers = std::to_string(state.range(0));
     for (auto _ : state) {
-        rusage usage{};
-        const fs::path out = set.folder / ("out-" + workers);
-        const auto start = Clock::now();
-        const int status = run({VYP_CLI_PATH, "convert", "-j", workers, "--ocr-mode", "always",
-                                "-o", out.string(), set.scans.string()},
-                               &usage);
-        const double wall = since(start);
-        if (status != 0) {
-            state.SkipWithError("the conversion failed");
-            return;
+        std::vector<double> seconds[2];
+        double peak_MB[2] = {};
+        for (int round = 0; round < kRounds; ++round) {
+            for (int k = 0; k < 2; ++k) {
+                const std::string workers = std::to_string(kWorkerCounts[k]);
+                rusage usage{};
+                const fs::path out = set.folder / ("out-" + workers + "-" + std::to_string(round));
+                const auto start = Clock::now();
+                const int status = run({VYP_CLI_PATH, "convert", "-j", workers, "--ocr-mode",
+                                        "always", "-o", out.string(), set.scans.string()},
+                                       &usage);
+                seconds[k].push_back(since(start));
+                if (status != 0) {
+                    state.SkipWithError("the conversion failed");
+                    return;
+                }
+                peak_MB[k] = std::max(peak_MB[k], static_cast<double>(usage.ru_maxrss) / 1024.0);
+            }
         }
-        state.SetIterationTime(wall);
-        state.counters["s_per_file"] = wall / kScans;
-        state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-        state.counters["budget_MB"] = 60.0 + 60.0 * static_cast<double>(state.range(0));
+        const double s_1 = median(seconds[0]);
+        const double s_2 = median(seconds[1]);
+        state.SetIterationTime(s_2);
+        state.counters["s_1"] = s_1;
+        state.counters["s_2"] = s_2;
+        state.counters["speed_up"] = s_1 / s_2;
+        state.counters["s_per_file"] = s_2 / kScans;
+        for (int k = 0; k < 2; ++k) {
+            const std::string n = std::to_string(kWorkerCounts[k]);
+            state.counters["peak_MB_" + n] = peak_MB[k];
+            state.counters["budget_MB_" + n] = 60.0 + 60.0 * kWorkerCounts[k];
+        }
     }
 }
 
 void BM_TenPageScan(benchmark::State& state) {
     const Inputs& set = inputs();
-    vyp::set_ocr_threads(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(vyp::extract_pdf_text_ocr(set.ten_pages));
-        const double wall = since(start);
-        state.SetIterationTime(wall);
-        state.counters["s_per_page"] = wall / 10;
+        std::vector<double> seconds[2];
+        for (int round = 0; round < kRounds; ++round) {
+            for (int k = 0; k < 2; ++k) {
+                vyp::set_ocr_threads(static_cast<std::size_t>(kWorkerCounts[k]));
+                const auto start = Clock::now();
+                benchmark::DoNotOptimize(vyp::extract_pdf_text_ocr(set.ten_pages));
+                seconds[k].push_back(since(start));
+            }
+        }
+        const double s_1 = median(seconds[0]);
+        const double s_2 = median(seconds[1]);
+        state.SetIterationTime(s_2);
+        state.counters["s_1"] = s_1;
+        state.counters["s_2"] = s_2;
+        state.counters["speed_up"] = s_1 / s_2;
+        state.counters["s_per_page"] = s_2 / 10;
     }
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The two programs take turns, and the medians are compared, so that a busy moment of the
@@ -174,20 +206,8 @@ void BM_TextPdfProcess(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ScanBatch)
-    ->ArgName("workers")
-    ->Arg(1)
-    ->Arg(2)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
-BENCHMARK(BM_TenPageScan)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_ScanBatch)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TenPageScan)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TextPdfProcess)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
