@@ -443,6 +443,29 @@ TEST(OcrPool, ParallelPagesGiveTheTextOfOneThread) {
     }
 }
 
+// The threads of the process, as the system counts them.
+std::size_t thread_count() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+// Tesseract's loops ask for threads of their own, which beside the pool's workers would
+// only contend for the cores: the pool's threads are all that recognition adds.
+TEST(OcrPool, RecognitionTakesNoThreadsBeyondThePool) {
+    if (!fs::exists("/proc/self/task")) {
+        GTEST_SKIP() << "the system does not list a process's threads";
+    }
+    const OcrThreads restore;
+    set_ocr_threads(2);
+    const std::size_t before = thread_count();
+    const std::string text = extract_pdf_text_ocr(test::fixture_pdf("rb/duben-2025.scan.pdf"));
+    ASSERT_NE(text.find("--- OCR STRANA 2/2 ---"), std::string::npos) << text;
+    EXPECT_LE(thread_count(), before + 2);
+}
+
 TEST(OcrPipeline, ScannedStatementReadsLikeItsText) {
     const Statement expected = parse_statement_text("výpis.pdf", test::fixture_text(SCAN_TEXT));
     ASSERT_EQ(expected.transactions.size(), 4u);
