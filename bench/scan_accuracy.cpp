@@ -390,6 +390,17 @@ EditorCheck check_editor(const Fixture& fixture, const fs::path& scan) {
         const bool hidden_movement_marked = std::any_of(
             doubts.fields.begin(), doubts.fields.end(),
             [](const auto& doubt) { return doubt.reason == vyp::HIDDEN_MOVEMENT_REASON; });
+        // A movement whose line no row was read from is named by the status with that line.
+        const std::vector<vyp::UnreadMovementLine> unread =
+            vyp::unread_movement_lines(reading.statement, reading.text);
+        const auto line_names = [&](const std::string& movement) {
+            const std::optional<vyp::Decimal> amount =
+                vyp::Decimal::parse(movement.substr(movement.find(' ') + 1));
+            return amount && std::any_of(unread.begin(), unread.end(), [&](const auto& line) {
+                       return line.amount == amount->abs();
+                   });
+        };
+        const bool movement_missing = hidden_movement_marked || !unread.empty();
         check.opened = true;
         for (const Difference& d : compare(fixture.expected, reading.statement)) {
             const auto [transaction, key] = split_field(d.field);
@@ -401,14 +412,16 @@ EditorCheck check_editor(const Fixture& fixture, const fs::path& scan) {
                 is_marked = marked(std::nullopt, "account");
             } else if (key == "value_date") {
                 is_marked = marked(transaction, "date");
-            } else if (key == "lost_transaction" || key == "transactions") {
-                is_marked = hidden_movement_marked;
+            } else if (key == "lost_transaction") {
+                is_marked = hidden_movement_marked || line_names(d.expected);
+            } else if (key == "transactions") {
+                is_marked = movement_missing;
             } else if (key == "identifier" && transaction && !is_marked) {
                 // A number the layout made from the row's place, off by the movements lost
                 // above it: the editor renumbers it once the user adds them.
                 vyp::Transaction place;
                 place.identifier = d.got;
-                is_marked = hidden_movement_marked && vyp::made_from_place(place, *transaction);
+                is_marked = movement_missing && vyp::made_from_place(place, *transaction);
             }
             if (!is_marked) {
                 check.unmarked.push_back(d);

@@ -298,6 +298,23 @@ std::string explanation_line(const Statement& statement, const AmountProposal& p
            date_text(t.date) + "): " + _money(proposal.amount) + " místo " + _money(t.amount) + ".";
 }
 
+std::string unread_movements_text(const std::vector<UnreadMovementLine>& lines) {
+    // OCR may have joined a whole row or more to the line; the start tells it on the page.
+    constexpr std::size_t kShownCodePoints = 90;
+    std::vector<std::string> texts;
+    for (const UnreadMovementLine& unread : lines) {
+        std::u32string shown = to_u32(unread.line);
+        if (shown.size() > kShownCodePoints) {
+            shown = shown.substr(0, kShownCodePoints - 1) + U"…";
+        }
+        const std::string where =
+            unread.page > 0 ? " na straně " + std::to_string(unread.page) : std::string();
+        texts.push_back("Řádek" + where + " vypadá jako pohyb, který chybí mezi transakcemi: „" +
+                        to_utf8(shown) + "“. Pokud na výpisu je, přidejte jej.");
+    }
+    return join(texts, "\n");
+}
+
 std::string doubt_tooltip(const Statement& statement, const DoubtfulField& doubt,
                           const std::vector<AmountProposal>& proposals) {
     std::string text = doubt.reason;

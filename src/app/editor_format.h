@@ -71,6 +71,11 @@ std::string proposal_text(const Statement& statement, const AmountProposal& prop
 // "Rozdíly vysvětluje řádek 2 (09.04.2024): -3 480,20 Kč místo -3 408,20 Kč.", the status
 // line naming the one amount that explains every difference of the totals.
 std::string explanation_line(const Statement& statement, const AmountProposal& proposal);
+// The status lines for lines of the scan that read like movements but that no row was read
+// from, one each: "Řádek na straně 2 vypadá jako pohyb, který chybí mezi transakcemi:
+// „5.3.2025 Výběr z bankomatu -5 000,00“. Pokud na výpisu je, přidejte jej." A long line
+// is cut short. Empty for none.
+std::string unread_movements_text(const std::vector<UnreadMovementLine>& lines);
 // The line that tells which cells of a transaction's row are in doubt, by their column
 // headings in table order ("Sporné údaje řádku: Zpráva, Identifikace."); empty when none
 // is. The table shows it at the row's start, since a marked cell may be out of sight.

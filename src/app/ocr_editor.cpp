@@ -636,8 +636,14 @@ bool OcrEditor::check_statement() {
                             QStringLiteral("error"));
         return false;
     }
+    const std::string unread =
+        reading_ ? editor::unread_movements_text(unread_movement_lines(*statement_, reading_->text))
+                 : std::string();
+    const auto with_unread = [&](std::string text) {
+        return unread.empty() ? text : text + "\n" + unread;
+    };
     if (!missing_fields_.empty()) {
-        _show_loaded_status(editor::missing_fields_report(missing_fields_),
+        _show_loaded_status(with_unread(editor::missing_fields_report(missing_fields_)),
                             QStringLiteral("error"));
         return false;
     }
@@ -654,7 +660,8 @@ bool OcrEditor::check_statement() {
     if (explaining_) {
         text += "\n" + editor::explanation_line(*statement_, *explaining_);
     }
-    _show_loaded_status(text, report.ok ? QStringLiteral("ok") : QStringLiteral("error"));
+    _show_loaded_status(with_unread(text),
+                        report.ok ? QStringLiteral("ok") : QStringLiteral("error"));
     save_button_->setEnabled(report.ok);
     return report.ok;
 }

@@ -217,6 +217,96 @@ std::vector<DoubtfulField> text_field_doubts(const Statement& statement) {
     return fields;
 }
 
+namespace {
+
+// An amount as printed with a decimal comma ("-4 318,40", "12.000,00"), or none.
+std::optional<Decimal> printed_amount(std::string_view text) {
+    std::string plain;
+    for (const char c : text) {
+        if (c == ',') {
+            plain += '.';
+        } else if (c != ' ' && c != '.') {
+            plain += c;
+        }
+    }
+    return Decimal::parse(plain);
+}
+
+}  // namespace
+
+std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement,
+                                                      std::string_view text) {
+    if (!statement.used_ocr) {
+        return {};
+    }
+    static const Regex page_marker(R"(^--- OCR STRANA (\d{1,4})/\d+ ---$)");
+    static const Regex date(R"((?<!\d)\d{1,2} ?\. ?\d{1,2} ?\.(?: ?(?:19|20)\d\d)?(?!\d))");
+    static const Regex amount(R"((?<![\d,.])-?\d{1,3}(?:[ .]?\d{3})*,\d\d(?![\d,])(?! ?%))");
+    std::vector<Decimal> summaries;
+    for (const Decimal* total : {&statement.opening_balance, &statement.closing_balance,
+                                 &statement.debit_total, &statement.credit_total}) {
+        summaries.push_back(total->abs());
+    }
+    const auto is_summary = [&](const Decimal& value) {
+        return std::find(summaries.begin(), summaries.end(), value) != summaries.end();
+    };
+    struct Candidate {
+        UnreadMovementLine line;
+        std::vector<Decimal> amounts;
+        bool accounted = false;
+    };
+    std::vector<Candidate> candidates;
+    int page = 0;
+    for (const std::string_view line : split_lines(text)) {
+        if (const auto marker = page_marker.match(trim(line))) {
+            page = std::stoi(marker->str(1));
+            continue;
+        }
+        const auto first_date = date.search(line);
+        if (!first_date) {
+            continue;
+        }
+        std::vector<Decimal> amounts;
+        for (const Regex::Match& m : amount.find_all(line.substr(first_date->end()))) {
+            if (const std::optional<Decimal> value = printed_amount(m.view())) {
+                amounts.push_back(value->abs());
+            }
+        }
+        if (!amounts.empty() && std::none_of(amounts.begin(), amounts.end(), is_summary)) {
+            const Decimal first = amounts.front();
+            candidates.push_back({{page, collapse_white_space(trim(line)), first}, amounts});
+        }
+    }
+    // Each transaction accounts for one line: first those of its very amount, in order, then
+    // one whose amount differs from it in a digit or two (OCR misread the line, and the
+    // person typed the amount of the page).
+    std::vector<bool> taken(statement.transactions.size(), false);
+    const auto account_for = [&](Candidate& candidate, auto&& same) {
+        for (std::size_t i = 0; i < statement.transactions.size() && !candidate.accounted; ++i) {
+            const Decimal value = statement.transactions[i].amount.abs();
+            if (!taken[i] && std::any_of(candidate.amounts.begin(), candidate.amounts.end(),
+                                         [&](const Decimal& a) { return same(a, value); })) {
+                taken[i] = candidate.accounted = true;
+            }
+        }
+    };
+    for (Candidate& candidate : candidates) {
+        account_for(candidate, std::equal_to<>());
+    }
+    for (Candidate& candidate : candidates) {
+        if (!candidate.accounted) {
+            account_for(candidate, one_or_two_digits_apart);
+        }
+    }
+    std::vector<UnreadMovementLine> unread;
+    for (Candidate& candidate : candidates) {
+        if (!candidate.accounted) {
+            unread.push_back(std::move(candidate.line));
+        }
+    }
+    return unread;
+}
+
 void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields) {
     static constexpr std::array<std::string_view, 3> SYMBOLS = {
         "variable_symbol", "constant_symbol", "specific_symbol"};

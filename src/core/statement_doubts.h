@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +74,23 @@ inline constexpr std::string_view HIDDEN_MOVEMENT_REASON =
 // the row above: the movement itself is missing then), or a bank's page footer (its
 // register entry, "IČO/"). None for a text layer.
 std::vector<DoubtfulField> text_field_doubts(const Statement& statement);
+
+// A line of an OCR statement's text that reads like a movement, a date and then an amount,
+// but that no transaction of the statement was read from: OCR misread its start or joined
+// it to other text, and the movement is missing.
+struct UnreadMovementLine {
+    int page = 0;      // 1-based, by the text's page markers; 0 where it has none
+    std::string line;  // the line with its white space collapsed
+    Decimal amount;    // the first amount after the date, as printed
+};
+
+// The lines of `text` (the OCR text `statement` was read from) that hold a date (with its
+// year or without) and after it an amount with two decimals, none of whose amounts is one
+// of the statement's transactions (each transaction accounts for one line, in order) or its
+// balances and totals (summary lines). An amount followed by "%" is a rate. None for a
+// text layer.
+std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement,
+                                                      std::string_view text);
 
 // Adds to `fields` (the doubtful fields of an OCR statement) what follows from them or what
 // no further reading settles: the identifiers of confusable_identifier_doubts, a value date

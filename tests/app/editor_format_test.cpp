@@ -391,6 +391,25 @@ class EditorFormatTest : public QObject {
         QVERIFY(row_doubts_line(doubts, 0).empty());
     }
 
+    void unread_movement_lines_are_named_in_the_status() {
+        QVERIFY(unread_movements_text({}).empty());
+        const std::string long_line = "31.01. Úroky 5023 0,00 167 312,10 " + std::string(80, 'x');
+        const std::vector<UnreadMovementLine> lines{
+            {.page = 2, .line = "5.3.2025 Výběr z bankomatu -5 000,00", .amount = dec("5000")},
+            {.page = 0, .line = long_line, .amount = dec("0")}};
+        const QStringList status = q(unread_movements_text(lines)).split('\n');
+        QCOMPARE(status.size(), 2);
+        QCOMPARE(status[0], QStringLiteral("Řádek na straně 2 vypadá jako pohyb, který chybí mezi "
+                                           "transakcemi: „5.3.2025 Výběr z bankomatu -5 000,00“. "
+                                           "Pokud na výpisu je, přidejte jej."));
+        // Without page markers no page is named; a long line is cut short.
+        QVERIFY(status[1].startsWith(QStringLiteral(
+            "Řádek vypadá jako pohyb, který chybí mezi transakcemi: „31.01. Úroky")));
+        QVERIFY(status[1].contains(QStringLiteral("xxx…“. Pokud")));
+        const qsizetype open = status[1].indexOf(QChar(0x201E));
+        QCOMPARE(status[1].indexOf(QChar(0x201C)) - open - 1, 90);
+    }
+
     // A movement the user adds goes to its date; numbers the layout made from the rows'
     // places follow, references stay.
     void added_transactions_take_their_place() {

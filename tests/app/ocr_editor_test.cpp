@@ -307,6 +307,38 @@ class OcrEditorTest : public QObject {
         qInfo("editor picture: %s", qPrintable(picture));
     }
 
+    // A movement whose start line OCR ran into the text above is named in the status with
+    // that line, until the user adds it.
+    void a_movement_line_no_row_was_read_from_is_named() {
+        std::string text = test::fixture_text("ucb/leden-2025.txt");
+        const std::string start = "\n\n20.1.2025             Splátka úvěru";
+        QVERIFY(text.find(start) != std::string::npos);
+        text.replace(text.find(start), start.size(), " 20.1.2025 Splátka úvěru");
+        OcrEditor* editor = open_editor(text);
+        QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
+        QCOMPARE(editor->statement()->transactions.size(), std::size_t{5});
+        const QString line = QStringLiteral(
+            "Řádek vypadá jako pohyb, který chybí mezi transakcemi: „Popis: Fond oprav leden "
+            "20.1.2025 Splátka úvěru -1.200,00“. Pokud na výpisu je, přidejte jej.");
+        QVERIFY2(status_text(editor).endsWith(line), qPrintable(status_text(editor)));
+        const QString picture =
+            QCoreApplication::applicationDirPath() + "/ocr-editor-unread-movement.png";
+        QVERIFY(editor->grab().save(picture));
+        qInfo("editor picture: %s", qPrintable(picture));
+
+        QTest::mouseClick(button_of(editor, "add_button"), Qt::LeftButton);
+        TransactionDialog* dialog = dialog_of(editor);
+        QVERIFY(dialog != nullptr);
+        dialog_field(dialog, "date")->setText(QStringLiteral("20.01.2025"));
+        dialog_field(dialog, "amount")->setText(QStringLiteral("-1 200,00"));
+        dialog_field(dialog, "label")->setText(QStringLiteral("Splátka úvěru"));
+        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
+        QTRY_VERIFY(dialog_of(editor) == nullptr);
+        QCOMPARE(editor->statement()->transactions.size(), std::size_t{6});
+        QVERIFY2(!status_text(editor).contains(QStringLiteral("chybí mezi transakcemi")),
+                 qPrintable(status_text(editor)));
+    }
+
     void a_load_that_fails_leaves_only_reload_and_close() {
         OcrEditor* editor = open_editor("Nic, co by připomínalo výpis.\n");
         QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);

@@ -187,6 +187,49 @@ TEST(StatementDoubts, MarksIdentifiersWhereOcrConfusesLettersAndDigits) {
     }
 }
 
+// Lines of the scan that read like movements, a date and then an amount, and that no row
+// was read from: the movement is missing.
+TEST(StatementDoubts, FindsMovementLinesNoRowWasReadFrom) {
+    Transaction misread = movement("-3480.20");  // the page prints -3 408,20
+    Statement s = statement_of(
+        "100000",
+        {movement("12000.00"), movement("-4318.40"), movement("-20.00"), movement("-20.00"),
+         misread},
+        {"12000.00", "-4318.40", "-5000.00", "-20.00", "-20.00", "-20.00", "-3408.20"});
+    s.used_ocr = true;
+    const std::string text =
+        "--- OCR STRANA 1/2 ---\n"
+        "Počáteční zůstatek k 1.4.2024:                100 000,00\n"
+        "02.04. Příchozí úhrada    5012     12 000,00     112 000,00\n"
+        "Faktura 2023-145.03.04. Odchozí úhrada 5013 -4 318,40.107 681,60\n"
+        "--- OCR STRANA 2/2 ---\n"
+        "5.4.2024    Výběr z bankomatu      -5 000,00.5.4.2024 Výběr z bankomatu: BRNO\n"
+        "8.4.2024    Poplatek        -20,00\n"
+        "9.4.2024    Poplatek        -20,00\n"
+        "10.4.2024   Poplatek        -20,00\n"
+        "11.04. Úroky   Poč. úr. sazba 0,01 %\n"
+        "Splatnost 25.3. a 26.3.\n"
+        "12.4.2024   Odchozí úhrada     -3 408,20\n";
+    const std::vector<UnreadMovementLine> unread = unread_movement_lines(s, text);
+    ASSERT_EQ(unread.size(), 2U);
+    EXPECT_EQ(unread[0].page, 2);
+    EXPECT_EQ(unread[0].line,
+              "5.4.2024 Výběr z bankomatu -5 000,00.5.4.2024 Výběr z bankomatu: BRNO");
+    EXPECT_EQ(unread[0].amount, money("5000.00"));
+    // Two fees were read, the third was not.
+    EXPECT_EQ(unread[1].line, "10.4.2024 Poplatek -20,00");
+    EXPECT_EQ(unread[1].amount, money("20.00"));
+
+    // Once the user adds them, every line has its row.
+    s.transactions.push_back(movement("-5000.00"));
+    s.transactions.push_back(movement("-20.00"));
+    EXPECT_TRUE(unread_movement_lines(s, text).empty());
+    // A text layer is the bank's own: its rows are read by its layout.
+    s.transactions.pop_back();
+    s.used_ocr = false;
+    EXPECT_TRUE(unread_movement_lines(s, text).empty());
+}
+
 TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
     const std::string specks =
         "OCR v textu přečetlo osamocené znaky „|-“, nejspíš šum skenu: ověřte text podle stránky "
