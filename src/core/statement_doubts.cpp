@@ -272,7 +272,9 @@ std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement
                 amounts.push_back(value->abs());
             }
         }
-        if (!amounts.empty() && std::none_of(amounts.begin(), amounts.end(), is_summary)) {
+        // A balance or total right after the date makes a summary line; further on, it is
+        // the running balance beside a movement's amount (the last one's is the closing).
+        if (!amounts.empty() && !is_summary(amounts.front())) {
             const Decimal first = amounts.front();
             candidates.push_back({{page, collapse_white_space(trim(line)), first}, amounts});
         }

@@ -195,7 +195,7 @@ TEST(StatementDoubts, FindsMovementLinesNoRowWasReadFrom) {
         "100000",
         {movement("12000.00"), movement("-4318.40"), movement("-20.00"), movement("-20.00"),
          misread},
-        {"12000.00", "-4318.40", "-5000.00", "-20.00", "-20.00", "-20.00", "-3408.20"});
+        {"12000.00", "-4318.40", "-5000.00", "-20.00", "-20.00", "-20.00", "-3408.20", "0.00"});
     s.used_ocr = true;
     const std::string text =
         "--- OCR STRANA 1/2 ---\n"
@@ -209,9 +209,12 @@ TEST(StatementDoubts, FindsMovementLinesNoRowWasReadFrom) {
         "10.4.2024   Poplatek        -20,00\n"
         "11.04. Úroky   Poč. úr. sazba 0,01 %\n"
         "Splatnost 25.3. a 26.3.\n"
-        "12.4.2024   Odchozí úhrada     -3 408,20\n";
+        "12.4.2024   Odchozí úhrada     -3 408,20\n"
+        "30.04. Úroky     0,00      99 213,40\n"
+        "Konečný zůstatek k 30.4.2024:        99 213,40\n";
     const std::vector<UnreadMovementLine> unread = unread_movement_lines(s, text);
-    ASSERT_EQ(unread.size(), 2U);
+    ASSERT_EQ(s.closing_balance, money("99213.40"));
+    ASSERT_EQ(unread.size(), 3U);
     EXPECT_EQ(unread[0].page, 2);
     EXPECT_EQ(unread[0].line,
               "5.4.2024 Výběr z bankomatu -5 000,00.5.4.2024 Výběr z bankomatu: BRNO");
@@ -219,10 +222,13 @@ TEST(StatementDoubts, FindsMovementLinesNoRowWasReadFrom) {
     // Two fees were read, the third was not.
     EXPECT_EQ(unread[1].line, "10.4.2024 Poplatek -20,00");
     EXPECT_EQ(unread[1].amount, money("20.00"));
+    // The last movement prints the closing balance beside its amount.
+    EXPECT_EQ(unread[2].line, "30.04. Úroky 0,00 99 213,40");
 
     // Once the user adds them, every line has its row.
     s.transactions.push_back(movement("-5000.00"));
     s.transactions.push_back(movement("-20.00"));
+    s.transactions.push_back(movement("0.00"));
     EXPECT_TRUE(unread_movement_lines(s, text).empty());
     // A text layer is the bank's own: its rows are read by its layout.
     s.transactions.pop_back();
