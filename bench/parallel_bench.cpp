@@ -19,10 +19,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -113,35 +115,50 @@ double median(std::vector<double> values) {
 constexpr int kRounds = 3;
 constexpr int kWorkerCounts[] = {1, 2};
 
+// Runs `once(k, round)` with each of kWorkerCounts in turn, kRounds times, and gives the
+// median wall seconds of each; none as soon as a run fails (`once` gives false).
+template <typename Once>
+std::optional<std::array<double, 2>> alternating_medians(Once&& once) {
+    std::vector<double> seconds[2];
+    for (int round = 0; round < kRounds; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            const auto start = Clock::now();
+            if (!once(k, round)) {
+                return std::nullopt;
+            }
+            seconds[k].push_back(since(start));
+        }
+    }
+    return std::array<double, 2>{median(seconds[0]), median(seconds[1])};
+}
+
+void report_speed_up(benchmark::State& state, const std::array<double, 2>& seconds) {
+    state.SetIterationTime(seconds[1]);
+    state.counters["s_1"] = seconds[0];
+    state.counters["s_2"] = seconds[1];
+    state.counters["speed_up"] = seconds[0] / seconds[1];
+}
+
 void BM_ScanBatch(benchmark::State& state) {
     const Inputs& set = inputs();
     for (auto _ : state) {
-        std::vector<double> seconds[2];
         double peak_MB[2] = {};
-        for (int round = 0; round < kRounds; ++round) {
-            for (int k = 0; k < 2; ++k) {
-                const std::string workers = std::to_string(kWorkerCounts[k]);
-                rusage usage{};
-                const fs::path out = set.folder / ("out-" + workers + "-" + std::to_string(round));
-                const auto start = Clock::now();
-                const int status = run({VYP_CLI_PATH, "convert", "-j", workers, "--ocr-mode",
-                                        "always", "-o", out.string(), set.scans.string()},
-                                       &usage);
-                seconds[k].push_back(since(start));
-                if (status != 0) {
-                    state.SkipWithError("the conversion failed");
-                    return;
-                }
-                peak_MB[k] = std::max(peak_MB[k], static_cast<double>(usage.ru_maxrss) / 1024.0);
-            }
+        const auto seconds = alternating_medians([&](int k, int round) {
+            const std::string workers = std::to_string(kWorkerCounts[k]);
+            rusage usage{};
+            const fs::path out = set.folder / ("out-" + workers + "-" + std::to_string(round));
+            const int status = run({VYP_CLI_PATH, "convert", "-j", workers, "--ocr-mode", "always",
+                                    "-o", out.string(), set.scans.string()},
+                                   &usage);
+            peak_MB[k] = std::max(peak_MB[k], static_cast<double>(usage.ru_maxrss) / 1024.0);
+            return status == 0;
+        });
+        if (!seconds) {
+            state.SkipWithError("the conversion failed");
+            return;
         }
-        const double s_1 = median(seconds[0]);
-        const double s_2 = median(seconds[1]);
-        state.SetIterationTime(s_2);
-        state.counters["s_1"] = s_1;
-        state.counters["s_2"] = s_2;
-        state.counters["speed_up"] = s_1 / s_2;
-        state.counters["s_per_file"] = s_2 / kScans;
+        report_speed_up(state, *seconds);
+        state.counters["s_per_file"] = (*seconds)[1] / kScans;
         for (int k = 0; k < 2; ++k) {
             const std::string n = std::to_string(kWorkerCounts[k]);
             state.counters["peak_MB_" + n] = peak_MB[k];
@@ -153,22 +170,13 @@ void BM_ScanBatch(benchmark::State& state) {
 void BM_TenPageScan(benchmark::State& state) {
     const Inputs& set = inputs();
     for (auto _ : state) {
-        std::vector<double> seconds[2];
-        for (int round = 0; round < kRounds; ++round) {
-            for (int k = 0; k < 2; ++k) {
-                vyp::set_ocr_threads(static_cast<std::size_t>(kWorkerCounts[k]));
-                const auto start = Clock::now();
-                benchmark::DoNotOptimize(vyp::extract_pdf_text_ocr(set.ten_pages));
-                seconds[k].push_back(since(start));
-            }
-        }
-        const double s_1 = median(seconds[0]);
-        const double s_2 = median(seconds[1]);
-        state.SetIterationTime(s_2);
-        state.counters["s_1"] = s_1;
-        state.counters["s_2"] = s_2;
-        state.counters["speed_up"] = s_1 / s_2;
-        state.counters["s_per_page"] = s_2 / 10;
+        const auto seconds = alternating_medians([&](int k, int) {
+            vyp::set_ocr_threads(static_cast<std::size_t>(kWorkerCounts[k]));
+            benchmark::DoNotOptimize(vyp::extract_pdf_text_ocr(set.ten_pages));
+            return true;
+        });
+        report_speed_up(state, *seconds);
+        state.counters["s_per_page"] = (*seconds)[1] / 10;
     }
 }
 
