@@ -253,6 +253,7 @@ std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement
     struct Candidate {
         UnreadMovementLine line;
         std::vector<Decimal> amounts;
+        bool summary = false;
         bool accounted = false;
     };
     std::vector<Candidate> candidates;
@@ -266,17 +267,28 @@ std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement
         if (!first_date) {
             continue;
         }
+        // The movement's amount is the first one after its date; OCR may have misread that
+        // date ("$. 3.2025") and left only the value date after the amount.
         std::vector<Decimal> amounts;
-        for (const Regex::Match& m : amount.find_all(line.substr(first_date->end()))) {
+        std::size_t shown = 0;
+        for (const Regex::Match& m : amount.find_all(line)) {
             if (const std::optional<Decimal> value = printed_amount(m.view())) {
+                if (m.start() < first_date->end() && shown == amounts.size()) {
+                    ++shown;
+                }
                 amounts.push_back(value->abs());
             }
         }
-        // A balance or total right after the date makes a summary line; further on, it is
-        // the running balance beside a movement's amount (the last one's is the closing).
-        if (!amounts.empty() && !is_summary(amounts.front())) {
-            const Decimal first = amounts.front();
-            candidates.push_back({{page, collapse_white_space(trim(line)), first}, amounts});
+        if (shown == amounts.size()) {
+            shown = 0;
+        }
+        if (!amounts.empty()) {
+            const Decimal first = amounts[shown];
+            // A balance or total right after the date makes a summary line, unless a movement
+            // of that amount was read from it (a single credit is the credit total); further
+            // on, it is the running balance beside a movement's amount.
+            candidates.push_back(
+                {{page, collapse_white_space(trim(line)), first}, amounts, is_summary(first)});
         }
     }
     // Each transaction accounts for one line: first those of its very amount, in order, then
@@ -296,13 +308,13 @@ std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement
         account_for(candidate, std::equal_to<>());
     }
     for (Candidate& candidate : candidates) {
-        if (!candidate.accounted) {
+        if (!candidate.accounted && !candidate.summary) {
             account_for(candidate, one_or_two_digits_apart);
         }
     }
     std::vector<UnreadMovementLine> unread;
     for (Candidate& candidate : candidates) {
-        if (!candidate.accounted) {
+        if (!candidate.accounted && !candidate.summary) {
             unread.push_back(std::move(candidate.line));
         }
     }

@@ -191,42 +191,48 @@ TEST(StatementDoubts, MarksIdentifiersWhereOcrConfusesLettersAndDigits) {
 // was read from: the movement is missing.
 TEST(StatementDoubts, FindsMovementLinesNoRowWasReadFrom) {
     Transaction misread = movement("-3480.20");  // the page prints -3 408,20
-    Statement s = statement_of(
-        "100000",
-        {movement("12000.00"), movement("-4318.40"), movement("-20.00"), movement("-20.00"),
-         misread},
-        {"12000.00", "-4318.40", "-5000.00", "-20.00", "-20.00", "-20.00", "-3408.20", "0.00"});
+    Statement s = statement_of("100000",
+                               {movement("12000.00"), movement("-4318.40"), movement("-20.00"),
+                                movement("-20.00"), misread},
+                               {"12000.00", "-4318.40", "-5000.00", "-18500.00", "-20.00", "-20.00",
+                                "-20.00", "-3408.20", "0.00"});
     s.used_ocr = true;
     const std::string text =
         "--- OCR STRANA 1/2 ---\n"
         "Počáteční zůstatek k 1.4.2024:                100 000,00\n"
+        // The one credit, so also the credit total: still its row's line, not a summary.
         "02.04. Příchozí úhrada    5012     12 000,00     112 000,00\n"
         "Faktura 2023-145.03.04. Odchozí úhrada 5013 -4 318,40.107 681,60\n"
         "--- OCR STRANA 2/2 ---\n"
         "5.4.2024    Výběr z bankomatu      -5 000,00.5.4.2024 Výběr z bankomatu: BRNO\n"
+        ",   $. 4.2024   Trvalý příkaz     -18 500,00.6.4.2024\n"
         "8.4.2024    Poplatek        -20,00\n"
         "9.4.2024    Poplatek        -20,00\n"
         "10.4.2024   Poplatek        -20,00\n"
         "11.04. Úroky   Poč. úr. sazba 0,01 %\n"
         "Splatnost 25.3. a 26.3.\n"
         "12.4.2024   Odchozí úhrada     -3 408,20\n"
-        "30.04. Úroky     0,00      99 213,40\n"
-        "Konečný zůstatek k 30.4.2024:        99 213,40\n";
+        "30.04. Úroky     0,00      80 713,40\n"
+        "Konečný zůstatek k 30.4.2024:        80 713,40\n";
     const std::vector<UnreadMovementLine> unread = unread_movement_lines(s, text);
-    ASSERT_EQ(s.closing_balance, money("99213.40"));
-    ASSERT_EQ(unread.size(), 3U);
+    ASSERT_EQ(s.closing_balance, money("80713.40"));
+    ASSERT_EQ(unread.size(), 4U);
     EXPECT_EQ(unread[0].page, 2);
     EXPECT_EQ(unread[0].line,
               "5.4.2024 Výběr z bankomatu -5 000,00.5.4.2024 Výběr z bankomatu: BRNO");
     EXPECT_EQ(unread[0].amount, money("5000.00"));
+    // Its date misread, only the value date after the amount is left.
+    EXPECT_EQ(unread[1].line, ", $. 4.2024 Trvalý příkaz -18 500,00.6.4.2024");
+    EXPECT_EQ(unread[1].amount, money("18500.00"));
     // Two fees were read, the third was not.
-    EXPECT_EQ(unread[1].line, "10.4.2024 Poplatek -20,00");
-    EXPECT_EQ(unread[1].amount, money("20.00"));
+    EXPECT_EQ(unread[2].line, "10.4.2024 Poplatek -20,00");
+    EXPECT_EQ(unread[2].amount, money("20.00"));
     // The last movement prints the closing balance beside its amount.
-    EXPECT_EQ(unread[2].line, "30.04. Úroky 0,00 99 213,40");
+    EXPECT_EQ(unread[3].line, "30.04. Úroky 0,00 80 713,40");
 
     // Once the user adds them, every line has its row.
     s.transactions.push_back(movement("-5000.00"));
+    s.transactions.push_back(movement("-18500.00"));
     s.transactions.push_back(movement("-20.00"));
     s.transactions.push_back(movement("0.00"));
     EXPECT_TRUE(unread_movement_lines(s, text).empty());
