@@ -85,11 +85,12 @@ struct UnreadMovementLine {
 };
 
 // The lines of `text` (the OCR text `statement` was read from) that hold a date (with its
-// year or without) and after it an amount with two decimals, none of whose amounts is one
-// of the statement's transactions: each transaction accounts for one line, first by its
-// very amount, then by one a digit or two apart. A line whose first amount is the opening
-// or closing balance or a total is a summary line; an amount followed by "%" is a rate.
-// None for a text layer.
+// year or without) and an amount with two decimals, none of whose amounts is one of the
+// statement's transactions: each transaction accounts for one line, first by its very
+// amount, then by one a digit or two apart. The line's amount is the first after its first
+// date (the first of all where none follows it). A line whose amount is the opening or
+// closing balance or a total, and that no transaction accounts for, is a summary line; an
+// amount followed by "%" is a rate. None for a text layer.
 std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement,
                                                       std::string_view text);
 
