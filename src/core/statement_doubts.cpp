@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/regex.h"
 #include "core/text.h"
+#include "core/tokens.h"
 #include "core/totals.h"
 
 namespace vyp {
@@ -217,23 +218,6 @@ std::vector<DoubtfulField> text_field_doubts(const Statement& statement) {
     return fields;
 }
 
-namespace {
-
-// An amount as printed with a decimal comma ("-4 318,40", "12.000,00"), or none.
-std::optional<Decimal> printed_amount(std::string_view text) {
-    std::string plain;
-    for (const char c : text) {
-        if (c == ',') {
-            plain += '.';
-        } else if (c != ' ' && c != '.') {
-            plain += c;
-        }
-    }
-    return Decimal::parse(plain);
-}
-
-}  // namespace
-
 std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement,
                                                       std::string_view text) {
     if (!statement.used_ocr) {
@@ -272,12 +256,10 @@ std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement
         std::vector<Decimal> amounts;
         std::size_t shown = 0;
         for (const Regex::Match& m : amount.find_all(line)) {
-            if (const std::optional<Decimal> value = printed_amount(m.view())) {
-                if (m.start() < first_date->end() && shown == amounts.size()) {
-                    ++shown;
-                }
-                amounts.push_back(value->abs());
+            if (m.start() < first_date->end() && shown == amounts.size()) {
+                ++shown;
             }
+            amounts.push_back(_money(m.view()).abs());
         }
         if (shown == amounts.size()) {
             shown = 0;
