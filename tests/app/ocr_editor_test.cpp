@@ -86,6 +86,19 @@ class OcrEditorTest : public QObject {
         return editor;
     }
 
+    // Adds a transaction through the editor's dialog, with the entries given.
+    static void add_transaction(OcrEditor* editor,
+                                const std::vector<std::pair<const char*, QString>>& entries) {
+        QTest::mouseClick(button_of(editor, "add_button"), Qt::LeftButton);
+        TransactionDialog* dialog = dialog_of(editor);
+        QVERIFY(dialog != nullptr);
+        for (const auto& [key, text] : entries) {
+            dialog_field(dialog, key)->setText(text);
+        }
+        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
+        QTRY_VERIFY(dialog_of(editor) == nullptr);
+    }
+
     static QString status_text(const OcrEditor* editor) {
         return status_view_of(editor)->toPlainText();
     }
@@ -326,14 +339,9 @@ class OcrEditorTest : public QObject {
         QVERIFY(editor->grab().save(picture));
         qInfo("editor picture: %s", qPrintable(picture));
 
-        QTest::mouseClick(button_of(editor, "add_button"), Qt::LeftButton);
-        TransactionDialog* dialog = dialog_of(editor);
-        QVERIFY(dialog != nullptr);
-        dialog_field(dialog, "date")->setText(QStringLiteral("20.01.2025"));
-        dialog_field(dialog, "amount")->setText(QStringLiteral("-1 200,00"));
-        dialog_field(dialog, "label")->setText(QStringLiteral("Splátka úvěru"));
-        QTest::mouseClick(button_of(dialog, "save_button"), Qt::LeftButton);
-        QTRY_VERIFY(dialog_of(editor) == nullptr);
+        add_transaction(editor, {{"date", QStringLiteral("20.01.2025")},
+                                 {"amount", QStringLiteral("-1 200,00")},
+                                 {"label", QStringLiteral("Splátka úvěru")}});
         QCOMPARE(editor->statement()->transactions.size(), std::size_t{6});
         QVERIFY2(!status_text(editor).contains(QStringLiteral("chybí mezi transakcemi")),
                  qPrintable(status_text(editor)));
@@ -816,18 +824,8 @@ class OcrEditorTest : public QObject {
         QTRY_VERIFY(dialog_of(editor) == nullptr);
         QCOMPARE(editor->statement()->transactions.size(), std::size_t{12});
 
-        // Through the dialog, with the entries given.
-        const auto add = [&](const std::vector<std::pair<const char*, QString>>& entries) {
-            QTest::mouseClick(button_of(editor, "add_button"), Qt::LeftButton);
-            TransactionDialog* added_with = dialog_of(editor);
-            QVERIFY(added_with != nullptr);
-            for (const auto& [key, text] : entries) {
-                dialog_field(added_with, key)->setText(text);
-            }
-            QTest::mouseClick(button_of(added_with, "save_button"), Qt::LeftButton);
-            QTRY_VERIFY(dialog_of(editor) == nullptr);
-        };
-        add({{"amount", QStringLiteral("1 234,56 Kč")}, {"label", QStringLiteral("  Vklad  ")}});
+        add_transaction(editor, {{"amount", QStringLiteral("1 234,56 Kč")},
+                                 {"label", QStringLiteral("  Vklad  ")}});
         QCOMPARE(editor->statement()->transactions.size(), std::size_t{13});
         const Transaction& added = editor->statement()->transactions.back();
         QCOMPARE(added.amount.to_string(), std::string("1234.56"));
@@ -839,7 +837,8 @@ class OcrEditorTest : public QObject {
         QVERIFY(status_text(editor).contains(QStringLiteral("Transakcí v tabulce: 13")));
 
         // A movement of an earlier day goes to its date, after those of the same day.
-        add({{"date", QStringLiteral("5.1.2024")}, {"amount", QStringLiteral("10,00")}});
+        add_transaction(
+            editor, {{"date", QStringLiteral("5.1.2024")}, {"amount", QStringLiteral("10,00")}});
         const std::vector<int> rows = selected_rows(table);
         QCOMPARE(rows.size(), std::size_t{1});
         const auto& transactions = editor->statement()->transactions;
