@@ -121,6 +121,7 @@ struct EngineModule {
     vyp_ocr_free_text_fn free_text = nullptr;
     vyp_ocr_destroy_fn destroy = nullptr;
     vyp_ocr_restore_diacritics_fn restore_diacritics = nullptr;
+    vyp_ocr_set_dictionary_fn set_dictionary = nullptr;
 };
 
 template <typename Function>
@@ -180,7 +181,8 @@ std::optional<EngineModule> load_engine_module() {
         !load_symbol(library, OCR_RECOGNISE_SYMBOL, module.recognise) ||
         !load_symbol(library, OCR_FREE_TEXT_SYMBOL, module.free_text) ||
         !load_symbol(library, OCR_DESTROY_SYMBOL, module.destroy) ||
-        !load_symbol(library, OCR_RESTORE_DIACRITICS_SYMBOL, module.restore_diacritics)) {
+        !load_symbol(library, OCR_RESTORE_DIACRITICS_SYMBOL, module.restore_diacritics) ||
+        !load_symbol(library, OCR_SET_DICTIONARY_SYMBOL, module.set_dictionary)) {
         return std::nullopt;
     }
     return module;
@@ -253,6 +255,11 @@ class Engine {
             module_.destroy(engine_);
             throw ConversionError("OCR programu Tesseract chybí jazyková data: " +
                                   join(missing, ", ") + "." + REINSTALL);
+        }
+        // Words that lost their marks are looked at again where the dictionary knows them
+        // with marks.
+        if (const std::optional<std::filesystem::path> dictionary = czech_dictionary()) {
+            module_.set_dictionary(engine_, dictionary->string().c_str());
         }
     }
     ~Engine() { module_.destroy(engine_); }

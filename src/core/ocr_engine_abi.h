@@ -45,6 +45,12 @@ enum {
 using vyp_ocr_recognise_fn = int (*)(vyp_ocr_engine* engine, int deadline_ms, char** text,
                                      char** words);
 using vyp_ocr_free_text_fn = void (*)(char* text);
+
+// Has the engine look again, on every page it recognises from then on, at the words of
+// plain letters that the Czech dictionary at `dictionary` (its path without ".aff" and
+// ".dic") knows with a mark or two: each is read once more from its own part of the page,
+// and takes the marks seen there when the dictionary knows it so. Empty: no longer.
+using vyp_ocr_set_dictionary_fn = void (*)(vyp_ocr_engine* engine, const char* dictionary);
 using vyp_ocr_destroy_fn = void (*)(vyp_ocr_engine* engine);
 
 // Puts back the diacritics that OCR dropped from the words of a Czech `text` (UTF-8): a
@@ -65,3 +71,4 @@ inline constexpr const char* OCR_RECOGNISE_SYMBOL = "vyp_ocr_recognise";
 inline constexpr const char* OCR_FREE_TEXT_SYMBOL = "vyp_ocr_free_text";
 inline constexpr const char* OCR_DESTROY_SYMBOL = "vyp_ocr_destroy";
 inline constexpr const char* OCR_RESTORE_DIACRITICS_SYMBOL = "vyp_ocr_restore_diacritics";
+inline constexpr const char* OCR_SET_DICTIONARY_SYMBOL = "vyp_ocr_set_dictionary";

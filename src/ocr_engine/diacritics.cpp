@@ -11,6 +11,7 @@
 
 #include "core/ocr_engine_abi.h"
 #include "core/text.h"
+#include "ocr_engine/dictionary.h"
 
 #if defined(_WIN32)
 #define VYP_OCR_EXPORT extern "C" __declspec(dllexport)
@@ -24,8 +25,11 @@ namespace {
 constexpr std::size_t kLongestWord = 24;
 constexpr std::size_t kShortestWord = 3;
 
-// The Czech letters with diacritics, lower case then upper case.
+// The Czech letters with diacritics, lower case then upper case, and the same letters
+// without them.
 constexpr std::u32string_view MARKED = U"áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ";
+constexpr std::u32string_view UNMARKED = U"acdeeinorstuuyzACDEEINORSTUUYZ";
+static_assert(MARKED.size() == UNMARKED.size());
 
 bool is_upper(char32_t c) {
     const std::size_t at = MARKED.find(c);
@@ -126,7 +130,49 @@ class Dictionary {
         return result;
     }
 
+    bool knows_as_written(std::u32string_view word) {
+        const std::u32string written(word);
+        return speller_.spell(vyp::to_utf8(written)) || knows(lower_case(written));
+    }
+
+    // Whether a form of `word` (plain letters) with one or two marks is a word.
+    bool knows_marked_form(std::u32string_view word) {
+        const std::u32string written(word);
+        const auto cached = marked_form_known_.find(written);
+        if (cached != marked_form_known_.end()) {
+            return cached->second;
+        }
+        std::u32string form = written;
+        bool found = false;
+        const auto visit = [&](const auto& self, std::size_t next, int marks) -> void {
+            if (found) {
+                return;
+            }
+            if (marks > 0 && knows_as_written(form)) {
+                found = true;
+                return;
+            }
+            if (marks == kMostMarksOfAPlainWord) {
+                return;
+            }
+            for (std::size_t at = next; at < form.size() && !found; ++at) {
+                const char32_t letter = form[at];
+                for (const char32_t marked : marked_forms(to_lower(letter))) {
+                    form[at] = is_upper(letter) ? to_upper(marked) : marked;
+                    self(self, at + 1, marks + 1);
+                }
+                form[at] = letter;
+            }
+        };
+        visit(visit, 0, 0);
+        marked_form_known_.emplace(written, found);
+        return found;
+    }
+
   private:
+    // Forms with more marks are not looked for when asking whether a word lost its marks:
+    // every letter tried twice over is enough for a word, and bounded for a long one.
+    static constexpr int kMostMarksOfAPlainWord = 2;
     // At most this many letters of a word get a mark back, and at most this many forms
     // are tried: enough for a word, bounded for a long one full of plain letters.
     static constexpr int kMostMarks = 4;
@@ -192,6 +238,7 @@ class Dictionary {
 
     Hunspell speller_;
     std::map<std::u32string, std::u32string> restored_;
+    std::map<std::u32string, bool> marked_form_known_;
 };
 
 std::mutex dictionaries_mutex;
@@ -206,6 +253,31 @@ Dictionary* dictionary_at(const std::string& path) {
 }
 
 }  // namespace
+
+namespace vyp {
+
+bool is_czech_letter(char32_t c) {
+    return is_letter(c);
+}
+
+char32_t plain_letter(char32_t c) {
+    const std::size_t at = MARKED.find(c);
+    return at == std::u32string_view::npos ? c : UNMARKED[at];
+}
+
+bool dictionary_knows(const std::string& dictionary, std::u32string_view word) {
+    const std::lock_guard lock(dictionaries_mutex);
+    Dictionary* speller = dictionary_at(dictionary);
+    return speller != nullptr && !word.empty() && speller->knows_as_written(word);
+}
+
+bool dictionary_knows_marked_form(const std::string& dictionary, std::u32string_view word) {
+    const std::lock_guard lock(dictionaries_mutex);
+    Dictionary* speller = dictionary_at(dictionary);
+    return speller != nullptr && !word.empty() && speller->knows_marked_form(word);
+}
+
+}  // namespace vyp
 
 VYP_OCR_EXPORT char* vyp_ocr_restore_diacritics(const char* dictionary, const char* text) {
     try {

@@ -4,6 +4,7 @@
 #include <tesseract/ocrclass.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -18,6 +19,7 @@
 
 #include "core/ocr.h"
 #include "core/ocr_engine_abi.h"
+#include "ocr_engine/marks.h"
 
 #if defined(_WIN32)
 #define VYP_OCR_EXPORT extern "C" __declspec(dllexport)
@@ -27,6 +29,7 @@
 
 struct vyp_ocr_engine {
     tesseract::TessBaseAPI api;
+    std::string dictionary;  // the Czech dictionary words are looked at again by; none: empty
 };
 
 namespace {
@@ -221,14 +224,60 @@ VYP_OCR_EXPORT int vyp_ocr_set_prepared_image(vyp_ocr_engine* engine, const unsi
     }
 }
 
+VYP_OCR_EXPORT void vyp_ocr_set_dictionary(vyp_ocr_engine* engine, const char* dictionary) {
+    try {
+        engine->dictionary = dictionary != nullptr ? dictionary : "";
+    } catch (...) {
+        engine->dictionary.clear();
+    }
+}
+
+namespace {
+
+char* copy_of(const std::string& text) {
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+// The page's text and word table with the marks a closer look at some words finds (see
+// look_again_for_marks); as they are when it fails.
+void look_again_for_marks(vyp_ocr_engine* engine, std::chrono::steady_clock::time_point deadline,
+                          char*& text, char*& words) {
+    try {
+        vyp::PageReading page{.text = text, .words = words};
+        vyp::look_again_for_marks(engine->api, engine->api.GetSourceYResolution(),
+                                  engine->dictionary, deadline, page);
+        char* marked_text = copy_of(page.text);
+        char* marked_words = nullptr;
+        try {
+            marked_words = copy_of(page.words);
+        } catch (...) {
+            delete[] marked_text;
+            throw;
+        }
+        delete[] text;
+        delete[] words;
+        text = marked_text;
+        words = marked_words;
+    } catch (...) {
+        // The page as read at first.
+    }
+}
+
+}  // namespace
+
 VYP_OCR_EXPORT int vyp_ocr_recognise(vyp_ocr_engine* engine, int deadline_ms, char** text,
                                      char** words) {
     *text = nullptr;
     if (words != nullptr) {
         *words = nullptr;
     }
+    char* table = nullptr;
     try {
         keep_engine_to_one_thread();
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(deadline_ms, 1));
         tesseract::ETEXT_DESC monitor;
         monitor.set_deadline_msecs(static_cast<std::int32_t>(std::max(deadline_ms, 1)));
         const int recognised = engine->api.Recognize(&monitor);
@@ -238,21 +287,35 @@ VYP_OCR_EXPORT int vyp_ocr_recognise(vyp_ocr_engine* engine, int deadline_ms, ch
         }
         if (recognised == 0) {
             *text = engine->api.GetUTF8Text();
-            if (*text != nullptr && words != nullptr) {
-                *words = engine->api.GetTSVText(0);
-                if (*words == nullptr) {
+            if (*text != nullptr && (words != nullptr || !engine->dictionary.empty())) {
+                table = engine->api.GetTSVText(0);
+                if (table == nullptr) {
                     delete[] * text;
                     *text = nullptr;
                 }
             }
+            if (*text != nullptr && !engine->dictionary.empty()) {
+                look_again_for_marks(engine, deadline, *text, table);
+            }
+            if (words != nullptr) {
+                *words = table;
+            } else {
+                delete[] table;
+            }
+            table = nullptr;
         }
         clear_page(engine);
         return *text != nullptr ? VYP_OCR_OK : VYP_OCR_FAILED;
     } catch (...) {
         clear_page(engine);
+        delete[] table;
         if (*text != nullptr) {
             delete[] * text;
             *text = nullptr;
+        }
+        if (words != nullptr && *words != nullptr) {
+            delete[] * words;
+            *words = nullptr;
         }
         return VYP_OCR_FAILED;
     }
@@ -276,3 +339,4 @@ static_assert(std::is_same_v<decltype(&vyp_ocr_set_prepared_image), vyp_ocr_set_
 static_assert(std::is_same_v<decltype(&vyp_ocr_recognise), vyp_ocr_recognise_fn>);
 static_assert(std::is_same_v<decltype(&vyp_ocr_free_text), vyp_ocr_free_text_fn>);
 static_assert(std::is_same_v<decltype(&vyp_ocr_destroy), vyp_ocr_destroy_fn>);
+static_assert(std::is_same_v<decltype(&vyp_ocr_set_dictionary), vyp_ocr_set_dictionary_fn>);

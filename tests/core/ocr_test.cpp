@@ -611,6 +611,24 @@ TEST(OcrDiacritics, DroppedMarksComeBackOnlyWhereOneWordFits) {
     EXPECT_EQ(restore_ocr_diacritics("Najem", fs::path("/nonexistent/cs_CZ")), "Najem");
 }
 
+TEST(OcrDiacritics, MarksAPageReadingMissedAreReadFromTheWordAgain) {
+    // The first page of a statement from a worn office scanner: read as a whole page, OCR
+    // drops the marks of "FÚ pro Jihomoravský kraj", and the dictionary cannot tell them
+    // back, since "FU" and "Jihomoravsky" are words too.
+    const std::string statement = test::fixture_text("csas/brezen-2025.txt");
+    const std::string first_page = statement.substr(0, statement.find('\f'));
+    TempDir dir;
+    const fs::path scan = test::make_scan_pdf(first_page, dir.path() / "office.pdf",
+                                              {"--level", "office", "--seed", "1"});
+    const std::string text = extract_pdf_text_ocr(scan);
+    EXPECT_NE(text.find("\nFÚ pro Jihomoravský kraj\n"), std::string::npos) << text;
+    // Words read right keep their letters, those the dictionary knows with marks as well.
+    for (const char* kept : {"REALITY CENTRUM s.r.o.", "KOVO MORAVA a.s.",
+                             "Celkem přišlo:", "Úhrada faktury 20250112", "Ing. Petr Dvořák"}) {
+        EXPECT_NE(text.find(kept), std::string::npos) << kept;
+    }
+}
+
 TEST(OcrPipeline, ScanWithoutOcrOrWithoutAnyTextFails) {
     EXPECT_EQ(conversion_message([] { parse_statement(test::fixture_pdf(SCAN_PDF), OCR_NEVER); }),
               NO_TEXT_LAYER);

@@ -138,10 +138,15 @@ std::filesystem::path make_pdf(const std::string& text, const std::filesystem::p
     return pdf;
 }
 
-std::filesystem::path make_scan_pdf(const std::string& text, const std::filesystem::path& pdf) {
+std::filesystem::path make_scan_pdf(const std::string& text, const std::filesystem::path& pdf,
+                                    const std::vector<std::string>& scan_options) {
     const auto text_pdf =
         make_pdf(text, pdf.parent_path() / (pdf.filename().string() + ".text.pdf"));
-    const CommandResult result = run_command({VYP_SCAN_TOOL_PATH, text_pdf.string(), pdf.string()});
+    std::vector<std::string> command{VYP_SCAN_TOOL_PATH};
+    command.insert(command.end(), scan_options.begin(), scan_options.end());
+    command.push_back(text_pdf.string());
+    command.push_back(pdf.string());
+    const CommandResult result = run_command(command);
     if (result.status != 0) {
         throw std::runtime_error("scan tool failed: " + result.err);
     }

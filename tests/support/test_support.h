@@ -47,8 +47,10 @@ std::string conversion_message(const std::function<void()>& action);
 // Makes a PDF from a statement text with the project's fixture tool.
 std::filesystem::path make_pdf(const std::string& text, const std::filesystem::path& pdf);
 // Makes an image-only scan of a statement text: typeset as by make_pdf, then every page
-// rendered grey at 300 dpi into a PDF without a text layer.
-std::filesystem::path make_scan_pdf(const std::string& text, const std::filesystem::path& pdf);
+// rendered grey at 300 dpi into a PDF without a text layer. `scan_options` go to the scan
+// tool: "--level office" and "--seed 1" make the scan of a worn office scanner.
+std::filesystem::path make_scan_pdf(const std::string& text, const std::filesystem::path& pdf,
+                                    const std::vector<std::string>& scan_options = {});
 
 struct CommandResult {
     int status = -1;

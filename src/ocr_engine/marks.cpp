@@ -1,0 +1,260 @@
+// Diacritics that the reading of a whole page missed, looked for again word by word.
+#include "ocr_engine/marks.h"
+
+#include <leptonica/allheaders.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/text.h"
+#include "ocr_engine/dictionary.h"
+
+namespace vyp {
+
+namespace {
+
+// Words of fewer letters are mostly abbreviations, longer ones rarely lose a mark alone.
+constexpr std::size_t kFewestLetters = 2;
+constexpr std::size_t kMostLetters = 24;
+// A page of a statement has a few dozen such words; a hostile one is cut off here.
+constexpr std::size_t kMostWordsPerPage = 400;
+// A closer look that reads a mark with less confidence than this (0 to 100) has more
+// likely taken a speck or the dot of an "i" for one: on the bench, marks read at 85 or
+// more were right every time, while the few wrong ones came below 80.
+constexpr int kLeastConfidence = 85;
+// The blank margin around a word's part of the page, in pixels: Tesseract reads a line
+// that touches the edge of its image poorly.
+constexpr l_int32 kMargin = 20;
+
+struct PixDeleter {
+    void operator()(Pix* pix) const { pixDestroy(&pix); }
+};
+using OwnedPix = std::unique_ptr<Pix, PixDeleter>;
+
+struct BoxDeleter {
+    void operator()(Box* box) const { boxDestroy(&box); }
+};
+using OwnedBox = std::unique_ptr<Box, BoxDeleter>;
+
+struct TextDeleter {
+    void operator()(char* text) const { delete[] text; }
+};
+using OwnedText = std::unique_ptr<char[], TextDeleter>;
+
+// A recognised word with its box, and where it stands in the page's text and word table.
+struct PageWord {
+    std::string text;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    std::size_t text_at = 0;   // byte offset in the page text
+    std::size_t table_at = 0;  // byte offset of its text in the word table
+};
+
+std::vector<PageWord> recognised_words(tesseract::TessBaseAPI& api) {
+    std::vector<PageWord> words;
+    const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it) {
+        return words;
+    }
+    do {
+        if (it->Empty(tesseract::RIL_WORD)) {
+            continue;
+        }
+        const OwnedText text(it->GetUTF8Text(tesseract::RIL_WORD));
+        PageWord word;
+        if (text == nullptr || !it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top,
+                                                &word.right, &word.bottom)) {
+            continue;
+        }
+        word.text = text.get();
+        words.push_back(std::move(word));
+    } while (it->Next(tesseract::RIL_WORD));
+    return words;
+}
+
+// Finds every word in the page text and in the word table, in order; false when they do
+// not hold the same words, and then nothing of the page is changed.
+bool find_words(std::vector<PageWord>& words, std::string_view text, std::string_view table) {
+    std::size_t at = 0;
+    std::size_t line = 0;
+    for (PageWord& word : words) {
+        at = text.find_first_not_of(" \n", at);
+        if (at == std::string_view::npos || text.compare(at, word.text.size(), word.text) != 0) {
+            return false;
+        }
+        word.text_at = at;
+        at += word.text.size();
+        // The word lines of the table (level 5) end with the word's text.
+        for (;;) {
+            if (line >= table.size()) {
+                return false;
+            }
+            const std::size_t end = std::min(table.find('\n', line), table.size());
+            const std::string_view row = table.substr(line, end - line);
+            line = end + 1;
+            if (row.starts_with("5\t")) {
+                if (!row.ends_with("\t" + word.text)) {
+                    return false;
+                }
+                word.table_at = end - word.text.size();
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// The letters of a word that is one run of plain letters, punctuation at most around it
+// ("banky:", "(FU"); none for a word with digits or with letters apart.
+std::optional<std::u32string> plain_letters(const std::string& word) {
+    const std::u32string chars = to_u32(word);
+    const auto first = std::find_if(chars.begin(), chars.end(), is_czech_letter);
+    const auto after = std::find_if(chars.rbegin(), chars.rend(), is_czech_letter).base();
+    if (first >= after) {
+        return std::nullopt;
+    }
+    const std::u32string letters(first, after);
+    const bool apart_or_marked = std::any_of(letters.begin(), letters.end(), [](char32_t c) {
+        return !is_czech_letter(c) || plain_letter(c) != c;
+    });
+    const bool digits =
+        std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c >= U'0' && c <= U'9'; });
+    if (apart_or_marked || digits || letters.size() < kFewestLetters ||
+        letters.size() > kMostLetters) {
+        return std::nullopt;
+    }
+    return letters;
+}
+
+// The letters `read` the closer look gives, when they are `letters` with one or more marks
+// put on and nothing else changed.
+std::optional<std::u32string> same_letters_marked(const std::u32string& letters,
+                                                  const std::string& read) {
+    std::u32string seen;
+    for (const char32_t c : to_u32(read)) {
+        if (is_czech_letter(c)) {
+            seen.push_back(c);
+        }
+    }
+    if (seen.size() != letters.size() || seen == letters) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (plain_letter(seen[i]) != letters[i]) {
+            return std::nullopt;
+        }
+    }
+    return seen;
+}
+
+// Whether the only marks `seen` puts on `letters` are acutes over an "i", which a closer
+// look also reads from the dot of a blurred "i": a word that is a word as read then
+// stays as it is ("hotovosti", not "hotovostí").
+bool only_dots_marked(const std::u32string& letters, const std::u32string& seen) {
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (letters[i] != seen[i] && !(letters[i] == U'i' && seen[i] == U'í')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What Tesseract reads on the part of `page` around a word's box, as one line; empty when
+// it is not sure of it.
+std::string read_around(tesseract::TessBaseAPI& api, Pix* page, int dpi, const PageWord& word,
+                        std::chrono::steady_clock::time_point deadline) {
+    const int height = word.bottom - word.top;
+    const int page_width = static_cast<int>(pixGetWidth(page));
+    const int page_height = static_cast<int>(pixGetHeight(page));
+    // Half a line above the word holds a mark over a capital; a third of a line to either
+    // side keeps the first and last letters whole.
+    const int left = std::max(0, word.left - height / 3);
+    const int top = std::max(0, word.top - height / 2);
+    const int right = std::min(page_width, word.right + height / 3);
+    const int bottom = std::min(page_height, word.bottom + height / 2);
+    if (height <= 0 || right <= left || bottom <= top) {
+        return {};
+    }
+    const OwnedBox box(boxCreate(left, top, right - left, bottom - top));
+    const OwnedPix part(pixClipRectangle(page, box.get(), nullptr));
+    if (!part) {
+        return {};
+    }
+    const OwnedPix framed(
+        pixAddBlackOrWhiteBorder(part.get(), kMargin, kMargin, kMargin, kMargin, L_GET_WHITE_VAL));
+    if (!framed) {
+        return {};
+    }
+    api.SetImage(framed.get());
+    api.SetSourceResolution(dpi);
+    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    tesseract::ETEXT_DESC monitor;
+    const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    monitor.set_deadline_msecs(
+        static_cast<std::int32_t>(std::max<std::int64_t>(left_ms.count(), 1)));
+    if (api.Recognize(&monitor) != 0 || monitor.deadline_exceeded() ||
+        api.MeanTextConf() < kLeastConfidence) {
+        return {};
+    }
+    const OwnedText text(api.GetUTF8Text());
+    return text ? std::string(text.get()) : std::string();
+}
+
+}  // namespace
+
+void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::string& dictionary,
+                          std::chrono::steady_clock::time_point deadline, PageReading& page) {
+    std::vector<PageWord> words = recognised_words(api);
+    if (words.empty() || !find_words(words, page.text, page.words)) {
+        return;
+    }
+    // The engine lets go of the page once it reads the first part; the parts are cut from
+    // this reference to it.
+    Pix* input = api.GetInputImage();
+    if (input == nullptr) {
+        return;
+    }
+    const OwnedPix whole(pixClone(input));
+    struct Marked {
+        const PageWord* word;
+        std::string text;
+    };
+    std::vector<Marked> marked;
+    std::size_t looked_at = 0;
+    for (const PageWord& word : words) {
+        const std::optional<std::u32string> letters = plain_letters(word.text);
+        if (!letters || !dictionary_knows_marked_form(dictionary, *letters)) {
+            continue;
+        }
+        if (++looked_at > kMostWordsPerPage || std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        const std::optional<std::u32string> seen =
+            same_letters_marked(*letters, read_around(api, whole.get(), dpi, word, deadline));
+        if (!seen || !dictionary_knows(dictionary, *seen) ||
+            (only_dots_marked(*letters, *seen) && dictionary_knows(dictionary, *letters))) {
+            continue;
+        }
+        const std::u32string chars = to_u32(word.text);
+        const std::size_t first = chars.find(letters->front());
+        std::u32string text = chars;
+        text.replace(first, letters->size(), *seen);
+        marked.push_back({&word, to_utf8(text)});
+    }
+    // Back to front, so that the offsets of the words before stay right.
+    for (auto it = marked.rbegin(); it != marked.rend(); ++it) {
+        page.text.replace(it->word->text_at, it->word->text.size(), it->text);
+        page.words.replace(it->word->table_at, it->word->text.size(), it->text);
+    }
+}
+
+}  // namespace vyp
