@@ -203,6 +203,12 @@ std::string restore_ocr_legal_forms(std::string_view text) {
     });
 }
 
+std::string restore_ocr_capital_o(std::string_view text) {
+    // A word of capitals never opens with a zero; a number, code or date has more digits.
+    static const Regex zero("(?<![\\p{L}\\p{N}])0(?=\\p{Lu}{2,}(?![\\p{L}\\p{N}]))");
+    return zero.replace_all(text, [](const Regex::Match&) { return std::string("O"); });
+}
+
 std::string mark_unreadable_dates(std::string_view text) {
     static const Regex run(
         "^([ \\t]*)(([0-9][0-9.,:;']{0,5}(199[0-9]|20[0-9]{2}))[.,:;'\"“”]?)"

@@ -36,6 +36,11 @@ std::string blank_ocr_specks(std::string_view text);
 // changes there.
 std::string restore_ocr_legal_forms(std::string_view text);
 
+// `text` (a name or message of an OCR statement) with the "O" that opens a word of
+// capitals put right where OCR read a zero for it: "0SSZ Brno" becomes "OSSZ Brno". A word
+// with more digits or small letters ("0A12", "0Ka") stays as it is.
+std::string restore_ocr_capital_o(std::string_view text);
+
 // `text` with each date that opens a line but that OCR misread into a run of digits
 // ("7532025" for "7.3.2025") replaced by the impossible date "0.0." and its year, so that
 // a lenient reading still takes the line for the movement it opens and leaves its date

@@ -307,7 +307,8 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
 void tidy_ocr_text_fields(Statement& statement) {
     static const std::optional<std::filesystem::path> dictionary = czech_dictionary();
     const auto restore = [](std::string& field) {
-        field = restore_ocr_diacritics(restore_ocr_legal_forms(field), dictionary);
+        field = restore_ocr_diacritics(restore_ocr_capital_o(restore_ocr_legal_forms(field)),
+                                       dictionary);
     };
     restore(statement.owner);
     for (Transaction& transaction : statement.transactions) {

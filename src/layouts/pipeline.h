@@ -28,8 +28,9 @@ struct StatementReading {
     std::optional<OcrText> ocr;
 };
 
-// The text fields of an OCR statement with misread legal forms of firms put right (see
-// restore_ocr_legal_forms) and the diacritics that OCR dropped put back (see
+// The text fields of an OCR statement with misread legal forms of firms and a zero read for
+// the "O" opening a word of capitals put right (see restore_ocr_legal_forms and
+// restore_ocr_capital_o) and the diacritics that OCR dropped put back (see
 // restore_ocr_diacritics; only with a Czech dictionary).
 void tidy_ocr_text_fields(Statement& statement);
 

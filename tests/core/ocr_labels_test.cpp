@@ -109,6 +109,25 @@ TEST(OcrLabels, MisreadLegalFormsOfFirms) {
     }
 }
 
+TEST(OcrLabels, ZeroReadForTheOOpeningAWordOfCapitals) {
+    const struct {
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"0SSZ Brno-město", "OSSZ Brno-město"},
+        {"Vratka 0SSZ za leden", "Vratka OSSZ za leden"},
+        {"(0SSZ)", "(OSSZ)"},
+        // Numbers, codes, dates and words with small letters stay.
+        {"0308 0SSZ1 10SSZ A0SSZ", "0308 0SSZ1 10SSZ A0SSZ"},
+        {"0Ka 0A 0.3.2025 0,00", "0Ka 0A 0.3.2025 0,00"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(restore_ocr_capital_o(c.text), c.restored);
+    }
+}
+
 TEST(OcrLabels, DatesMisreadIntoDigitsAtALineStartAreMarked) {
     const struct {
         const char* text;
