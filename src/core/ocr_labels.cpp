@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,56 @@ std::string restore_ocr_capital_o(std::string_view text) {
     // A word of capitals never opens with a zero; a number, code or date has more digits.
     static const Regex zero("(?<![\\p{L}\\p{N}])0(?=\\p{Lu}{2,}(?![\\p{L}\\p{N}]))");
     return zero.replace_all(text, [](const Regex::Match&) { return std::string("O"); });
+}
+
+std::string restore_blanks_after_dots(std::string_view text, const std::vector<OcrPage>& pages) {
+    // Dates and numbers are short; a longer run is left as it is, which bounds the work.
+    constexpr std::size_t kLongestDottedRun = 32;
+    static const Regex joined_at_dot(R"(\d\.\d)");
+    static const Regex run(R"(\S+)");
+    if (!joined_at_dot.contains(text)) {
+        return std::string(text);
+    }
+    std::vector<std::string_view> read;
+    for (const OcrPage& page : pages) {
+        for (const OcrWord& word : page.words) {
+            read.push_back(word.text);
+        }
+    }
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    // The words OCR read for `token`, when it read it as more than one and nowhere as one:
+    // each after the first opens with a digit and follows a digit and a dot.
+    const auto read_apart = [&](std::string_view token) -> std::optional<std::string> {
+        if (token.size() > kLongestDottedRun ||
+            std::find(read.begin(), read.end(), token) != read.end()) {
+            return std::nullopt;
+        }
+        for (std::size_t first = 0; first < read.size(); ++first) {
+            std::size_t at = 0;
+            std::string spaced;
+            for (std::size_t next = first; next < read.size() && at < token.size(); ++next) {
+                const std::string_view word = read[next];
+                const bool after_dot =
+                    at >= 2 && token[at - 1] == '.' && digit(token[at - 2]) && digit(token[at]);
+                if (word.empty() || token.substr(at, word.size()) != word ||
+                    (at > 0 && !after_dot)) {
+                    break;
+                }
+                spaced += (at > 0 ? " " : "") + std::string(word);
+                at += word.size();
+            }
+            if (at == token.size() && spaced.size() > token.size()) {
+                return spaced;
+            }
+        }
+        return std::nullopt;
+    };
+    return run.replace_all(text, [&](const Regex::Match& m) {
+        if (!joined_at_dot.contains(m.view())) {
+            return m.str();
+        }
+        return read_apart(m.view()).value_or(m.str());
+    });
 }
 
 std::string mark_unreadable_dates(std::string_view text) {

@@ -10,6 +10,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/ocr.h"
 
 namespace vyp {
 
@@ -40,6 +43,12 @@ std::string restore_ocr_legal_forms(std::string_view text);
 // capitals put right where OCR read a zero for it: "0SSZ Brno" becomes "OSSZ Brno". A word
 // with more digits or small letters ("0A12", "0Ka") stays as it is.
 std::string restore_ocr_capital_o(std::string_view text);
+
+// `text` (a name or message of an OCR statement) with the blanks after dots put back that
+// the repair of the recognised text took out for the layouts' dates, where the words of
+// `pages` show them: "splatnost 25.3." becomes "splatnost 25. 3." when OCR read "25." and
+// "3." as two words. A run that OCR read as one word anywhere stays as it is.
+std::string restore_blanks_after_dots(std::string_view text, const std::vector<OcrPage>& pages);
 
 // `text` with each date that opens a line but that OCR misread into a run of digits
 // ("7532025" for "7.3.2025") replaced by the impossible date "0.0." and its year, so that

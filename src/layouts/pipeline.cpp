@@ -248,7 +248,8 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     // Every statement taken comes with its text fields tidied and with the doubts that follow
     // from the others or that no reading can settle.
     const auto finish = [](StatementReading&& taken) {
-        tidy_ocr_text_fields(taken.statement);
+        tidy_ocr_text_fields(taken.statement,
+                             taken.ocr ? taken.ocr->pages : std::vector<OcrPage>{});
         add_related_doubts(taken.statement, taken.doubtful);
         return std::move(taken);
     };
@@ -304,11 +305,12 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
 
 }  // namespace
 
-void tidy_ocr_text_fields(Statement& statement) {
+void tidy_ocr_text_fields(Statement& statement, const std::vector<OcrPage>& pages) {
     static const std::optional<std::filesystem::path> dictionary = czech_dictionary();
-    const auto restore = [](std::string& field) {
-        field = restore_ocr_diacritics(restore_ocr_capital_o(restore_ocr_legal_forms(field)),
-                                       dictionary);
+    const auto restore = [&](std::string& field) {
+        field = restore_ocr_diacritics(
+            restore_blanks_after_dots(restore_ocr_capital_o(restore_ocr_legal_forms(field)), pages),
+            dictionary);
     };
     restore(statement.owner);
     for (Transaction& transaction : statement.transactions) {

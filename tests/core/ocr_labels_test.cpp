@@ -128,6 +128,46 @@ TEST(OcrLabels, ZeroReadForTheOOpeningAWordOfCapitals) {
     }
 }
 
+TEST(OcrLabels, BlanksAfterDotsComeBackWhereOcrReadTheWordsApart) {
+    std::vector<OcrPage> pages(2);
+    int line = 0;
+    const auto read = [&](OcrPage& page, std::initializer_list<const char*> words) {
+        for (const char* word : words) {
+            page.words.push_back({.line = line,
+                                  .left = 0,
+                                  .top = 0,
+                                  .width = 0,
+                                  .height = 0,
+                                  .confidence = 90,
+                                  .text = word});
+        }
+        ++line;
+    };
+    read(pages[0], {"Faktura", "20250127", "splatnost", "25.", "3."});
+    read(pages[0], {"Tržby", "8.", "a", "9.", "3."});
+    read(pages[1], {"Datum", "transakce", "5.3.2025", "a", "6.", "3.", "2025"});
+    read(pages[1], {"verze", "1.", "2", "a", "1.2"});
+    const struct {
+        const char* field;
+        const char* restored;
+    } cases[] = {
+        {"Faktura 20250127 splatnost 25.3.", "Faktura 20250127 splatnost 25. 3."},
+        {"Tržby 8. a 9.3.", "Tržby 8. a 9. 3."},
+        {"platba 6.3.2025", "platba 6. 3. 2025"},
+        // Read as one word, somewhere as one word, or not read at all.
+        {"Datum transakce 5.3.2025", "Datum transakce 5.3.2025"},
+        {"verze 1.2", "verze 1.2"},
+        {"splatnost 26.3.", "splatnost 26.3."},
+        {"FV 2025.031", "FV 2025.031"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(restore_blanks_after_dots(c.field, pages), c.restored);
+    }
+    EXPECT_EQ(restore_blanks_after_dots("splatnost 25.3.", {}), "splatnost 25.3.");
+}
+
 TEST(OcrLabels, DatesMisreadIntoDigitsAtALineStartAreMarked) {
     const struct {
         const char* text;

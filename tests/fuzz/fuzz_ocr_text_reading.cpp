@@ -11,6 +11,7 @@
 #include "core/ocr_labels.h"
 #include "core/plausibility.h"
 #include "core/statement_doubts.h"
+#include "core/text.h"
 #include "core/tokens.h"
 #include "layouts/pipeline.h"
 #include "layouts/registry.h"
@@ -20,10 +21,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view as_read(reinterpret_cast<const char*>(data), size);
     const std::string tidied = vyp::tidy_ocr_text(as_read, labels);
     const vyp::OcrTextReading recognised;
+    // The input's words stand for the words OCR recognised.
+    std::vector<vyp::OcrPage> pages(1);
+    for (const std::string_view word : vyp::split_words(as_read)) {
+        pages[0].words.push_back({.line = 0,
+                                  .left = 0,
+                                  .top = 0,
+                                  .width = 0,
+                                  .height = 0,
+                                  .confidence = 0,
+                                  .text = std::string(word)});
+    }
     for (const std::string_view text : {as_read, std::string_view(tidied)}) {
         try {
             vyp::Statement statement = vyp::_parse_statement_text("fuzz.pdf", text, false);
-            vyp::tidy_ocr_text_fields(statement);
+            vyp::tidy_ocr_text_fields(statement, pages);
             (void)vyp::check_plausibility(statement);
             vyp::validate_statement(statement);
         } catch (const std::invalid_argument&) {
