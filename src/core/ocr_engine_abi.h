@@ -45,12 +45,6 @@ enum {
 using vyp_ocr_recognise_fn = int (*)(vyp_ocr_engine* engine, int deadline_ms, char** text,
                                      char** words);
 using vyp_ocr_free_text_fn = void (*)(char* text);
-
-// Has the engine look again, on every page it recognises from then on, at the words of
-// plain letters that the Czech dictionary at `dictionary` (its path without ".aff" and
-// ".dic") knows with a mark or two: each is read once more from its own part of the page,
-// and takes the marks seen there when the dictionary knows it so. Empty: no longer.
-using vyp_ocr_set_dictionary_fn = void (*)(vyp_ocr_engine* engine, const char* dictionary);
 using vyp_ocr_destroy_fn = void (*)(vyp_ocr_engine* engine);
 
 // Puts back the diacritics that OCR dropped from the words of a Czech `text` (UTF-8): a
@@ -58,6 +52,12 @@ using vyp_ocr_destroy_fn = void (*)(vyp_ocr_engine* engine);
 // becomes the one word it suggests that differs only by diacritics. Returns the text
 // (released with vyp_ocr_free_text), or null when the dictionary cannot be loaded.
 using vyp_ocr_restore_diacritics_fn = char* (*)(const char* dictionary, const char* text);
+
+// Has the engine look again, on every page it recognises from then on, at the words of
+// plain letters that the Czech dictionary at `dictionary` (its path without ".aff" and
+// ".dic") knows with a mark or two: each is read once more from its own part of the page,
+// and takes the marks seen there when the dictionary knows it so. Empty: no longer.
+using vyp_ocr_set_dictionary_fn = void (*)(vyp_ocr_engine* engine, const char* dictionary);
 
 enum { VYP_OCR_OK = 0, VYP_OCR_DEADLINE = 1, VYP_OCR_FAILED = 2 };
 }

@@ -20,6 +20,7 @@
 #include "core/ocr.h"
 #include "core/ocr_engine_abi.h"
 #include "ocr_engine/marks.h"
+#include "ocr_engine/pix.h"
 
 #if defined(_WIN32)
 #define VYP_OCR_EXPORT extern "C" __declspec(dllexport)
@@ -62,10 +63,7 @@ void silence_engine() {
     });
 }
 
-struct PixDeleter {
-    void operator()(Pix* pix) const { pixDestroy(&pix); }
-};
-using OwnedPix = std::unique_ptr<Pix, PixDeleter>;
+using vyp::OwnedPix;
 
 OwnedPix grey_pix(const unsigned char* pixels, int width, int height, int stride) {
     OwnedPix pix(pixCreate(width, height, 8));
@@ -242,8 +240,8 @@ char* copy_of(const std::string& text) {
 
 // The page's text and word table with the marks a closer look at some words finds (see
 // look_again_for_marks); as they are when it fails.
-void look_again_for_marks(vyp_ocr_engine* engine, std::chrono::steady_clock::time_point deadline,
-                          char*& text, char*& words) {
+void look_again_at_page(vyp_ocr_engine* engine, std::chrono::steady_clock::time_point deadline,
+                        char*& text, char*& words) {
     try {
         vyp::PageReading page{.text = text, .words = words};
         vyp::look_again_for_marks(engine->api, engine->api.GetSourceYResolution(),
@@ -289,13 +287,13 @@ VYP_OCR_EXPORT int vyp_ocr_recognise(vyp_ocr_engine* engine, int deadline_ms, ch
             *text = engine->api.GetUTF8Text();
             if (*text != nullptr && (words != nullptr || !engine->dictionary.empty())) {
                 table = engine->api.GetTSVText(0);
-                if (table == nullptr) {
+                if (table == nullptr && words != nullptr) {
                     delete[] * text;
                     *text = nullptr;
                 }
             }
-            if (*text != nullptr && !engine->dictionary.empty()) {
-                look_again_for_marks(engine, deadline, *text, table);
+            if (*text != nullptr && table != nullptr && !engine->dictionary.empty()) {
+                look_again_at_page(engine, deadline, *text, table);
             }
             if (words != nullptr) {
                 *words = table;

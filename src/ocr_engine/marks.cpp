@@ -14,33 +14,25 @@
 
 #include "core/text.h"
 #include "ocr_engine/dictionary.h"
+#include "ocr_engine/pix.h"
 
 namespace vyp {
 
 namespace {
 
-// Words of fewer letters are mostly abbreviations, longer ones rarely lose a mark alone.
+// The words looked at again: from two letters ("FU" for "FÚ") up to the longest word the
+// dictionary puts marks back on.
 constexpr std::size_t kFewestLetters = 2;
 constexpr std::size_t kMostLetters = 24;
 // A page of a statement has a few dozen such words; a hostile one is cut off here.
 constexpr std::size_t kMostWordsPerPage = 400;
 // A closer look that reads a mark with less confidence than this (0 to 100) has more
-// likely taken a speck or the dot of an "i" for one: on the bench, marks read at 85 or
-// more were right every time, while the few wrong ones came below 80.
+// likely taken a speck or the dot of an "i" for one: on the degraded scans of the bench,
+// marks read at 85 or more were right every time, while the few wrong ones came below 80.
 constexpr int kLeastConfidence = 85;
 // The blank margin around a word's part of the page, in pixels: Tesseract reads a line
 // that touches the edge of its image poorly.
 constexpr l_int32 kMargin = 20;
-
-struct PixDeleter {
-    void operator()(Pix* pix) const { pixDestroy(&pix); }
-};
-using OwnedPix = std::unique_ptr<Pix, PixDeleter>;
-
-struct BoxDeleter {
-    void operator()(Box* box) const { boxDestroy(&box); }
-};
-using OwnedBox = std::unique_ptr<Box, BoxDeleter>;
 
 struct TextDeleter {
     void operator()(char* text) const { delete[] text; }
