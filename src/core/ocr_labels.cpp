@@ -165,11 +165,13 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
 }
 
 std::string blank_ocr_specks(std::string_view text) {
-    // Alone between blanks; a quote stuck to an amount ("\"12 450,80 EUR"); stuck to the
-    // first word of a line ("\"Název účtu:"), where a label is looked for; or read as a lone
-    // character before the date that opens a line ("7 31.12.2024"), where a movement begins.
+    // Alone between blanks; a table rule stuck to the dash printed for an empty symbol
+    // ("|-"); a quote stuck to an amount ("\"12 450,80 EUR"); stuck to the first word of a
+    // line ("\"Název účtu:"), where a label is looked for; or read as a lone character before
+    // the date that opens a line ("7 31.12.2024"), where a movement begins.
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·]{1,2}(?=[ \\t]|$)"
+        "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
         "|(?<=[ \\t])['\"`´‘’“”„]{1,2}(?=[0-9]{1,3}(?: [0-9]{3})*,[0-9]{2}(?![0-9]))"
         "|^[ \\t]*\\K['\"`´‘’](?=\\p{L})"
         "|^[ \\t]*\\K[\\p{L}\\p{N}](?=[ \\t]+[0-9]{1,2}\\. ?[0-9]{1,2}\\. ?[0-9]{4}(?![0-9]))",

@@ -26,10 +26,11 @@ std::string ocr_label_pattern(std::string_view label);
 std::string restore_ocr_labels(std::string_view text, std::span<const std::string_view> labels);
 
 // `text` with lone specks of punctuation blanked out: a dust grain or a fax speck read
-// as ":", "." or "'" standing alone between blanks, a quote stuck to an amount or to the
-// first word of a line, or a lone character before the date that opens a line, where it
-// breaks the pattern of a line. Each speck becomes one blank, so columns stay where they
-// are. A lone "-" stays: statements print it for an empty symbol.
+// as ":", "." or "'" standing alone between blanks, a table rule stuck to a lone "-"
+// ("|-" for the "-" of an empty symbol), a quote stuck to an amount or to the first word
+// of a line, or a lone character before the date that opens a line, where it breaks the
+// pattern of a line. Each speck becomes one blank, so columns stay where they are. A lone
+// "-" stays: statements print it for an empty symbol.
 std::string blank_ocr_specks(std::string_view text);
 
 // `text` (a name or message of an OCR statement) with the legal forms of Czech firms put

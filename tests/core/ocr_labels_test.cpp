@@ -65,6 +65,8 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"Datum provedení © Kód", "Datum provedení   Kód"},
         {": 3.3.2025 '", "  3.3.2025  "},
         {"032025      -        0138", "032025      -        0138"},
+        {"Vklad hotovosti v pokladně |-   -   -", "Vklad hotovosti v pokladně  -   -   -"},
+        {"a |-x |--", "a |-x |--"},
         {"NOVÁK s.r.o. Faktura č. 5, díky!", "NOVÁK s.r.o. Faktura č. 5, díky!"},
         {"Zpráva :: x\n. y", "Zpráva    x\n  y"},
         {"\"Název účtu: X\n  ‘Rok/č. výpisu", " Název účtu: X\n   Rok/č. výpisu"},
