@@ -26,6 +26,10 @@ constexpr std::size_t kFewestLetters = 2;
 constexpr std::size_t kMostLetters = 24;
 // A page of a statement has a few dozen such words; a hostile one is cut off here.
 constexpr std::size_t kMostWordsPerPage = 400;
+// Some statements are printed without diacritics: where this many words looked at again
+// showed no mark, the rest of the page is left as read. Pages of the bench's scans had at
+// most 28 such words, and those that lost marks showed one by the 15th.
+constexpr std::size_t kWordsShowingAPagePrintedPlain = 30;
 // A closer look that reads a mark with less confidence than this (0 to 100) has more
 // likely taken a speck or the dot of an "i" for one: on the degraded scans of the bench,
 // marks read at 85 or more were right every time, while the few wrong ones came below 80.
@@ -227,7 +231,9 @@ void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::strin
         if (!letters || !dictionary_knows_marked_form(dictionary, *letters)) {
             continue;
         }
-        if (++looked_at > kMostWordsPerPage || std::chrono::steady_clock::now() >= deadline) {
+        if (++looked_at > kMostWordsPerPage ||
+            (looked_at > kWordsShowingAPagePrintedPlain && marked.empty()) ||
+            std::chrono::steady_clock::now() >= deadline) {
             break;
         }
         const std::optional<std::u32string> seen =

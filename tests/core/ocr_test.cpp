@@ -629,6 +629,24 @@ TEST(OcrDiacritics, MarksAPageReadingMissedAreReadFromTheWordAgain) {
     }
 }
 
+TEST(OcrDiacritics, AStatementPrintedWithoutMarksKeepsItsLetters) {
+    // Some banks print without diacritics; their words are Czech words with marks, too.
+    const std::string plain =
+        "Datum      Popis                  Protistrana                        Castka\n"
+        "3.3.2025   Odchozi uhrada         FU pro Jihomoravsky kraj        -4 250,00\n"
+        "4.3.2025   Vyber hotovosti        MONTAZE SLAMA s.r.o.            -1 000,00\n"
+        "5.3.2025   Vklad hotovosti        NOVAK TRADING s.r.o.             2 500,00\n"
+        "6.3.2025   Prichozi uhrada        Ing. Marie Vesela                  800,00\n";
+    TempDir dir;
+    const fs::path scan =
+        test::make_scan_pdf(plain, dir.path() / "plain.pdf", {"--level", "office", "--seed", "1"});
+    const std::string text = extract_pdf_text_ocr(scan);
+    for (const char* kept : {"Odchozi uhrada", "FU pro Jihomoravsky kraj", "Vyber hotovosti",
+                             "MONTAZE SLAMA", "NOVAK TRADING", "Prichozi uhrada", "Vesela"}) {
+        EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+    }
+}
+
 TEST(OcrPipeline, ScanWithoutOcrOrWithoutAnyTextFails) {
     EXPECT_EQ(conversion_message([] { parse_statement(test::fixture_pdf(SCAN_PDF), OCR_NEVER); }),
               NO_TEXT_LAYER);
