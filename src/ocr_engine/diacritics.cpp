@@ -143,28 +143,9 @@ class Dictionary {
             return cached->second;
         }
         std::u32string form = written;
-        bool found = false;
-        const auto visit = [&](const auto& self, std::size_t next, int marks) -> void {
-            if (found) {
-                return;
-            }
-            if (marks > 0 && knows_as_written(form)) {
-                found = true;
-                return;
-            }
-            if (marks == kMostMarksOfAPlainWord) {
-                return;
-            }
-            for (std::size_t at = next; at < form.size() && !found; ++at) {
-                const char32_t letter = form[at];
-                for (const char32_t marked : marked_forms(to_lower(letter))) {
-                    form[at] = is_upper(letter) ? to_upper(marked) : marked;
-                    self(self, at + 1, marks + 1);
-                }
-                form[at] = letter;
-            }
-        };
-        visit(visit, 0, 0);
+        const bool found = walk_marked_forms(
+            form, kMostMarksOfAPlainWord,
+            [&](const std::u32string& marked) { return knows_as_written(marked); });
         marked_form_known_.emplace(written, found);
         return found;
     }
@@ -188,48 +169,54 @@ class Dictionary {
         return speller_.spell(vyp::to_utf8(capitalised));
     }
 
+    // Walks depth first over the forms of `form` with one to `most_marks` of its plain
+    // letters given one of their marks, each in the case of its letter, until `stop` is true
+    // of one. `form` is as it was afterwards; true when `stop` ended the walk.
+    template <typename Stop>
+    static bool walk_marked_forms(std::u32string& form, int most_marks, const Stop& stop) {
+        bool stopped = false;
+        const auto visit = [&](const auto& self, std::size_t next, int marks) -> void {
+            if (marks > 0 && stop(form)) {
+                stopped = true;
+                return;
+            }
+            if (marks == most_marks) {
+                return;
+            }
+            for (std::size_t at = next; at < form.size() && !stopped; ++at) {
+                const char32_t letter = form[at];
+                for (const char32_t marked : marked_forms(to_lower(letter))) {
+                    form[at] = is_upper(letter) ? to_upper(marked) : marked;
+                    self(self, at + 1, marks + 1);
+                    if (stopped) {
+                        break;
+                    }
+                }
+                form[at] = letter;
+            }
+        };
+        visit(visit, 0, 0);
+        return stopped;
+    }
+
     // The one form of a lower-case word with marks put back that the dictionary knows;
     // none when there is no such form or more than one.
     std::optional<std::u32string> single_form(const std::u32string& lower) {
-        std::vector<std::size_t> markable;
-        for (std::size_t i = 0; i < lower.size(); ++i) {
-            if (!marked_forms(lower[i]).empty()) {
-                markable.push_back(i);
-            }
-        }
         std::optional<std::u32string> found;
         std::size_t tried = 0;
         bool ambiguous = false;
         std::u32string form = lower;
-        // Depth first over the markable letters, each kept plain or given one of its marks.
-        const auto visit = [&](const auto& self, std::size_t next, int marks) -> void {
-            if (ambiguous || tried >= kMostForms) {
-                return;
-            }
-            if (marks > 0) {
-                ++tried;
-                if (knows(form)) {
-                    if (found && *found != form) {
-                        ambiguous = true;
-                        return;
-                    }
-                    found = form;
+        walk_marked_forms(form, kMostMarks, [&](const std::u32string& marked) {
+            ++tried;
+            if (knows(marked)) {
+                if (found && *found != marked) {
+                    ambiguous = true;
+                    return true;
                 }
+                found = marked;
             }
-            if (marks == kMostMarks) {
-                return;
-            }
-            for (std::size_t k = next; k < markable.size(); ++k) {
-                const std::size_t at = markable[k];
-                const char32_t plain_letter = form[at];
-                for (const char32_t marked : marked_forms(plain_letter)) {
-                    form[at] = marked;
-                    self(self, k + 1, marks + 1);
-                }
-                form[at] = plain_letter;
-            }
-        };
-        visit(visit, 0, 0);
+            return tried >= kMostForms;
+        });
         if (ambiguous || tried >= kMostForms) {
             return std::nullopt;
         }
