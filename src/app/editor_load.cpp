@@ -48,7 +48,7 @@ EditorReading reading_of(const std::filesystem::path& pdf, ReadText read, Statem
     reading.statement = std::move(statement);
     reading.statement.used_ocr = read.ocr.has_value();
     if (reading.statement.used_ocr) {
-        tidy_ocr_text_fields(reading.statement, read.ocr->pages);
+        tidy_ocr_text_fields(reading.statement, read.ocr);
     }
     reading.page_count = page_count_of(pdf, read.text, password);
     reading.layout = detect_layout(read.text);
@@ -313,8 +313,7 @@ EditorReading read_with_layout(const EditorReading& reading, Layout layout) {
     again.doubtful.clear();
     lenient.statement.used_ocr = reading.statement.used_ocr;
     if (lenient.statement.used_ocr) {
-        tidy_ocr_text_fields(lenient.statement,
-                             reading.ocr ? reading.ocr->pages : std::vector<OcrPage>{});
+        tidy_ocr_text_fields(lenient.statement, reading.ocr);
     }
     again.statement = std::move(lenient.statement);
     again.layout = lenient.layout;

@@ -212,7 +212,7 @@ std::string restore_ocr_capital_o(std::string_view text) {
     return zero.replace_all(text, [](const Regex::Match&) { return std::string("O"); });
 }
 
-std::string restore_blanks_after_dots(std::string_view text, const std::vector<OcrPage>& pages) {
+std::string restore_blanks_after_dots(std::string_view text, std::span<const OcrPage> pages) {
     // Dates and numbers are short; a longer run is left as it is, which bounds the work.
     constexpr std::size_t kLongestDottedRun = 32;
     static const Regex joined_at_dot(R"(\d\.\d)");

@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/ocr.h"
 
@@ -49,7 +48,7 @@ std::string restore_ocr_capital_o(std::string_view text);
 // the repair of the recognised text took out for the layouts' dates, where the words of
 // `pages` show them: "splatnost 25.3." becomes "splatnost 25. 3." when OCR read "25." and
 // "3." as two words. A run that OCR read as one word anywhere stays as it is.
-std::string restore_blanks_after_dots(std::string_view text, const std::vector<OcrPage>& pages);
+std::string restore_blanks_after_dots(std::string_view text, std::span<const OcrPage> pages);
 
 // `text` with each date that opens a line but that OCR misread into a run of digits
 // ("7532025" for "7.3.2025") replaced by the impossible date "0.0." and its year, so that

@@ -6,6 +6,7 @@
 #include <exception>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
@@ -248,8 +249,7 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     // Every statement taken comes with its text fields tidied and with the doubts that follow
     // from the others or that no reading can settle.
     const auto finish = [](StatementReading&& taken) {
-        tidy_ocr_text_fields(taken.statement,
-                             taken.ocr ? taken.ocr->pages : std::vector<OcrPage>{});
+        tidy_ocr_text_fields(taken.statement, taken.ocr);
         add_related_doubts(taken.statement, taken.doubtful);
         return std::move(taken);
     };
@@ -305,8 +305,10 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
 
 }  // namespace
 
-void tidy_ocr_text_fields(Statement& statement, const std::vector<OcrPage>& pages) {
+void tidy_ocr_text_fields(Statement& statement, const std::optional<OcrText>& ocr) {
     static const std::optional<std::filesystem::path> dictionary = czech_dictionary();
+    const std::span<const OcrPage> pages =
+        ocr ? std::span<const OcrPage>(ocr->pages) : std::span<const OcrPage>();
     const auto restore = [&](std::string& field) {
         field = restore_ocr_diacritics(
             restore_blanks_after_dots(restore_ocr_capital_o(restore_ocr_legal_forms(field)), pages),

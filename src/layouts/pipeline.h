@@ -30,10 +30,10 @@ struct StatementReading {
 
 // The text fields of an OCR statement with misread legal forms of firms and a zero read for
 // the "O" opening a word of capitals put right (see restore_ocr_legal_forms and
-// restore_ocr_capital_o), the blanks after dots that `pages` (the recognised words) show
-// put back (see restore_blanks_after_dots), and the diacritics that OCR dropped put back
-// (see restore_ocr_diacritics; only with a Czech dictionary).
-void tidy_ocr_text_fields(Statement& statement, const std::vector<OcrPage>& pages);
+// restore_ocr_capital_o), the blanks after dots that the words of `ocr` show put back (see
+// restore_blanks_after_dots), and the diacritics that OCR dropped put back (see
+// restore_ocr_diacritics; only with a Czech dictionary).
+void tidy_ocr_text_fields(Statement& statement, const std::optional<OcrText>& ocr);
 
 // Where the OCR road gets the text of one reading of a scan, and whether time is left for a
 // further reading.

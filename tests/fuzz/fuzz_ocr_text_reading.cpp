@@ -3,6 +3,7 @@
 // of the core's documented errors.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,20 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string tidied = vyp::tidy_ocr_text(as_read, labels);
     const vyp::OcrTextReading recognised;
     // The input's words stand for the words OCR recognised.
-    std::vector<vyp::OcrPage> pages(1);
+    std::optional<vyp::OcrText> ocr(vyp::OcrText{.text = std::string(as_read), .pages = {{}}});
     for (const std::string_view word : vyp::split_words(as_read)) {
-        pages[0].words.push_back({.line = 0,
-                                  .left = 0,
-                                  .top = 0,
-                                  .width = 0,
-                                  .height = 0,
-                                  .confidence = 0,
-                                  .text = std::string(word)});
+        ocr->pages[0].words.push_back({.line = 0,
+                                       .left = 0,
+                                       .top = 0,
+                                       .width = 0,
+                                       .height = 0,
+                                       .confidence = 0,
+                                       .text = std::string(word)});
     }
     for (const std::string_view text : {as_read, std::string_view(tidied)}) {
         try {
             vyp::Statement statement = vyp::_parse_statement_text("fuzz.pdf", text, false);
-            vyp::tidy_ocr_text_fields(statement, pages);
+            vyp::tidy_ocr_text_fields(statement, ocr);
             (void)vyp::check_plausibility(statement);
             vyp::validate_statement(statement);
         } catch (const std::invalid_argument&) {
