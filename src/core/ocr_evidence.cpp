@@ -430,14 +430,19 @@ std::vector<std::optional<std::size_t>> first_lines(const Statement& statement,
     return firsts;
 }
 
-}  // namespace
+// The lines of one transaction: its first line and the further lines that follow it.
+struct LineSpan {
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
 
-std::vector<TransactionEvidence> locate_transactions(const Statement& statement,
-                                                     const OcrText& ocr) {
-    const std::vector<Line> lines = recognised_lines(ocr);
+// Where each transaction of `statement` prints among `lines` (see locate_transactions);
+// none for one not found.
+std::vector<std::optional<LineSpan>> transaction_spans(const Statement& statement,
+                                                       const std::vector<Line>& lines) {
     const std::vector<std::optional<std::size_t>> firsts = first_lines(statement, lines);
     const std::vector<double> pitches = line_pitches(lines);
-    std::vector<TransactionEvidence> evidence(statement.transactions.size());
+    std::vector<std::optional<LineSpan>> spans(statement.transactions.size());
     std::optional<std::size_t> next_first;
     for (std::size_t k = statement.transactions.size(); k-- > 0;) {
         if (!firsts[k]) {
@@ -446,8 +451,6 @@ std::vector<TransactionEvidence> locate_transactions(const Statement& statement,
         const Transaction& t = statement.transactions[k];
         const std::size_t first = *firsts[k];
         const Line& line = lines[first];
-        TransactionEvidence& e = evidence[k];
-        e.page = line.page;
         const Transaction* next =
             k + 1 < statement.transactions.size() ? &statement.transactions[k + 1] : nullptr;
         std::size_t count = 1;
@@ -462,6 +465,28 @@ std::vector<TransactionEvidence> locate_transactions(const Statement& statement,
                 break;
             }
         }
+        spans[k] = LineSpan{.first = first, .count = count};
+        next_first = first;
+    }
+    return spans;
+}
+
+}  // namespace
+
+std::vector<TransactionEvidence> locate_transactions(const Statement& statement,
+                                                     const OcrText& ocr) {
+    const std::vector<Line> lines = recognised_lines(ocr);
+    const std::vector<std::optional<LineSpan>> spans = transaction_spans(statement, lines);
+    std::vector<TransactionEvidence> evidence(statement.transactions.size());
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        if (!spans[k]) {
+            continue;
+        }
+        const Transaction& t = statement.transactions[k];
+        const auto [first, count] = *spans[k];
+        const Line& line = lines[first];
+        TransactionEvidence& e = evidence[k];
+        e.page = line.page;
         for (std::size_t i = first; i < first + count; ++i) {
             e.lines.push_back(lines[i].box);
         }
@@ -475,9 +500,169 @@ std::vector<TransactionEvidence> locate_transactions(const Statement& statement,
         e.label_confidence = text_confidence(t.label, lines, first, count);
         e.counterparty_confidence = text_confidence(t.counterparty, lines, first, count);
         e.message_confidence = text_confidence(t.message, lines, first, count);
-        next_first = first;
     }
     return evidence;
+}
+
+namespace {
+
+// OCR reads a stain, a fold or a table rule as words it is unsure of, beside the text and
+// apart from it: "Kreditní úrok   ites ag", "ee   Nájem kanceláře". Below this confidence a
+// word may be such noise; a word that far from the text (in heights of its line's words)
+// is not part of it.
+constexpr float NOISE_CONFIDENCE = 60;
+constexpr double NOISE_GAP_IN_HEIGHTS = 2.0;
+
+// One word of a text field and the recognised word that prints it, if found.
+struct FieldWord {
+    std::string_view text;
+    const Line* line = nullptr;
+    std::size_t at = 0;    // its index in line->words
+    bool in_span = false;  // found on the transaction's own lines
+};
+
+// How many lines after a transaction's own are searched for words of its fields: a
+// message runs on over a page break, and past the furniture on top of the next page.
+constexpr std::size_t FIELD_LINES_BEYOND = 2 * MAX_TRANSACTION_LINES;
+
+// The field's words, each matched to the next recognised word that reads the same, in
+// reading order from the transaction's first line; a word that OCR read otherwise (tidied
+// afterwards) is not matched and does not move the search on.
+std::vector<FieldWord> match_field_words(std::string_view field, const std::vector<Line>& lines,
+                                         const LineSpan& span) {
+    const std::size_t span_end = span.first + span.count;
+    const std::size_t search_end = std::min(lines.size(), span_end + FIELD_LINES_BEYOND);
+    std::vector<FieldWord> words;
+    std::size_t line = span.first;
+    std::size_t at = 0;
+    for (const std::string_view text : split_words(field)) {
+        FieldWord word{.text = text, .line = nullptr, .at = 0, .in_span = false};
+        for (std::size_t i = line, j = at; i < search_end && word.line == nullptr; ++i, j = 0) {
+            const std::vector<LineWord>& candidates = lines[i].words;
+            for (; j < candidates.size(); ++j) {
+                if (trim(candidates[j].word->text) == text) {
+                    word = {.text = text, .line = &lines[i], .at = j, .in_span = i < span_end};
+                    line = i;
+                    at = j + 1;
+                    break;
+                }
+            }
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+bool has_letter_or_digit(std::string_view text) {
+    static const Regex letter_or_digit("[\\p{L}\\p{N}]");
+    return letter_or_digit.contains(text);
+}
+
+float confidence(const FieldWord& word) {
+    return word.line->words[word.at].word->confidence;
+}
+
+// Whether OCR was unsure of the recognised word that prints `word`.
+bool read_unsure(const FieldWord& word) {
+    return word.line != nullptr && confidence(word) < NOISE_CONFIDENCE;
+}
+
+// Whether the word may be noise: read unsure, or mere punctuation.
+bool may_be_noise(const FieldWord& word) {
+    return !has_letter_or_digit(word.text) || read_unsure(word);
+}
+
+// Whether the word is text that OCR read with confidence.
+bool read_sure(const FieldWord& word) {
+    return word.line != nullptr && has_letter_or_digit(word.text) &&
+           confidence(word) >= NOISE_CONFIDENCE;
+}
+
+// Whether the recognised word `at` of `line` stands far apart from the word before it on
+// the line: farther than a few heights of the line's words (their median, as noise has
+// any height).
+bool far_from_word_before(const Line& line, std::size_t at) {
+    if (at == 0) {
+        return false;
+    }
+    std::vector<int> heights;
+    for (const LineWord& w : line.words) {
+        heights.push_back(std::max(w.word->height, 0));
+    }
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const OcrWord& before = *line.words[at - 1].word;
+    const OcrWord& word = *line.words[at].word;
+    const long long gap = 0LL + word.left - before.left - std::max(before.width, 0);
+    return static_cast<double>(gap) >= NOISE_GAP_IN_HEIGHTS * heights[heights.size() / 2];
+}
+
+// `field` without the noise that OCR read at its ends (see NOISE_CONFIDENCE): a run of
+// words it was unsure of or of punctuation, holding at least one word it was unsure of,
+// apart from the rest by a wide gap on one line, where the rest holds a word read with
+// confidence. Anything else stays as read.
+std::string without_noise_at_ends(const std::string& field, const std::vector<Line>& lines,
+                                  const LineSpan& span) {
+    const std::vector<FieldWord> words = match_field_words(field, lines, span);
+    std::size_t keep_begin = 0;
+    std::size_t keep_end = words.size();
+    // The noise that ends the field starts at a word of it far from the word before.
+    std::size_t run = words.size();
+    while (run > 0 && may_be_noise(words[run - 1])) {
+        --run;
+    }
+    for (std::size_t i = run; i < words.size(); ++i) {
+        if (read_unsure(words[i]) && words[i].in_span &&
+            far_from_word_before(*words[i].line, words[i].at)) {
+            keep_end = i;
+            break;
+        }
+    }
+    // The noise that opens the field ends at a word OCR was unsure of, and the text starts
+    // far from it on the same line.
+    std::size_t opening = 0;
+    while (opening < keep_end && may_be_noise(words[opening])) {
+        ++opening;
+    }
+    if (opening > 0 && opening < keep_end) {
+        const FieldWord& noise = words[opening - 1];
+        const FieldWord& text = words[opening];
+        if (read_unsure(noise) && read_sure(text) && noise.line == text.line &&
+            noise.at + 1 == text.at && far_from_word_before(*text.line, text.at)) {
+            keep_begin = opening;
+        }
+    }
+    // Punctuation left at the cut went with the noise ("úrok - ites ag").
+    while (keep_end > keep_begin && keep_end < words.size() &&
+           !has_letter_or_digit(words[keep_end - 1].text)) {
+        --keep_end;
+    }
+    const bool rest_is_sure =
+        std::any_of(words.begin() + static_cast<std::ptrdiff_t>(keep_begin),
+                    words.begin() + static_cast<std::ptrdiff_t>(keep_end), read_sure);
+    if ((keep_begin == 0 && keep_end == words.size()) || !rest_is_sure) {
+        return field;
+    }
+    const std::size_t begin =
+        static_cast<std::size_t>(words[keep_begin].text.data() - field.data());
+    const std::string_view last = words[keep_end - 1].text;
+    const std::size_t end = static_cast<std::size_t>(last.data() - field.data()) + last.size();
+    return field.substr(begin, end - begin);
+}
+
+}  // namespace
+
+void drop_ocr_noise_words(Statement& statement, const OcrText& ocr) {
+    const std::vector<Line> lines = recognised_lines(ocr);
+    const std::vector<std::optional<LineSpan>> spans = transaction_spans(statement, lines);
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        if (!spans[k]) {
+            continue;
+        }
+        Transaction& t = statement.transactions[k];
+        for (std::string* field : {&t.label, &t.counterparty, &t.message}) {
+            *field = without_noise_at_ends(*field, lines, *spans[k]);
+        }
+    }
 }
 
 std::vector<FieldEvidence> locate_header_fields(const Statement& statement, const OcrText& ocr) {

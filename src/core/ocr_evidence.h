@@ -53,6 +53,12 @@ struct TransactionEvidence {
 std::vector<TransactionEvidence> locate_transactions(const Statement& statement,
                                                      const OcrText& ocr);
 
+// The transactions' text fields (label, counterparty, message) without the noise that OCR
+// read at their ends: words it was unsure of (a stain, a fold, a table rule), set apart
+// from the text by a wide gap. A field keeps everything else as read, and a field that
+// holds no word read with confidence stays as it is.
+void drop_ocr_noise_words(Statement& statement, const OcrText& ocr);
+
 // Where one header field is printed.
 struct FieldEvidence {
     std::string field;  // the field's JSON key, e.g. "opening_balance"

@@ -309,6 +309,9 @@ void tidy_ocr_text_fields(Statement& statement, const std::optional<OcrText>& oc
     static const std::optional<std::filesystem::path> dictionary = czech_dictionary();
     const std::span<const OcrPage> pages =
         ocr ? std::span<const OcrPage>(ocr->pages) : std::span<const OcrPage>();
+    if (ocr) {
+        drop_ocr_noise_words(statement, *ocr);
+    }
     const auto restore = [&](std::string& field) {
         field = restore_ocr_diacritics(
             restore_blanks_after_dots(restore_ocr_capital_o(restore_ocr_legal_forms(field)), pages),

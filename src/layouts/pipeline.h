@@ -28,10 +28,11 @@ struct StatementReading {
     std::optional<OcrText> ocr;
 };
 
-// The text fields of an OCR statement with misread legal forms of firms and a zero read for
-// the "O" opening a word of capitals put right (see restore_ocr_legal_forms and
-// restore_ocr_capital_o), the blanks after dots that the words of `ocr` show put back (see
-// restore_blanks_after_dots), and the diacritics that OCR dropped put back (see
+// The text fields of an OCR statement without the noise OCR read at the ends of the
+// transactions' fields (see drop_ocr_noise_words), with misread legal forms of firms and a
+// zero read for the "O" opening a word of capitals put right (see restore_ocr_legal_forms
+// and restore_ocr_capital_o), the blanks after dots that the words of `ocr` show put back
+// (see restore_blanks_after_dots), and the diacritics that OCR dropped put back (see
 // restore_ocr_diacritics; only with a Czech dictionary).
 void tidy_ocr_text_fields(Statement& statement, const std::optional<OcrText>& ocr);
 

@@ -22,29 +22,36 @@ constexpr int FIRST_TOP = 100;
 constexpr int LETTER_WIDTH = 20;
 constexpr float CONFIDENCE = 90;
 
-// A page from its printed lines: words at single spaces, a word "text@41" read with
-// confidence 41 (90 otherwise). An empty string is a blank line: it takes its place on the
-// page but gives no OCR line, as the engine reports none.
+// A page from its printed lines: each character as wide as a letter, so that words stand
+// at their columns; a word "text@41" read with confidence 41 (90 otherwise), the suffix
+// taking no room. An empty string is a blank line: it takes its place on the page but gives
+// no OCR line, as the engine reports none.
 OcrPage page_of(const std::vector<std::string>& printed) {
     OcrPage page{.width = 2480, .height = 3508, .dpi = 300, .words = {}};
     int line = 0;
     for (std::size_t row = 0; row < printed.size(); ++row) {
-        int left = 100;
-        for (std::string_view word : split_words(printed[row])) {
+        const std::string_view text = printed[row];
+        int column = 0;
+        std::size_t end_of_previous = 0;
+        for (std::string_view word : split_words(text)) {
+            const auto start = static_cast<std::size_t>(word.data() - text.data());
+            column += static_cast<int>(
+                code_point_count(text.substr(end_of_previous, start - end_of_previous)));
+            end_of_previous = start + word.size();
             float confidence = CONFIDENCE;
             if (const std::size_t at = word.rfind('@'); at != std::string_view::npos) {
                 confidence = std::stof(std::string(word.substr(at + 1)));
                 word = word.substr(0, at);
             }
-            const int width = static_cast<int>(code_point_count(word)) * LETTER_WIDTH;
+            const int letters = static_cast<int>(code_point_count(word));
             page.words.push_back({.line = line,
-                                  .left = left,
+                                  .left = 100 + column * LETTER_WIDTH,
                                   .top = FIRST_TOP + static_cast<int>(row) * LINE_PITCH,
-                                  .width = width,
+                                  .width = letters * LETTER_WIDTH,
                                   .height = LINE_HEIGHT,
                                   .confidence = confidence,
                                   .text = std::string(word)});
-            left += width + LETTER_WIDTH;
+            column += letters;
         }
         if (!trim(printed[row]).empty()) {
             ++line;
@@ -268,6 +275,60 @@ TEST(OcrEvidenceTransactions, TextFieldsTakeTheLowestConfidenceOfTheirWords) {
     EXPECT_EQ(evidence[0].message_confidence, 94);
     EXPECT_EQ(evidence[1].label_confidence, std::nullopt);
     EXPECT_EQ(evidence[1].message_confidence, 5);
+}
+
+// A stain or a fold reads as words OCR is unsure of, apart from the text on its line; they
+// leave a field's ends, and nothing else does.
+TEST(OcrEvidenceNoise, UnsureWordsFarFromTheTextLeaveTheEndsOfTextFields) {
+    const struct {
+        const char* line;     // the transaction's line, its message on the next
+        const char* label;    // as the layout read it
+        const char* dropped;  // the label without the noise
+    } cases[] = {
+        {"09.04. Vedení účtu     a@40 -né@0      -5,00", "Vedení účtu a -né", "Vedení účtu"},
+        // Punctuation at the cut goes with the noise; a word read unsure in the text stays.
+        {"09.04. Kreditní úrok@0 -@30      ites@35 ag@21   -5,00", "Kreditní úrok - ites ag",
+         "Kreditní úrok"},
+        {"09.04. Vklad hotovosti v pokladně    |-@37   -5,00", "Vklad hotovosti v pokladně |-",
+         "Vklad hotovosti v pokladně"},
+        {"09.04. ee@15     Nájem kanceláře   -5,00", "ee Nájem kanceláře", "Nájem kanceláře"},
+        // Near the text, read with confidence, or the whole field unsure: text, as read.
+        {"09.04. Nájem kanceláře@40   -5,00", "Nájem kanceláře", "Nájem kanceláře"},
+        {"09.04. Nájem kanceláře a@30   -5,00", "Nájem kanceláře a", "Nájem kanceláře a"},
+        {"09.04. Platba      Brno   -5,00", "Platba Brno", "Platba Brno"},
+        {"09.04. Najem@50      xx@20   -5,00", "Najem xx", "Najem xx"},
+        {"09.04. ee@15 Nájem kanceláře   -5,00", "ee Nájem kanceláře", "ee Nájem kanceláře"},
+        // A word OCR read otherwise (tidied since) is text.
+        {"09.04. Kreditní úrok      ltes@35   -5,00", "Kreditní úrok ites", "Kreditní úrok ites"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Transaction t = transaction("-5.00", make_date(2024, 4, 9));
+        t.label = c.label;
+        t.message = "Faktura 2024-041";
+        Statement s = statement_of({t});
+        drop_ocr_noise_words(s, ocr_of({{c.line, "Faktura 2024-041    eee@17 tos@7"}}));
+        EXPECT_EQ(s.transactions[0].label, c.dropped);
+        EXPECT_EQ(s.transactions[0].message, "Faktura 2024-041");
+    }
+}
+
+// A message runs on over a page break, and so does the noise that follows it: it is found
+// on the top lines of the next page.
+TEST(OcrEvidenceNoise, NoiseOnTheNextPageLeavesWithTheNoiseBeforeIt) {
+    Transaction t = transaction("-5.00", make_date(2024, 4, 9));
+    t.message = "Platba za vzorky eee tos sní aa";
+    Transaction other = transaction("-5.00", make_date(2024, 4, 9));
+    other.message = "Platba za vzorky eee tos sní aa";
+    Statement s = statement_of({t, other});
+    drop_ocr_noise_words(
+        s,
+        ocr_of({{"09.04. Platba -5,00", "Platba za vzorky      eee@17 tos@7"},
+                {"Výpis z účtu", "sní@17", "aa@43"},
+                {"09.04. Platba -5,00", "Platba za vzorky      eee@17 tos@7", "sní@17", "aa@95"}}));
+    EXPECT_EQ(s.transactions[0].message, "Platba za vzorky");
+    // A word read with confidence after the noise is text.
+    EXPECT_EQ(s.transactions[1].message, "Platba za vzorky eee tos sní aa");
 }
 
 TEST(OcrEvidenceTransactions, SymbolsAreWholeNumbersOutsideDatesAndAmounts) {
@@ -570,6 +631,20 @@ TEST(OcrEvidenceScan, EveryTransactionOfTheScanIsFound) {
     EXPECT_EQ(header, (std::vector<std::string>{"period_start", "period_end", "account", "owner",
                                                 "opening_balance", "closing_balance", "debit_total",
                                                 "credit_total"}));
+}
+
+// A poor scan (200 dpi, a stain, strong JPEG): OCR reads the stain beside two fees as
+// words, and they leave the labels.
+TEST(OcrEvidenceScan, NoiseBesideTheLabelsOfAPoorScanLeavesThem) {
+    test::TempDir dir;
+    const std::filesystem::path scan =
+        test::make_scan_pdf(test::fixture_text("rb/duben-2025.scan.txt"), dir.path() / "poor.pdf",
+                            {"--level", "poor", "--seed", "1"});
+    const StatementReading reading = read_statement(scan, OCR_ALWAYS);
+    const std::vector<Transaction>& transactions = reading.statement.transactions;
+    ASSERT_EQ(transactions.size(), 7u);
+    EXPECT_EQ(transactions[5].label, "Vedení účtu");
+    EXPECT_EQ(transactions[6].label, "Kreditní úrok");
 }
 
 }  // namespace
