@@ -48,7 +48,7 @@ EditorReading reading_of(const std::filesystem::path& pdf, ReadText read, Statem
     reading.statement = std::move(statement);
     reading.statement.used_ocr = read.ocr.has_value();
     if (reading.statement.used_ocr) {
-        tidy_ocr_text_fields(reading.statement, read.ocr);
+        reading.doubtful = tidy_ocr_text_fields(reading.statement, read.ocr);
     }
     reading.page_count = page_count_of(pdf, read.text, password);
     reading.layout = detect_layout(read.text);
@@ -83,6 +83,7 @@ EditorReading chosen_reading(const std::filesystem::path& pdf, StatementReading 
         return names_field(found, doubt.transaction, doubt.field);
     });
     reading.doubtful = std::move(chosen.doubtful);
+    merge_doubtful_fields(reading.doubtful, chosen.dropped_noise);
     return reading;
 }
 
@@ -313,7 +314,7 @@ EditorReading read_with_layout(const EditorReading& reading, Layout layout) {
     again.doubtful.clear();
     lenient.statement.used_ocr = reading.statement.used_ocr;
     if (lenient.statement.used_ocr) {
-        tidy_ocr_text_fields(lenient.statement, reading.ocr);
+        again.doubtful = tidy_ocr_text_fields(lenient.statement, reading.ocr);
     }
     again.statement = std::move(lenient.statement);
     again.layout = lenient.layout;

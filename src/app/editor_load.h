@@ -57,8 +57,9 @@ struct EditorReading {
     std::string failure;
     std::optional<OcrText> ocr;  // the words of an OCR reading
     // What comparing the readings of the scan named to check beyond what the editor finds
-    // in the statement itself (fields no other reading read alike, a reference lost): kept
-    // until the user changes the field or its transaction (see settle_reading_doubts).
+    // in the statement itself (fields no other reading read alike, a reference lost), and
+    // the text fields that OCR noise was taken out of: kept until the user changes the
+    // field or its transaction (see settle_reading_doubts).
     std::vector<DoubtfulField> doubtful;
 };
 

@@ -596,12 +596,18 @@ bool far_from_word_before(const Line& line, std::size_t at) {
     return static_cast<double>(gap) >= NOISE_GAP_IN_HEIGHTS * heights[heights.size() / 2];
 }
 
-// `field` without the noise that OCR read at its ends (see NOISE_CONFIDENCE): a run of
-// words it was unsure of or of punctuation, holding at least one word it was unsure of,
-// apart from the rest by a wide gap on one line, where the rest holds a word read with
-// confidence. Anything else stays as read.
-std::string without_noise_at_ends(const std::string& field, const std::vector<Line>& lines,
-                                  const LineSpan& span) {
+// The bytes of a field that stay once the noise at its ends is taken out.
+struct NoiseCut {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// Where `field` stands without the noise that OCR read at its ends (see NOISE_CONFIDENCE):
+// a run of words it was unsure of or of punctuation, holding at least one word it was
+// unsure of, apart from the rest by a wide gap on one line, where the rest holds a word
+// read with confidence. Anything else stays as read: the whole field.
+NoiseCut noise_at_ends(std::string_view field, const std::vector<Line>& lines,
+                       const LineSpan& span) {
     const std::vector<FieldWord> words = match_field_words(field, lines, span);
     std::size_t keep_begin = 0;
     std::size_t keep_end = words.size();
@@ -640,29 +646,46 @@ std::string without_noise_at_ends(const std::string& field, const std::vector<Li
         std::any_of(words.begin() + static_cast<std::ptrdiff_t>(keep_begin),
                     words.begin() + static_cast<std::ptrdiff_t>(keep_end), read_sure);
     if ((keep_begin == 0 && keep_end == words.size()) || !rest_is_sure) {
-        return field;
+        return {.begin = 0, .end = field.size()};
     }
-    const std::size_t begin =
-        static_cast<std::size_t>(words[keep_begin].text.data() - field.data());
     const std::string_view last = words[keep_end - 1].text;
-    const std::size_t end = static_cast<std::size_t>(last.data() - field.data()) + last.size();
-    return field.substr(begin, end - begin);
+    return {.begin = static_cast<std::size_t>(words[keep_begin].text.data() - field.data()),
+            .end = static_cast<std::size_t>(last.data() - field.data()) + last.size()};
+}
+
+// The words of two pieces of a field joined by single blanks.
+std::string join_words(std::string_view before, std::string_view after) {
+    return collapse_white_space(std::string(before) + " " + std::string(after));
 }
 
 }  // namespace
 
-void drop_ocr_noise_words(Statement& statement, const OcrText& ocr) {
+std::vector<DoubtfulField> drop_ocr_noise_words(Statement& statement, const OcrText& ocr) {
     const std::vector<Line> lines = recognised_lines(ocr);
     const std::vector<std::optional<LineSpan>> spans = transaction_spans(statement, lines);
+    std::vector<DoubtfulField> changed;
     for (std::size_t k = 0; k < spans.size(); ++k) {
         if (!spans[k]) {
             continue;
         }
         Transaction& t = statement.transactions[k];
-        for (std::string* field : {&t.label, &t.counterparty, &t.message}) {
-            *field = without_noise_at_ends(*field, lines, *spans[k]);
+        const std::pair<std::string*, std::string_view> fields[] = {
+            {&t.label, "label"}, {&t.counterparty, "counterparty"}, {&t.message, "message"}};
+        for (const auto& [field, key] : fields) {
+            const NoiseCut cut = noise_at_ends(*field, lines, *spans[k]);
+            if (cut.begin == 0 && cut.end == field->size()) {
+                continue;
+            }
+            std::string taken = join_words(std::string_view(*field).substr(0, cut.begin),
+                                           std::string_view(*field).substr(cut.end));
+            *field = field->substr(cut.begin, cut.end - cut.begin);
+            changed.push_back({k, std::string(key),
+                               "Slova, která OCR přečetlo nejistě a stranou textu, byla z pole "
+                               "vynechána: „" +
+                                   taken + "“. Ověřte pole podle stránky PDF."});
         }
     }
+    return changed;
 }
 
 std::vector<FieldEvidence> locate_header_fields(const Statement& statement, const OcrText& ocr) {

@@ -157,7 +157,8 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
             const OcrTextReading recognised_text;
             unconfirmed.push_back({.reading = {.statement = statement,
                                                .doubtful = {},
-                                               .ocr = OcrText{.text = text, .pages = ocr.pages}},
+                                               .ocr = OcrText{.text = text, .pages = ocr.pages},
+                                               .dropped_noise = {}},
                                    .reading_index = this_reading,
                                    .layout = detect_layout(text)});
         };
@@ -229,7 +230,8 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
             }
             StatementReading result{.statement = std::move(p.statement),
                                     .doubtful = std::move(doubts),
-                                    .ocr = std::move(ocr)};
+                                    .ocr = std::move(ocr),
+                                    .dropped_noise = {}};
             if (result.doubtful.empty()) {
                 passed = std::move(result);
                 return true;
@@ -249,7 +251,7 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     // Every statement taken comes with its text fields tidied and with the doubts that follow
     // from the others or that no reading can settle.
     const auto finish = [](StatementReading&& taken) {
-        tidy_ocr_text_fields(taken.statement, taken.ocr);
+        taken.dropped_noise = tidy_ocr_text_fields(taken.statement, taken.ocr);
         add_related_doubts(taken.statement, taken.doubtful);
         return std::move(taken);
     };
@@ -305,12 +307,14 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
 
 }  // namespace
 
-void tidy_ocr_text_fields(Statement& statement, const std::optional<OcrText>& ocr) {
+std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
+                                                const std::optional<OcrText>& ocr) {
     static const std::optional<std::filesystem::path> dictionary = czech_dictionary();
     const std::span<const OcrPage> pages =
         ocr ? std::span<const OcrPage>(ocr->pages) : std::span<const OcrPage>();
+    std::vector<DoubtfulField> dropped_noise;
     if (ocr) {
-        drop_ocr_noise_words(statement, *ocr);
+        dropped_noise = drop_ocr_noise_words(statement, *ocr);
     }
     const auto restore = [&](std::string& field) {
         field = restore_ocr_diacritics(
@@ -323,6 +327,7 @@ void tidy_ocr_text_fields(Statement& statement, const std::optional<OcrText>& oc
         restore(transaction.counterparty);
         restore(transaction.message);
     }
+    return dropped_noise;
 }
 
 StatementReading read_statement(const std::filesystem::path& pdf, std::string_view ocr_mode,
@@ -338,7 +343,8 @@ StatementReading read_statement(const std::filesystem::path& pdf, std::string_vi
         return StatementReading{
             .statement = _parse_statement_text(pdf, extract_pdf_text(pdf, password), true),
             .doubtful = {},
-            .ocr = std::nullopt};
+            .ocr = std::nullopt,
+            .dropped_noise = {}};
     } catch (const ConversionError& text_error) {
         if (ocr_mode == OCR_NEVER || pdf_unreadable(text_error)) {
             throw;

@@ -26,6 +26,10 @@ struct StatementReading {
     std::vector<DoubtfulField> doubtful;
     // The recognised text and words of a scan; none for a text layer.
     std::optional<OcrText> ocr;
+    // The text fields that noise OCR read at their ends was taken out of (see
+    // drop_ocr_noise_words), each with what was taken: the editor marks them, a conversion
+    // is not held up by them. Empty for a text layer.
+    std::vector<DoubtfulField> dropped_noise;
 };
 
 // The text fields of an OCR statement without the noise OCR read at the ends of the
@@ -33,8 +37,10 @@ struct StatementReading {
 // zero read for the "O" opening a word of capitals put right (see restore_ocr_legal_forms
 // and restore_ocr_capital_o), the blanks after dots that the words of `ocr` show put back
 // (see restore_blanks_after_dots), and the diacritics that OCR dropped put back (see
-// restore_ocr_diacritics; only with a Czech dictionary).
-void tidy_ocr_text_fields(Statement& statement, const std::optional<OcrText>& ocr);
+// restore_ocr_diacritics; only with a Czech dictionary). Returns the fields that noise was
+// taken out of.
+std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
+                                                const std::optional<OcrText>& ocr);
 
 // Where the OCR road gets the text of one reading of a scan, and whether time is left for a
 // further reading.

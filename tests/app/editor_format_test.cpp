@@ -9,6 +9,7 @@
 #include "app/editor_load.h"
 #include "core/errors.h"
 #include "core/statement_doubts.h"
+#include "core/text.h"
 #include "layouts/pipeline.h"
 #include "support/test_support.h"
 
@@ -661,6 +662,62 @@ class EditorFormatTest : public QObject {
         QCOMPARE(q(reading.statement.transactions[1].amount.to_string()),
                  QStringLiteral("12900.00"));
         QVERIFY(reading.doubtful.empty());
+    }
+
+    // Noise that OCR read beside a field leaves it, and the editor marks the field with what
+    // was taken out, in the reading the conversion takes and in a lenient one alike.
+    void noise_taken_out_of_a_field_is_marked() {
+        const std::string right = test::fixture_text("csas/unor-2025.txt");
+        const std::string counterparty = "             KOVO MORAVA a.s.";
+        const std::string noisy = std::string(right).replace(
+            right.find(counterparty), counterparty.size(), counterparty + "        ee tos");
+        // The words of the first movement, each character 20 pixels wide: the noise far
+        // from the text and read unsure.
+        const std::vector<std::string> lines{
+            "3. 2. 2025   Příchozí úhrada           5638829718/0100       20250201  0308  12"
+            "        12 000,00",
+            "3. 2. 2025", counterparty + "        ee tos"};
+        OcrPage page{.width = 2480, .height = 3508, .dpi = 300, .words = {}};
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            const std::u32string line = to_u32(lines[row]);
+            for (std::size_t at = 0; at < line.size();) {
+                const std::size_t end = std::min(line.find(U' ', at), line.size());
+                if (end > at) {
+                    const std::string word = to_utf8(line.substr(at, end - at));
+                    page.words.push_back({.line = static_cast<int>(row),
+                                          .left = 100 + static_cast<int>(at) * 20,
+                                          .top = 1000 + static_cast<int>(row) * 50,
+                                          .width = static_cast<int>(end - at) * 20,
+                                          .height = 30,
+                                          .confidence = word == "ee" || word == "tos" ? 17.f : 93.f,
+                                          .text = word});
+                }
+                at = end + 1;
+            }
+        }
+        const TextReaders readers{
+            pdf_text_readers().text_layer,
+            [&](const std::filesystem::path&, const OcrReading&, const OcrLimits&) {
+                return OcrText{.text = noisy, .pages = {page}};
+            }};
+        const EditorReading reading = read_statement(test::fixture_pdf("csob/oprava.scan.pdf"),
+                                                     readers, ReadingOrder::OcrOnly);
+        QCOMPARE(q(reading.statement.transactions.at(0).counterparty),
+                 QStringLiteral("KOVO MORAVA a.s."));
+        QCOMPARE(reading.doubtful.size(), std::size_t{1});
+        QCOMPARE(reading.doubtful[0].transaction, std::optional<std::size_t>(0));
+        QCOMPARE(q(reading.doubtful[0].field), QStringLiteral("counterparty"));
+        QCOMPARE(q(reading.doubtful[0].reason),
+                 QStringLiteral("Slova, která OCR přečetlo nejistě a stranou textu, byla z pole "
+                                "vynechána: „ee tos“. Ověřte pole podle stránky PDF."));
+        const StatementDoubts marked = editor_doubts(reading.statement, {}, true, reading.doubtful);
+        QVERIFY(names_field(marked.fields, 0, "counterparty"));
+
+        // Read with another layout's rules, the field is read and tidied anew.
+        const EditorReading again = read_with_layout(reading, Layout::CSAS);
+        QCOMPARE(q(again.statement.transactions.at(0).counterparty),
+                 QStringLiteral("KOVO MORAVA a.s."));
+        QVERIFY(names_field(again.doubtful, 0, "counterparty"));
     }
 
     // The reading's doubts go with the fields the user changes and follow the rows.

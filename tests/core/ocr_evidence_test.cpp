@@ -284,22 +284,26 @@ TEST(OcrEvidenceNoise, UnsureWordsFarFromTheTextLeaveTheEndsOfTextFields) {
         const char* line;     // the transaction's line, its message on the next
         const char* label;    // as the layout read it
         const char* dropped;  // the label without the noise
+        const char* taken;    // what was taken out, none when nothing was
     } cases[] = {
-        {"09.04. Vedení účtu     a@40 -né@0      -5,00", "Vedení účtu a -né", "Vedení účtu"},
+        {"09.04. Vedení účtu     a@40 -né@0      -5,00", "Vedení účtu a -né", "Vedení účtu",
+         "a -né"},
         // Punctuation at the cut goes with the noise; a word read unsure in the text stays.
         {"09.04. Kreditní úrok@0 -@30      ites@35 ag@21   -5,00", "Kreditní úrok - ites ag",
-         "Kreditní úrok"},
+         "Kreditní úrok", "- ites ag"},
         {"09.04. Vklad hotovosti v pokladně    |-@37   -5,00", "Vklad hotovosti v pokladně |-",
-         "Vklad hotovosti v pokladně"},
-        {"09.04. ee@15     Nájem kanceláře   -5,00", "ee Nájem kanceláře", "Nájem kanceláře"},
+         "Vklad hotovosti v pokladně", "|-"},
+        {"09.04. ee@15     Nájem kanceláře   -5,00", "ee Nájem kanceláře", "Nájem kanceláře", "ee"},
         // Near the text, read with confidence, or the whole field unsure: text, as read.
-        {"09.04. Nájem kanceláře@40   -5,00", "Nájem kanceláře", "Nájem kanceláře"},
-        {"09.04. Nájem kanceláře a@30   -5,00", "Nájem kanceláře a", "Nájem kanceláře a"},
-        {"09.04. Platba      Brno   -5,00", "Platba Brno", "Platba Brno"},
-        {"09.04. Najem@50      xx@20   -5,00", "Najem xx", "Najem xx"},
-        {"09.04. ee@15 Nájem kanceláře   -5,00", "ee Nájem kanceláře", "ee Nájem kanceláře"},
+        {"09.04. Nájem kanceláře@40   -5,00", "Nájem kanceláře", "Nájem kanceláře", nullptr},
+        {"09.04. Nájem kanceláře a@30   -5,00", "Nájem kanceláře a", "Nájem kanceláře a", nullptr},
+        {"09.04. Platba      Brno   -5,00", "Platba Brno", "Platba Brno", nullptr},
+        {"09.04. Najem@50      xx@20   -5,00", "Najem xx", "Najem xx", nullptr},
+        {"09.04. ee@15 Nájem kanceláře   -5,00", "ee Nájem kanceláře", "ee Nájem kanceláře",
+         nullptr},
         // A word OCR read otherwise (tidied since) is text.
-        {"09.04. Kreditní úrok      ltes@35   -5,00", "Kreditní úrok ites", "Kreditní úrok ites"},
+        {"09.04. Kreditní úrok      ltes@35   -5,00", "Kreditní úrok ites", "Kreditní úrok ites",
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -307,9 +311,19 @@ TEST(OcrEvidenceNoise, UnsureWordsFarFromTheTextLeaveTheEndsOfTextFields) {
         t.label = c.label;
         t.message = "Faktura 2024-041";
         Statement s = statement_of({t});
-        drop_ocr_noise_words(s, ocr_of({{c.line, "Faktura 2024-041    eee@17 tos@7"}}));
+        const std::vector<DoubtfulField> changed =
+            drop_ocr_noise_words(s, ocr_of({{c.line, "Faktura 2024-041    eee@17 tos@7"}}));
         EXPECT_EQ(s.transactions[0].label, c.dropped);
         EXPECT_EQ(s.transactions[0].message, "Faktura 2024-041");
+        if (c.taken == nullptr) {
+            EXPECT_TRUE(changed.empty());
+            continue;
+        }
+        ASSERT_EQ(changed.size(), 1u);
+        EXPECT_EQ(changed[0].transaction, 0u);
+        EXPECT_EQ(changed[0].field, "label");
+        EXPECT_NE(changed[0].reason.find(std::string("„") + c.taken + "“"), std::string::npos)
+            << changed[0].reason;
     }
 }
 
@@ -645,6 +659,16 @@ TEST(OcrEvidenceScan, NoiseBesideTheLabelsOfAPoorScanLeavesThem) {
     ASSERT_EQ(transactions.size(), 7u);
     EXPECT_EQ(transactions[5].label, "Vedení účtu");
     EXPECT_EQ(transactions[6].label, "Kreditní úrok");
+    // The editor marks them; the conversion names them to no one.
+    std::vector<std::pair<std::size_t, std::string>> changed;
+    for (const DoubtfulField& field : reading.dropped_noise) {
+        changed.emplace_back(field.transaction.value_or(99), field.field);
+    }
+    EXPECT_EQ(changed,
+              (std::vector<std::pair<std::size_t, std::string>>{{5, "label"}, {6, "label"}}));
+    for (const DoubtfulField& doubt : reading.doubtful) {
+        EXPECT_NE(doubt.field, "label");
+    }
 }
 
 }  // namespace
