@@ -525,17 +525,21 @@ struct FieldWord {
 // message runs on over a page break, and past the furniture on top of the next page.
 constexpr std::size_t FIELD_LINES_BEYOND = 2 * MAX_TRANSACTION_LINES;
 
+// A text field of more words than a few lines hold is left as read: the words are matched
+// one by one, and this bounds the work.
+constexpr std::size_t MAX_FIELD_WORDS = 64;
+
 // The field's words, each matched to the next recognised word that reads the same, in
 // reading order from the transaction's first line; a word that OCR read otherwise (tidied
 // afterwards) is not matched and does not move the search on.
-std::vector<FieldWord> match_field_words(std::string_view field, const std::vector<Line>& lines,
-                                         const LineSpan& span) {
+std::vector<FieldWord> match_field_words(const std::vector<std::string_view>& field_words,
+                                         const std::vector<Line>& lines, const LineSpan& span) {
     const std::size_t span_end = span.first + span.count;
     const std::size_t search_end = std::min(lines.size(), span_end + FIELD_LINES_BEYOND);
     std::vector<FieldWord> words;
     std::size_t line = span.first;
     std::size_t at = 0;
-    for (const std::string_view text : split_words(field)) {
+    for (const std::string_view text : field_words) {
         FieldWord word{.text = text, .line = nullptr, .at = 0, .in_span = false};
         for (std::size_t i = line, j = at; i < search_end && word.line == nullptr; ++i, j = 0) {
             const std::vector<LineWord>& candidates = lines[i].words;
@@ -608,7 +612,11 @@ struct NoiseCut {
 // read with confidence. Anything else stays as read: the whole field.
 NoiseCut noise_at_ends(std::string_view field, const std::vector<Line>& lines,
                        const LineSpan& span) {
-    const std::vector<FieldWord> words = match_field_words(field, lines, span);
+    const std::vector<std::string_view> field_words = split_words(field);
+    if (field_words.size() > MAX_FIELD_WORDS) {
+        return {.begin = 0, .end = field.size()};
+    }
+    const std::vector<FieldWord> words = match_field_words(field_words, lines, span);
     std::size_t keep_begin = 0;
     std::size_t keep_end = words.size();
     // The noise that ends the field starts at a word of it far from the word before.

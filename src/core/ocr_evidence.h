@@ -57,8 +57,9 @@ std::vector<TransactionEvidence> locate_transactions(const Statement& statement,
 // The transactions' text fields (label, counterparty, message) without the noise that OCR
 // read at their ends: words it was unsure of (a stain, a fold, a table rule), set apart
 // from the text by a wide gap. A field keeps everything else as read, and a field that
-// holds no word read with confidence stays as it is. Returns the fields it changed, each
-// with what was taken out, for the person who checks them on the page.
+// holds no word read with confidence, or more words than a few lines hold, stays as it is.
+// Returns the fields it changed, each with what was taken out, for the person who checks
+// them on the page.
 std::vector<DoubtfulField> drop_ocr_noise_words(Statement& statement, const OcrText& ocr);
 
 // Where one header field is printed.

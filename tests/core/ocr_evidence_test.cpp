@@ -345,6 +345,22 @@ TEST(OcrEvidenceNoise, NoiseOnTheNextPageLeavesWithTheNoiseBeforeIt) {
     EXPECT_EQ(s.transactions[1].message, "Platba za vzorky eee tos sní aa");
 }
 
+// The words are matched one by one; a field longer than a few lines is left as read.
+TEST(OcrEvidenceNoise, AFieldOfManyWordsIsLeftAsRead) {
+    for (const int words : {63, 64, 65}) {
+        SCOPED_TRACE(words);
+        std::string message;
+        for (int i = 0; i < words - 1; ++i) {
+            message += "slovo ";
+        }
+        Transaction t = transaction("-5.00", make_date(2024, 4, 9));
+        t.message = message + "ee";
+        Statement s = statement_of({t});
+        drop_ocr_noise_words(s, ocr_of({{"09.04. Platba -5,00", message + "     ee@15"}}));
+        EXPECT_EQ(s.transactions[0].message, words > 64 ? t.message : trim(message));
+    }
+}
+
 TEST(OcrEvidenceTransactions, SymbolsAreWholeNumbersOutsideDatesAndAmounts) {
     const struct {
         const char* symbol;
