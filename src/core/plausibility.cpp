@@ -152,12 +152,50 @@ void check_dates(const Transaction& transaction, std::size_t index,
     }
 }
 
-// Statements list their movements by date. A date that breaks that order was most likely
-// misread ("19.6." for "10.6."): the rows on either side of the one place where the order
-// breaks, whichever is out of place. When its neighbours keep the order without one of
-// the two, that one; when they would without either (or there are no others), both, as
-// either may be the misread one. None when the rows are in order or out of order in more
-// places than one (a statement not listed by this date).
+void check_counter_account(const Transaction& transaction, std::size_t index,
+                           std::vector<DoubtfulField>& out) {
+    const std::string_view account = trim(transaction.counter_account);
+    const std::string_view bank_code = trim(transaction.bank_code);
+    const bool czech = looks_czech(account);
+    if (czech) {
+        if (auto doubt = account_doubt(account, "Číslo protiúčtu")) {
+            out.push_back({index, "counter_account", std::move(*doubt)});
+        }
+    }
+    // A foreign account may come with a bank identifier of another form; four digits
+    // are a Czech code whatever the account.
+    const bool four_digits = bank_code.size() == 4 && all_digits(bank_code);
+    if (!bank_code.empty() && (czech || four_digits)) {
+        if (auto doubt = bank_code_doubt(bank_code)) {
+            out.push_back({index, "bank_code", std::move(*doubt)});
+        }
+    }
+}
+
+void check_symbols(const Transaction& transaction, std::size_t index,
+                   std::vector<DoubtfulField>& out) {
+    const struct {
+        const std::string& value;
+        const char* field;
+        const char* name;
+    } symbols[] = {
+        {transaction.variable_symbol, "variable_symbol", "Variabilní symbol"},
+        {transaction.constant_symbol, "constant_symbol", "Konstantní symbol"},
+        {transaction.specific_symbol, "specific_symbol", "Specifický symbol"},
+    };
+    for (const auto& symbol : symbols) {
+        if (auto doubt = symbol_doubt(trim(symbol.value), symbol.name)) {
+            out.push_back({index, symbol.field, std::move(*doubt)});
+        }
+    }
+}
+
+}  // namespace
+
+bool valid_czech_account(std::string_view account) {
+    return account_fault(account) == AccountFault::none;
+}
+
 std::vector<std::size_t> misordered_rows(const std::vector<Transaction>& transactions) {
     using Day = std::optional<std::chrono::sys_days>;
     const auto date_at = [&](std::size_t index) -> Day {
@@ -205,50 +243,6 @@ std::vector<std::size_t> misordered_rows(const std::vector<Transaction>& transac
         return {upper + 1};
     }
     return {};
-}
-
-void check_counter_account(const Transaction& transaction, std::size_t index,
-                           std::vector<DoubtfulField>& out) {
-    const std::string_view account = trim(transaction.counter_account);
-    const std::string_view bank_code = trim(transaction.bank_code);
-    const bool czech = looks_czech(account);
-    if (czech) {
-        if (auto doubt = account_doubt(account, "Číslo protiúčtu")) {
-            out.push_back({index, "counter_account", std::move(*doubt)});
-        }
-    }
-    // A foreign account may come with a bank identifier of another form; four digits
-    // are a Czech code whatever the account.
-    const bool four_digits = bank_code.size() == 4 && all_digits(bank_code);
-    if (!bank_code.empty() && (czech || four_digits)) {
-        if (auto doubt = bank_code_doubt(bank_code)) {
-            out.push_back({index, "bank_code", std::move(*doubt)});
-        }
-    }
-}
-
-void check_symbols(const Transaction& transaction, std::size_t index,
-                   std::vector<DoubtfulField>& out) {
-    const struct {
-        const std::string& value;
-        const char* field;
-        const char* name;
-    } symbols[] = {
-        {transaction.variable_symbol, "variable_symbol", "Variabilní symbol"},
-        {transaction.constant_symbol, "constant_symbol", "Konstantní symbol"},
-        {transaction.specific_symbol, "specific_symbol", "Specifický symbol"},
-    };
-    for (const auto& symbol : symbols) {
-        if (auto doubt = symbol_doubt(trim(symbol.value), symbol.name)) {
-            out.push_back({index, symbol.field, std::move(*doubt)});
-        }
-    }
-}
-
-}  // namespace
-
-bool valid_czech_account(std::string_view account) {
-    return account_fault(account) == AccountFault::none;
 }
 
 std::vector<DoubtfulField> check_plausibility(const Statement& statement) {

@@ -38,4 +38,12 @@ struct DoubtfulField {
 // a value are ignored, as the writers keep only its digits.
 std::vector<DoubtfulField> check_plausibility(const Statement& statement);
 
+// Statements list their movements by date. A date that breaks that order was most likely
+// misread ("19.6." for "10.6."): the rows on either side of the one place where the order
+// breaks, whichever is out of place. When its neighbours keep the order without one of
+// the two, that one; when they would without either (or there are no others), both, as
+// either may be the misread one. None when the rows are in order or out of order in more
+// places than one (a statement not listed by this date).
+std::vector<std::size_t> misordered_rows(const std::vector<Transaction>& transactions);
+
 }  // namespace vyp

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -197,6 +198,66 @@ ReadingAgreement compare_with_other_readings(const Statement& statement,
         }
     }
     return agreement;
+}
+
+bool settle_misordered_dates(Statement& statement, const std::vector<Statement>& others,
+                             std::vector<DoubtfulField>& doubtful) {
+    const auto same_movement = [](const Transaction& a, const Transaction& b) {
+        return a.amount == b.amount ||
+               (!a.counter_account.empty() && a.counter_account == b.counter_account) ||
+               (!a.identifier.empty() && a.identifier == b.identifier);
+    };
+    // A date that cannot be read (a lenient reading) stands anywhere.
+    const auto earlier_date = [](const Transaction& a, const Transaction& b) {
+        return a.date.ok() && b.date.ok() &&
+               std::chrono::sys_days(a.date) < std::chrono::sys_days(b.date);
+    };
+    const std::vector<std::size_t> rows = misordered_rows(statement.transactions);
+    if (rows.empty()) {
+        return false;
+    }
+    const std::vector<DoubtfulField> checked = check_plausibility(statement);
+    bool settled = false;
+    for (const std::size_t row : rows) {
+        Transaction& misread = statement.transactions[row];
+        std::optional<Transaction> found;  // the other reading's row, dated in order
+        bool ambiguous = false;
+        for (const Statement& other : others) {
+            if (other.transactions.size() != statement.transactions.size()) {
+                continue;
+            }
+            const Transaction& candidate = other.transactions[row];
+            if (!candidate.date.ok() || candidate.date == misread.date ||
+                !same_movement(candidate, misread)) {
+                continue;
+            }
+            std::vector<Transaction> dated = statement.transactions;
+            dated[row].date = candidate.date;
+            if (!std::is_sorted(dated.begin(), dated.end(), earlier_date)) {
+                continue;
+            }
+            ambiguous = ambiguous || (found && found->date != candidate.date);
+            found = candidate;
+        }
+        if (!found || ambiguous) {
+            continue;
+        }
+        if (misread.value_date == misread.date && found->value_date == found->date) {
+            misread.value_date = found->date;
+        }
+        misread.date = found->date;
+        settled = true;
+        break;
+    }
+    if (settled) {
+        // The doubts the checks raised over the misread date go with it.
+        const std::vector<DoubtfulField> now = check_plausibility(statement);
+        std::erase_if(doubtful, [&](const DoubtfulField& doubt) {
+            return std::find(checked.begin(), checked.end(), doubt) != checked.end() &&
+                   std::find(now.begin(), now.end(), doubt) == now.end();
+        });
+    }
+    return settled;
 }
 
 }  // namespace vyp

@@ -136,7 +136,8 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
 
     std::exception_ptr first_failure;
     std::optional<StatementReading> doubtful;
-    std::vector<Statement> earlier;  // what the earlier readings read, totals unchecked
+    std::vector<Statement> earlier;        // what the earlier readings read, totals unchecked
+    std::vector<Statement> every_reading;  // what every reading read, totals unchecked
     std::vector<UnconfirmedReading> unconfirmed;
     std::vector<ReadingText> texts;
     std::size_t reading_index = 0;
@@ -196,6 +197,7 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
             } catch (const std::invalid_argument&) {
                 note_failure(text);
             }
+            every_reading.push_back(p.statement);
             parsed.push_back(std::move(p));
         }
         // The first reading's text as read stands as before, and its tidied text where it
@@ -248,9 +250,11 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         }
         return false;
     };
-    // Every statement taken comes with its text fields tidied and with the doubts that follow
-    // from the others or that no reading can settle.
-    const auto finish = [](StatementReading&& taken) {
+    // Every statement taken comes with a date that breaks the order of its rows put right
+    // where other readings agree on one in order, its text fields tidied, and with the
+    // doubts that follow from the others or that no reading can settle.
+    const auto finish = [&](StatementReading&& taken) {
+        settle_misordered_dates(taken.statement, every_reading, taken.doubtful);
         taken.dropped_noise = tidy_ocr_text_fields(taken.statement, taken.ocr);
         add_related_doubts(taken.statement, taken.doubtful);
         return std::move(taken);

@@ -157,5 +157,70 @@ TEST(ReadingAgreement, ARowNumberBearsOutNoReference) {
                   "5 identifier: Identifikaci transakce se ve skenu nepodařilo najít."}));
 }
 
+// A date read "19." for "10." breaks the order of the rows; another reading that read the
+// row in order puts it right, and only then.
+TEST(ReadingAgreement, ADateOutOfOrderIsPutRightFromAnotherReading) {
+    const Statement right = read_statement();
+    ASSERT_EQ(right.transactions.size(), 6u);
+    ASSERT_EQ(right.transactions[1].date, make_date(2025, 2, 10));
+    Statement misread = right;
+    misread.transactions[1].date = make_date(2025, 2, 19);
+    const auto other = [&](const std::function<void(Statement&)>& change) {
+        Statement o = right;
+        change(o);
+        return o;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<Statement> others;
+        bool settled;
+    } cases[] = {
+        {"read in order by another", {misread, right}, true},
+        {"with its amount misread there",
+         {other([](Statement& o) { o.transactions[1].amount = *Decimal::parse("12900.00"); })},
+         true},
+        {"read alike by all", {misread, misread}, false},
+        {"two dates in order read",
+         {right, other([](Statement& o) { o.transactions[1].date = make_date(2025, 2, 11); })},
+         false},
+        {"another movement there",
+         {other([](Statement& o) {
+             o.transactions[1].amount = *Decimal::parse("12900.00");
+             o.transactions[1].counter_account = "9128827058";
+             o.transactions[1].identifier = "";
+         })},
+         false},
+        {"out of order there too",
+         {other([](Statement& o) { o.transactions[1].date = make_date(2025, 2, 18); })},
+         false},
+        {"a row lost there",
+         {other([](Statement& o) { o.transactions.erase(o.transactions.begin()); })},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Statement statement = misread;
+        const DoubtfulField symbol{5, "variable_symbol", "Jiná pochybnost."};
+        std::vector<DoubtfulField> doubtful = check_plausibility(statement);
+        ASSERT_EQ(fields_of(doubtful), (Fields{{1, "date"}, {2, "date"}}));
+        doubtful.push_back(symbol);
+        EXPECT_EQ(settle_misordered_dates(statement, c.others, doubtful), c.settled);
+        EXPECT_EQ(statement.transactions[1].date,
+                  c.settled ? make_date(2025, 2, 10) : make_date(2025, 2, 19));
+        const Fields left = c.settled ? Fields{{5, "variable_symbol"}}
+                                      : Fields{{1, "date"}, {2, "date"}, {5, "variable_symbol"}};
+        EXPECT_EQ(fields_of(doubtful), left);
+    }
+
+    // A value date read as the same misread date goes with it.
+    Statement both = misread;
+    both.transactions[1].value_date = make_date(2025, 2, 19);
+    Statement read_in_order = right;
+    read_in_order.transactions[1].value_date = make_date(2025, 2, 10);
+    std::vector<DoubtfulField> doubtful;
+    EXPECT_TRUE(settle_misordered_dates(both, {read_in_order}, doubtful));
+    EXPECT_EQ(both.transactions[1].value_date, make_date(2025, 2, 10));
+}
+
 }  // namespace
 }  // namespace vyp

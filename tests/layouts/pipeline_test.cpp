@@ -297,6 +297,33 @@ TEST(OcrReadings, AStatementOneReadingAloneGivesComesWithWhatTheOthersDoNotBearO
     EXPECT_TRUE(taken.doubtful.empty());
 }
 
+// The first reading misreads an amount but reads the date that the two others read "19."
+// for "10.", out of the order of the rows: the statement taken has the date in order, and
+// nothing is left to check.
+TEST(OcrReadings, ADateTheTakenReadingReadsOutOfOrderComesFromAnotherInOrder) {
+    const std::string right = test::fixture_text("csas/unor-2025.txt");
+    const std::string movement = "10. 2. 2025  Příchozí úhrada           9128827059/2700";
+    const std::string misdated = replaced(right, movement, "19" + movement.substr(2));
+    const std::string misread_amount = replaced(right, "20250202                  12 000,00",
+                                                "20250202                  12 900,00");
+    GivenReadings readings{.texts = {misread_amount, misdated, misdated}};
+    const StatementReading reading = readings.choose();
+    EXPECT_EQ(readings.read, 3u);
+    const Statement expected = parse_statement_text("sken.pdf", right);
+    ASSERT_EQ(reading.statement.transactions.size(), expected.transactions.size());
+    for (std::size_t i = 0; i < expected.transactions.size(); ++i) {
+        EXPECT_EQ(test::describe(reading.statement.transactions[i]),
+                  test::describe(expected.transactions[i]));
+    }
+    EXPECT_TRUE(reading.doubtful.empty());
+
+    // Where no reading reads it in order, it stays as read, named to check.
+    GivenReadings none{.texts = {misdated, misdated, misdated}};
+    const StatementReading unsettled = none.choose();
+    EXPECT_EQ(unsettled.statement.transactions.at(1).date, make_date(2025, 2, 19));
+    EXPECT_FALSE(unsettled.doubtful.empty());
+}
+
 TEST(OcrReadings, AStatementTakenNamesTheIdentifiersNoReadingCanSettle) {
     // Every reading reads the scan right, yet an O beside a digit, or a 0 beside a letter,
     // could be the other one in each of them alike.
