@@ -217,6 +217,7 @@ bool settle_misordered_dates(Statement& statement, const std::vector<Statement>&
         return false;
     }
     const std::vector<DoubtfulField> checked = check_plausibility(statement);
+    std::optional<DoubtfulField> value_date_left;
     bool settled = false;
     for (const std::size_t row : rows) {
         Transaction& misread = statement.transactions[row];
@@ -242,8 +243,16 @@ bool settle_misordered_dates(Statement& statement, const std::vector<Statement>&
         if (!found || ambiguous) {
             continue;
         }
-        if (misread.value_date == misread.date && found->value_date == found->date) {
-            misread.value_date = found->date;
+        if (misread.value_date == misread.date) {
+            if (found->value_date == found->date) {
+                misread.value_date = found->date;
+            } else {
+                // Read as the misread date, it is likely misread too, but nothing tells how.
+                value_date_left = DoubtfulField{
+                    row, "value_date",
+                    "Datum valuty zní stejně jako datum zaúčtování, které jiné čtení skenu "
+                    "přečetlo jinak: ověřte obě podle stránky PDF."};
+            }
         }
         misread.date = found->date;
         settled = true;
@@ -256,6 +265,13 @@ bool settle_misordered_dates(Statement& statement, const std::vector<Statement>&
             return std::find(checked.begin(), checked.end(), doubt) != checked.end() &&
                    std::find(now.begin(), now.end(), doubt) == now.end();
         });
+        if (value_date_left) {
+            std::erase_if(doubtful, [&](const DoubtfulField& doubt) {
+                return doubt.transaction == value_date_left->transaction &&
+                       doubt.field == value_date_left->field;
+            });
+            doubtful.push_back(std::move(*value_date_left));
+        }
     }
     return settled;
 }

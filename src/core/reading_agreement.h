@@ -43,9 +43,9 @@ ReadingAgreement compare_with_other_readings(const Statement& statement,
 // from other readings of the scan: those with as many rows whose row there is the same
 // movement (the same amount, counter account or identifier) and dated so that the order
 // holds. Taken only when all such readings read the same date; a value date read the
-// same as the misread date goes with it where that reading has it so. The doubts that the
-// plausibility checks raised over the misread date leave `doubtful`. Returns whether a
-// date was put right.
+// same as the misread date goes with it where that reading has it so, and is named in
+// `doubtful` where it does not. The doubts that the plausibility checks raised over the
+// misread date leave `doubtful`. Returns whether a date was put right.
 bool settle_misordered_dates(Statement& statement, const std::vector<Statement>& others,
                              std::vector<DoubtfulField>& doubtful);
 

@@ -220,6 +220,15 @@ TEST(ReadingAgreement, ADateOutOfOrderIsPutRightFromAnotherReading) {
     std::vector<DoubtfulField> doubtful;
     EXPECT_TRUE(settle_misordered_dates(both, {read_in_order}, doubtful));
     EXPECT_EQ(both.transactions[1].value_date, make_date(2025, 2, 10));
+    EXPECT_TRUE(doubtful.empty());
+    // Where that reading read another value date, it stays as read and is named to check.
+    both.transactions[1].date = make_date(2025, 2, 19);
+    both.transactions[1].value_date = make_date(2025, 2, 19);
+    read_in_order.transactions[1].value_date = make_date(2025, 2, 19);
+    EXPECT_TRUE(settle_misordered_dates(both, {read_in_order}, doubtful));
+    EXPECT_EQ(both.transactions[1].date, make_date(2025, 2, 10));
+    EXPECT_EQ(both.transactions[1].value_date, make_date(2025, 2, 19));
+    EXPECT_EQ(fields_of(doubtful), (Fields{{1, "value_date"}}));
 }
 
 }  // namespace
