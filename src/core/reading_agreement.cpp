@@ -221,7 +221,7 @@ bool settle_misordered_dates(Statement& statement, const std::vector<Statement>&
     bool settled = false;
     for (const std::size_t row : rows) {
         Transaction& misread = statement.transactions[row];
-        std::optional<Transaction> found;  // the other reading's row, dated in order
+        const Transaction* found = nullptr;  // the other reading's row, dated in order
         bool ambiguous = false;
         for (const Statement& other : others) {
             if (other.transactions.size() != statement.transactions.size()) {
@@ -237,10 +237,10 @@ bool settle_misordered_dates(Statement& statement, const std::vector<Statement>&
             if (!std::is_sorted(dated.begin(), dated.end(), earlier_date)) {
                 continue;
             }
-            ambiguous = ambiguous || (found && found->date != candidate.date);
-            found = candidate;
+            ambiguous = ambiguous || (found != nullptr && found->date != candidate.date);
+            found = &candidate;
         }
-        if (!found || ambiguous) {
+        if (found == nullptr || ambiguous) {
             continue;
         }
         if (misread.value_date == misread.date) {
