@@ -59,6 +59,16 @@ bool same_numbers(const Statement& a, const Statement& b) {
                       });
 }
 
+// The checks a statement read from a scan must pass besides its totals: the plausibility
+// checks and, where it prints running balances, balances that follow one from another: a
+// misread running balance leaves every total agreeing, and only the chain of balances
+// shows it.
+std::vector<DoubtfulField> ocr_statement_doubts(const Statement& statement) {
+    std::vector<DoubtfulField> doubts = check_plausibility(statement);
+    merge_doubtful_fields(doubts, running_balance_doubts(statement).fields);
+    return doubts;
+}
+
 // A statement whose totals agree but that no other reading confirmed as a whole, kept in
 // case no reading does better.
 struct UnconfirmedReading {
@@ -221,7 +231,7 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
             if (!p.agrees) {
                 continue;
             }
-            std::vector<DoubtfulField> doubts = check_plausibility(p.statement);
+            std::vector<DoubtfulField> doubts = ocr_statement_doubts(p.statement);
             if (!confirmed && (!tidied_alone || !doubts.empty())) {
                 // Alone, it must pass every check; it is kept in case no reading does better.
                 keep_unconfirmed(p.statement, *p.text);

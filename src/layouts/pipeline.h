@@ -21,8 +21,9 @@ namespace vyp {
 // A statement and what its reading tells beyond its fields.
 struct StatementReading {
     Statement statement;
-    // The fields of a scan's statement that failed a plausibility check, when no reading of
-    // the scan passed every check but the totals of this one agree. Empty for a text layer.
+    // The fields of a scan's statement that failed a plausibility check (a running balance
+    // that does not follow from the one before included), when no reading of the scan
+    // passed every check but the totals of this one agree. Empty for a text layer.
     std::vector<DoubtfulField> doubtful;
     // The recognised text and words of a scan; none for a text layer.
     std::optional<OcrText> ocr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
+#include "core/statement_doubts.h"
 #include "layout_checks.h"
 #include "support/test_support.h"
 
@@ -322,6 +323,30 @@ TEST(OcrReadings, ADateTheTakenReadingReadsOutOfOrderComesFromAnotherInOrder) {
     const StatementReading unsettled = none.choose();
     EXPECT_EQ(unsettled.statement.transactions.at(1).date, make_date(2025, 2, 19));
     EXPECT_FALSE(unsettled.doubtful.empty());
+}
+
+// A misread running balance leaves every total agreeing: the next readings are tried, and
+// where each of them misreads it alike, the statement comes with the balance to check.
+TEST(OcrReadings, ARunningBalanceThatDoesNotFollowIsReadAgainOrNamed) {
+    // The fixture's rent account fails its checksum; a valid one leaves nothing else to check.
+    const std::string right = replaced(test::fixture_text("csob/brezen-2024.scan.txt"),
+                                       "35-9876543210/2010", "19-123457/0100");
+    const std::string misread = replaced(right, "6102      -2 150,50        56 349,50",
+                                         "6102      -2 150,50        56 849,50");
+    const Statement expected = parse_statement_text("sken.pdf", right);
+    ASSERT_TRUE(check_plausibility(expected).empty());
+
+    GivenReadings readings{.texts = {misread, right, right}};
+    const StatementReading reading = readings.choose();
+    EXPECT_EQ(readings.read, 3u);
+    EXPECT_EQ(reading.statement.transactions.at(1).balance, expected.transactions.at(1).balance);
+    EXPECT_TRUE(reading.doubtful.empty());
+
+    GivenReadings alike{.texts = {misread, misread, misread}};
+    const StatementReading unsettled = alike.choose();
+    EXPECT_EQ(unsettled.statement.transactions.at(1).balance.to_string(), "56849.50");
+    EXPECT_TRUE(names_field(unsettled.doubtful, 1, "balance"));
+    EXPECT_FALSE(names_field(unsettled.doubtful, 1, "amount"));
 }
 
 TEST(OcrReadings, AStatementTakenNamesTheIdentifiersNoReadingCanSettle) {
