@@ -8,7 +8,7 @@
 // listed apart.
 //
 //   <build>/bench/scan_accuracy [--seeds N] [--level office|poor|fax] [--layout BANK]
-//                               [--keep DIR] [--verbose] [--editor]
+//                               [--keep DIR] [--verbose] [--editor] [--further LIST]
 //
 //   --seeds N     seeds 1..N per level and fixture (2 by default)
 //   --level L     only that level
@@ -18,6 +18,9 @@
 //   --editor      open every scan that is not exact as the correction editor loads it, and
 //                 count those whose every wrong field is marked: doubtful, or missing and
 //                 left empty (a lost or extra transaction counts as unmarked)
+//   --further L   the further readings to try instead of the program's own: their image
+//                 preparations (sums of the VYP_PREPARE_* steps) separated by commas, in
+//                 order, e.g. "7,3,16"; empty for none
 //
 // Statements are read one after another; the OCR already uses every core for the pages of
 // one scan. Progress goes to stderr, the tables to stdout.
@@ -38,6 +41,7 @@
 #include <vector>
 
 #include "app/editor_load.h"
+#include "core/ocr.h"
 #include "core/pdf_text.h"
 #include "core/reading_agreement.h"
 #include "core/statement_doubts.h"
@@ -59,6 +63,7 @@ struct Options {
     std::optional<fs::path> keep{};
     bool verbose = false;
     bool editor = false;
+    std::optional<std::vector<vyp::OcrReading>> further{};
 };
 
 // A fixture whose text PDF converts, with the statement read from its text layer.
@@ -727,6 +732,19 @@ std::optional<Options> parse_options(int argc, char** argv) {
             options.verbose = true;
         } else if (arg == "--editor") {
             options.editor = true;
+        } else if (arg == "--further" && has_value) {
+            std::vector<vyp::OcrReading> further;
+            std::istringstream list(argv[++i]);
+            for (std::string step; std::getline(list, step, ',');) {
+                char* end = nullptr;
+                const long preparation = std::strtol(step.c_str(), &end, 10);
+                if (step.empty() || *end != '\0' || preparation < 0 || preparation > 0xffff) {
+                    return std::nullopt;
+                }
+                further.push_back({.preparation = static_cast<int>(preparation),
+                                   .page_segmentation = vyp::OCR_PAGE_SEGMENTATION_MODE});
+            }
+            options.further = std::move(further);
         } else {
             return std::nullopt;
         }
@@ -753,8 +771,12 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = parse_options(argc, argv);
     if (!options) {
         std::cerr << "usage: scan_accuracy [--seeds N] [--level office|poor|fax] [--layout "
-                     "csas|csob|fio|kb|rb|ucb] [--keep DIR] [--verbose] [--editor]\n";
+                     "csas|csob|fio|kb|rb|ucb] [--keep DIR] [--verbose] [--editor] "
+                     "[--further LIST]\n";
         return 2;
+    }
+    if (options->further) {
+        vyp::_set_further_ocr_readings(options->further);
     }
     fs::path work;
     if (options->keep) {
