@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <string>
 
 #include "core/errors.h"
+#include "core/reading_agreement.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "core/tokens.h"
@@ -109,9 +111,19 @@ void merge_doubtful_fields(std::vector<DoubtfulField>& into,
     });
 }
 
+namespace {
+
+// Identifiers are plain ASCII: a letter with a mark in one is misread as much as a speck.
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
 std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& statement) {
-    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     // Whether the character at `at` can be misread across the line between letters and
     // digits and stands beside a character from the other side of it.
     const auto confusable_at = [&](std::string_view id, std::size_t at) {
@@ -140,6 +152,67 @@ std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& stateme
                                   "zamění O s 0 nebo I s 1: ověřte ji podle stránky PDF."});
                 break;
             }
+        }
+    }
+    return fields;
+}
+
+std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement) {
+    const auto foreign = [](char c) {
+        const std::string_view separators = " -/._+";
+        return !is_letter(c) && !is_digit(c) && separators.find(c) == std::string_view::npos;
+    };
+    // "240603-0000184" has the pattern "999999-9999999"; none for an identifier with letters.
+    const auto digit_pattern = [&](std::string_view id) -> std::optional<std::string> {
+        if (std::none_of(id.begin(), id.end(), is_digit)) {
+            return std::nullopt;
+        }
+        std::string pattern;
+        for (const char c : id) {
+            if (!is_digit(c) && c != ' ' && c != '-' && c != '/') {
+                return std::nullopt;
+            }
+            pattern += is_digit(c) ? '9' : c;
+        }
+        return pattern;
+    };
+    const std::vector<Transaction>& transactions = statement.transactions;
+    std::vector<std::optional<std::string>> patterns(transactions.size());
+    std::map<std::string, std::size_t> counts;
+    std::size_t with_pattern = 0;
+    for (std::size_t i = 0; i < transactions.size(); ++i) {
+        if (!made_from_place(transactions[i], i)) {
+            patterns[i] = digit_pattern(transactions[i].identifier);
+        }
+        if (patterns[i]) {
+            ++counts[*patterns[i]];
+            ++with_pattern;
+        }
+    }
+    // The pattern of most identifiers. Where three quarters of the others share it, one that
+    // differs is misread; a pattern that shares the lead with another is never so common.
+    const auto most =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::vector<DoubtfulField> fields;
+    for (std::size_t i = 0; i < transactions.size(); ++i) {
+        const std::string& id = transactions[i].identifier;
+        if (made_from_place(transactions[i], i)) {
+            continue;
+        }
+        if (std::any_of(id.begin(), id.end(), foreign)) {
+            fields.push_back({i, "identifier",
+                              "Identifikace obsahuje znak, který v identifikacích nebývá: OCR ji "
+                              "nejspíš přečetlo chybně. Ověřte ji podle stránky PDF."});
+            continue;
+        }
+        const std::size_t others = with_pattern - 1;
+        if (patterns[i] && others >= 2 && *patterns[i] != most->first &&
+            most->second * 4 >= others * 3) {
+            fields.push_back({i, "identifier",
+                              "Identifikace má jiný počet nebo seskupení číslic než ostatní "
+                              "identifikace výpisu: OCR nejspíš číslici přidalo nebo vynechalo. "
+                              "Ověřte ji podle stránky PDF."});
         }
     }
     return fields;
@@ -307,6 +380,7 @@ void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& 
     static constexpr std::array<std::string_view, 3> SYMBOLS = {
         "variable_symbol", "constant_symbol", "specific_symbol"};
     std::vector<DoubtfulField> related = confusable_identifier_doubts(statement);
+    merge_doubtful_fields(related, identifier_shape_doubts(statement));
     for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
         const Transaction& t = statement.transactions[i];
         if (t.value_date && *t.value_date == t.date && names_field(fields, i, "date")) {

@@ -62,6 +62,14 @@ StatementDoubts running_balance_doubts(const Statement& statement, bool opening_
 // check on the page. Identifiers of digits alone, or of letters alone, are left out.
 std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& statement);
 
+// Identifiers a misread character shows in: one that holds a character identifiers are not
+// made of (a speck read as "*" or "~"), and one of digits alone whose digits stand in
+// another pattern than those of most other identifiers of the statement (a digit read
+// twice, or lost: banks number their movements in one width). Identifiers a layout made
+// from a row's place are left out, and so are statements with fewer than three identifiers
+// of digits alone to compare.
+std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement);
+
 // Why text_field_doubts names a field whose text holds the date and amount of a movement.
 inline constexpr std::string_view HIDDEN_MOVEMENT_REASON =
     "V textu je datum a částka: OCR k němu nejspíš připojilo další pohyb nebo jeho část. "
@@ -95,7 +103,8 @@ std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement
                                                       std::string_view text);
 
 // Adds to `fields` (the doubtful fields of an OCR statement) what follows from them or what
-// no further reading settles: the identifiers of confusable_identifier_doubts, a value date
+// no further reading settles: the identifiers of confusable_identifier_doubts and of
+// identifier_shape_doubts, a value date
 // that reads the same as a doubtful date of its row (a misread "0" of the font is misread
 // alike in both), and every symbol of a row one of whose symbols is doubtful (one misread
 // or lost symbol shifts the others into its column).

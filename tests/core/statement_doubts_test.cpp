@@ -187,6 +187,52 @@ TEST(StatementDoubts, MarksIdentifiersWhereOcrConfusesLettersAndDigits) {
     }
 }
 
+// A row's identifier against those of the other rows: a character identifiers are not made
+// of, or digits in another pattern than most others have, is a misread one.
+TEST(StatementDoubts, MarksIdentifiersOfAnotherShapeThanTheOthers) {
+    struct Case {
+        std::vector<const char*> identifiers;
+        std::vector<std::size_t> doubtful;
+    };
+    const Case cases[] = {
+        // A digit read twice, and a speck read for the whole identifier.
+        {{"000312500001", "0000412200017", "000505100003", "000707400021"}, {1}},
+        {{"000312500001", "~*", "000505100003", "000707400021"}, {1}},
+        {{"240603-0000184", "240605-6000212", "2406100-000033"}, {2}},
+        {{"240603 - 0000184", "240605 - 0000212", "240610 - 0000033"}, {}},
+        // Rows without a reference of their own are numbered by their place.
+        {{"8123456701", "2", "8123456703", "8123456704"}, {}},
+        // Too few to compare, or no pattern most of them share.
+        {{"000312500001", "0000412200017"}, {}},
+        {{"5012", "50131", "501", "5014"}, {}},
+        // Identifiers with letters follow patterns of their own.
+        {{"SEPA88412OPQ", "PAY0000112", "3", "SEPA90031KLM", "PAY0000131"}, {}},
+        {{"27103348512", "27103412877", "2710349912", "27103520054", "27103677311"}, {2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Transaction> rows;
+        for (const char* identifier : c.identifiers) {
+            rows.push_back(movement("0"));
+            rows.back().identifier = identifier;
+        }
+        const Statement s = statement_of("100", rows, {});
+        std::vector<std::size_t> doubtful;
+        for (const DoubtfulField& field : identifier_shape_doubts(s)) {
+            EXPECT_EQ(field.field, "identifier");
+            doubtful.push_back(*field.transaction);
+        }
+        EXPECT_EQ(doubtful, c.doubtful) << c.identifiers.at(1);
+    }
+    // A conversion names them with what no further reading settles.
+    std::vector<Transaction> rows(3, movement("0"));
+    rows[0].identifier = "27103348512";
+    rows[1].identifier = "271034128777";
+    rows[2].identifier = "27103499120";
+    std::vector<DoubtfulField> fields;
+    add_related_doubts(statement_of("100", rows, {}), fields);
+    EXPECT_TRUE(names_field(fields, 1, "identifier"));
+}
+
 // Lines of the scan that read like movements, a date and then an amount, and that no row
 // was read from: the movement is missing.
 TEST(StatementDoubts, FindsMovementLinesNoRowWasReadFrom) {
