@@ -232,8 +232,14 @@ std::optional<std::string> text_doubt(std::string_view text) {
         R"((?<![\d.,])\d{1,2} ?[.,] ?\d{1,2} ?[.,] ?(?:19|20)\d\d(?!\d))");
     static const Regex movement_amount(R"((?<![\d,.])\d{1,3}(?:[ .]\d{3})*,\d\d(?![\d,]))");
     static const Regex footer(
-        R"(obchodním rejstříku|rejstříku vedeném|vložka \d|I[ČC][Oo0]/Identifica)",
+        R"(obchodním rejstříku|rejstříku vedeném|vložka \d|I[ČC][Oo0]/Identifica)"
+        R"(|(?<!\p{L})V[áa][žz][íi]me\s+\S{1,3}\s+V[áa][šs][íi](?!\p{L}))",
         Regex::Caseless);
+    // The heading on top of every page, which OCR joins to a text that runs on over the
+    // page break; in the bank's own words of a movement it never follows other text with a
+    // capital ("Poplatek za výpis z účtu").
+    static const Regex heading(
+        R"((?<=\s)(?:V[ýy]pis\s+z\s+[úu][čc]tu|V[ÝY]PIS\s+Z\s+[ÚU][ČC]TU)(?!\p{L}))");
     const std::string_view trimmed = trim(text);
     std::vector<std::string> noise;
     for (const Regex::Match& m : symbols_only.find_all(trimmed)) {
@@ -264,6 +270,9 @@ std::optional<std::string> text_doubt(std::string_view text) {
     }
     if (footer.contains(trimmed)) {
         return "V textu je nejspíš zápatí stránky výpisu: ověřte text podle stránky PDF.";
+    }
+    if (heading.contains(trimmed)) {
+        return "V textu je nejspíš záhlaví stránky výpisu: ověřte text podle stránky PDF.";
     }
     return std::nullopt;
 }

@@ -321,6 +321,11 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
         {"Faktura 2024-220\" Úrok", unpaired},
         {"zapsaná v obchodním rejstříku u Městského soudu v Praze, oddíl B, vložka 1171", footer},
         {"Platba za vzorky VS: 778 IČO/Identification number: 64948242", footer},
+        {"fa 20250130 Vážíme $1 Vasi důvěry.", footer},
+        {"pojistné za únor 2025 Ceska Spořitelna, a.s. Výpis z účtu Oodobi: 1. 3. 2025",
+         "V textu je nejspíš záhlaví stránky výpisu: ověřte text podle stránky PDF."},
+        {"Nájem duben 2025 UniCredit Bank VYPIS Z UCTU Strana 2 / 2",
+         "V textu je nejspíš záhlaví stránky výpisu: ověřte text podle stránky PDF."},
         // What banks print themselves.
         {"doprava materiálu Brno - Tišnov", ""},
         {"Martin Horák - HORÁK SERVIS", ""},
@@ -331,6 +336,9 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
         {"Částka v původní měně 1 245,60 CZK", ""},
         {"Poč. ur. sazba 0,01 % Kon. ur. sazba 0,01 %", ""},
         {"Faktura 20250127 splatnost 25. 3.", ""},
+        {"Poplatek za výpis z účtu poštou", ""},
+        {"Výpis z účtu - poplatek", ""},
+        {"Vážíme si zákazníků", ""},
         {"", ""},
     };
     for (const Case& c : cases) {
