@@ -194,10 +194,40 @@ std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement) {
     const auto most =
         std::max_element(counts.begin(), counts.end(),
                          [](const auto& a, const auto& b) { return a.second < b.second; });
+    // Movements are numbered in sequence, so identifiers of one pattern share their leading
+    // digits: the longest start that three quarters of them (four at least) share is the
+    // statement's, and one that begins otherwise has a digit misread ("602828500002" among
+    // "0003…", "0004…").
+    std::vector<std::string_view> alike;
+    for (std::size_t i = 0; i < transactions.size(); ++i) {
+        if (patterns[i] && *patterns[i] == most->first) {
+            alike.push_back(transactions[i].identifier);
+        }
+    }
+    std::string_view usual_start;
+    for (std::size_t length = 1; alike.size() >= 4 && length < most->first.size(); ++length) {
+        std::map<std::string_view, std::size_t> starts;
+        for (const std::string_view id : alike) {
+            ++starts[id.substr(0, length)];
+        }
+        const auto shared =
+            std::max_element(starts.begin(), starts.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (shared->second * 4 < alike.size() * 3) {
+            break;
+        }
+        usual_start = shared->first;
+    }
     std::vector<DoubtfulField> fields;
     for (std::size_t i = 0; i < transactions.size(); ++i) {
         const std::string& id = transactions[i].identifier;
         if (made_from_place(transactions[i], i)) {
+            continue;
+        }
+        if (patterns[i] && *patterns[i] == most->first && !id.starts_with(usual_start)) {
+            fields.push_back({i, "identifier",
+                              "Identifikace začíná jinak než ostatní identifikace výpisu: OCR "
+                              "nejspíš přečetlo číslici chybně. Ověřte ji podle stránky PDF."});
             continue;
         }
         if (std::any_of(id.begin(), id.end(), foreign)) {
