@@ -63,11 +63,12 @@ StatementDoubts running_balance_doubts(const Statement& statement, bool opening_
 std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& statement);
 
 // Identifiers a misread character shows in: one that holds a character identifiers are not
-// made of (a speck read as "*" or "~"), and one of digits alone whose digits stand in
-// another pattern than those of most other identifiers of the statement (a digit read
-// twice, or lost: banks number their movements in one width). Identifiers a layout made
-// from a row's place are left out, and so are statements with fewer than three identifiers
-// of digits alone to compare.
+// made of (a speck read as "*" or "~"); one of digits alone whose digits stand in another
+// pattern than those of most other identifiers of the statement (a digit read twice, or
+// lost: banks number their movements in one width); and one of that pattern that begins
+// otherwise than most of them (numbered in sequence, they share their leading digits).
+// Identifiers a layout made from a row's place are left out, and so are statements with
+// too few identifiers of digits alone to compare.
 std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement);
 
 // Why text_field_doubts names a field whose text holds the date and amount of a movement.
