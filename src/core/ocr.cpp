@@ -539,11 +539,15 @@ std::vector<OcrReading> further_ocr_readings() {
     }
     // Chosen by the scan accuracy bench: binarising alone or with despeckling gave more
     // silently wrong dates than it mended. Two of them, so that a statement read from a
-    // prepared image can be confirmed by another reading.
+    // prepared image can be confirmed by another reading. Black-and-white pages (faxes) are
+    // smoothed first: of the bench's 15 faxes, 7 were refused instead of 11; a grey page is
+    // read as before.
     return {
-        {.preparation = VYP_PREPARE_BACKGROUND | VYP_PREPARE_DESKEW | VYP_PREPARE_BINARISE,
+        {.preparation = VYP_PREPARE_SMOOTH_BLACK_AND_WHITE | VYP_PREPARE_BACKGROUND |
+                        VYP_PREPARE_DESKEW | VYP_PREPARE_BINARISE,
          .page_segmentation = OCR_PAGE_SEGMENTATION_MODE},
-        {.preparation = VYP_PREPARE_BACKGROUND | VYP_PREPARE_DESKEW,
+        {.preparation =
+             VYP_PREPARE_SMOOTH_BLACK_AND_WHITE | VYP_PREPARE_BACKGROUND | VYP_PREPARE_DESKEW,
          .page_segmentation = OCR_PAGE_SEGMENTATION_MODE},
     };
 }

@@ -36,6 +36,9 @@ enum {
     VYP_PREPARE_BACKGROUND = 2,  // even out a grey cast, stains and shadows
     VYP_PREPARE_BINARISE = 4,    // black and white by a threshold that follows the page
     VYP_PREPARE_DESPECKLE = 8,   // drop specks too small to be part of a letter
+    // Soften the jagged strokes of a black-and-white page (a fax, a copy scanned in black
+    // and white); a grey page is left as it is. Done before the other steps.
+    VYP_PREPARE_SMOOTH_BLACK_AND_WHITE = 16,
 };
 // Recognises the page set last, stopping after `deadline_ms`. Returns VYP_OCR_OK with the
 // text in `*text` (released with vyp_ocr_free_text), or one of the failures below.

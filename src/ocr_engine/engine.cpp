@@ -135,6 +135,38 @@ OwnedPix despeckle(OwnedPix pix) {
     return replace_if_made(std::move(pix), made);
 }
 
+// A page whose pixels are nearly all pure black or pure white came from a black-and-white
+// image: the renderer greys the edges of its strokes and nothing else.
+bool black_and_white(Pix* pix) {
+    constexpr double kLeastPureShare = 0.95;
+    const l_int32 width = pixGetWidth(pix);
+    const l_int32 height = pixGetHeight(pix);
+    const l_uint32* data = pixGetData(pix);
+    const l_int32 words_per_line = pixGetWpl(pix);
+    std::size_t pure = 0;
+    for (l_int32 y = 0; y < height; ++y) {
+        const l_uint32* line = data + static_cast<std::ptrdiff_t>(y) * words_per_line;
+        for (l_int32 x = 0; x < width; ++x) {
+            const l_int32 value = GET_DATA_BYTE(line, x);
+            pure += value == 0 || value == 255 ? 1 : 0;
+        }
+    }
+    const double pixels = static_cast<double>(width) * static_cast<double>(height);
+    return pixels > 0 && static_cast<double>(pure) >= kLeastPureShare * pixels;
+}
+
+// At 300 dpi a fax's 200 dpi pixels make stair-stepped strokes and lone specks, which
+// Tesseract reads as other digits ("0" as "9" or "6"). A 5 × 5 mean rounds the strokes and
+// fades a speck below the engine's threshold, while a stroke keeps its dark middle.
+OwnedPix smooth_black_and_white(OwnedPix pix) {
+    if (pixGetDepth(pix.get()) != 8 || !black_and_white(pix.get())) {
+        return pix;
+    }
+    constexpr l_int32 kHalfSide = 2;
+    Pix* made = pixBlockconvGray(pix.get(), nullptr, kHalfSide, kHalfSide);
+    return replace_if_made(std::move(pix), made);
+}
+
 }  // namespace
 
 VYP_OCR_EXPORT vyp_ocr_engine* vyp_ocr_create(const char* datapath, const char* languages,
@@ -199,6 +231,9 @@ VYP_OCR_EXPORT int vyp_ocr_set_prepared_image(vyp_ocr_engine* engine, const unsi
         }
         if (!pix) {
             return VYP_OCR_FAILED;
+        }
+        if ((steps & VYP_PREPARE_SMOOTH_BLACK_AND_WHITE) != 0) {
+            pix = smooth_black_and_white(std::move(pix));
         }
         if ((steps & VYP_PREPARE_BACKGROUND) != 0) {
             pix = even_background(std::move(pix));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
+#include "core/ocr.h"
+#include "core/ocr_engine_abi.h"
 #include "core/statement_doubts.h"
 #include "layout_checks.h"
 #include "support/test_support.h"
@@ -363,6 +365,36 @@ TEST(OcrReadings, AStatementTakenNamesTheIdentifiersNoReadingCanSettle) {
     }
     EXPECT_EQ(identifiers,
               (std::vector<std::string>{"SEPA00017ABC", "SEPA00154XYZ", "LOAN0004471"}));
+}
+
+// At 300 dpi a fax's coarse black-and-white pixels make jagged strokes that OCR misreads
+// ("0" as "9"); the further readings smooth them, and the movements read right.
+TEST(OcrPipeline, AFaxIsReadAgainWithItsStrokesSmoothed) {
+    const std::string text = test::fixture_text("ucb/leden-2025.txt");
+    const Statement expected = parse_statement_text("fax.pdf", text);
+    test::TempDir dir;
+    const std::filesystem::path fax =
+        test::make_scan_pdf(text, dir.path() / "fax.pdf", {"--level", "fax", "--seed", "1"});
+    const auto movements = [](const Statement& s) {
+        std::vector<std::string> rows;
+        for (const Transaction& t : s.transactions) {
+            rows.push_back(iso_date(t.date) + " " + t.amount.to_string());
+        }
+        return rows;
+    };
+    const StatementReading smoothed = read_statement(fax, OCR_ALWAYS);
+    EXPECT_EQ(movements(smoothed.statement), movements(expected));
+    EXPECT_EQ(test::describe_header(smoothed.statement), test::describe_header(expected));
+
+    // Read again as it is, the fax gives no statement whose totals agree.
+    std::vector<OcrReading> unsmoothed = further_ocr_readings();
+    for (OcrReading& reading : unsmoothed) {
+        reading.preparation &= ~VYP_PREPARE_SMOOTH_BLACK_AND_WHITE;
+    }
+    _set_further_ocr_readings(unsmoothed);
+    const std::string failure = conversion_message([&] { (void)read_statement(fax, OCR_ALWAYS); });
+    _set_further_ocr_readings(std::nullopt);
+    EXPECT_NE(failure, "(no ConversionError)");
 }
 
 }  // namespace
