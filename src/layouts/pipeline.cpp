@@ -330,17 +330,29 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
     if (ocr) {
         dropped_noise = drop_ocr_noise_words(statement, *ocr);
     }
-    const auto restore = [&](std::string& field) {
-        field = restore_ocr_diacritics(
-            restore_blanks_after_dots(restore_ocr_capital_o(restore_ocr_legal_forms(field)), pages),
-            dictionary);
+    // Marks the dictionary put back are its guess, not what the scan showed: the editor
+    // points them out (a name may be printed without them).
+    std::vector<DoubtfulField> guessed_marks;
+    const auto restore = [&](std::string& field, std::optional<std::size_t> transaction,
+                             std::string_view key) {
+        const std::string tidied =
+            restore_blanks_after_dots(restore_ocr_capital_o(restore_ocr_legal_forms(field)), pages);
+        field = restore_ocr_diacritics(tidied, dictionary);
+        if (field != tidied) {
+            guessed_marks.push_back(
+                {transaction, std::string(key),
+                 "Diakritiku v textu doplnil slovník, ve skenu nebyla čitelná: ověřte text "
+                 "podle stránky PDF."});
+        }
     };
-    restore(statement.owner);
-    for (Transaction& transaction : statement.transactions) {
-        restore(transaction.label);
-        restore(transaction.counterparty);
-        restore(transaction.message);
+    restore(statement.owner, std::nullopt, "owner");
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        Transaction& transaction = statement.transactions[i];
+        restore(transaction.label, i, "label");
+        restore(transaction.counterparty, i, "counterparty");
+        restore(transaction.message, i, "message");
     }
+    merge_doubtful_fields(dropped_noise, guessed_marks);
     return dropped_noise;
 }
 

@@ -39,7 +39,7 @@ struct StatementReading {
 // and restore_ocr_capital_o), the blanks after dots that the words of `ocr` show put back
 // (see restore_blanks_after_dots), and the diacritics that OCR dropped put back (see
 // restore_ocr_diacritics; only with a Czech dictionary). Returns the fields that noise was
-// taken out of.
+// taken out of, and those the dictionary put marks back on.
 std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
                                                 const std::optional<OcrText>& ocr);
 

@@ -367,6 +367,31 @@ TEST(OcrReadings, AStatementTakenNamesTheIdentifiersNoReadingCanSettle) {
               (std::vector<std::string>{"SEPA00017ABC", "SEPA00154XYZ", "LOAN0004471"}));
 }
 
+// Marks the dictionary put back are a guess: the editor points the field out, as a name may
+// be printed without them ("LIDL PLZEN").
+TEST(OcrTextFields, FieldsTheDictionaryPutMarksOnAreNamed) {
+    ASSERT_TRUE(czech_dictionary().has_value()) << "installed with the program";
+    Statement s = statement_with("0", "-2", "1", "-1", {"1", "-2"});
+    s.used_ocr = true;
+    s.owner = "NOVAK TRADING s.r.o.";
+    s.transactions[0].message = "Najem kancelare";
+    s.transactions[1].label = "Platba kartou LIDL PLZEN";
+    s.transactions[1].message = "Mzda za únor";
+    const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, std::nullopt);
+    EXPECT_EQ(s.transactions[0].message, "Nájem kanceláře");
+    std::vector<std::string> fields;
+    for (const DoubtfulField& field : named) {
+        fields.push_back((field.transaction ? std::to_string(*field.transaction) : "-") + " " +
+                         field.field);
+        EXPECT_EQ(field.reason,
+                  "Diakritiku v textu doplnil slovník, ve skenu nebyla čitelná: ověřte text "
+                  "podle stránky PDF.");
+    }
+    EXPECT_EQ(s.transactions[1].label, "Platba kartou LIDL PLZEŇ");
+    // A field the dictionary leaves as it is, known words or not, is not named.
+    EXPECT_EQ(fields, (std::vector<std::string>{"0 message", "1 label"}));
+}
+
 // At 300 dpi a fax's coarse black-and-white pixels make jagged strokes that OCR misreads
 // ("0" as "9"); the further readings smooth them, and the movements read right.
 TEST(OcrPipeline, AFaxIsReadAgainWithItsStrokesSmoothed) {
