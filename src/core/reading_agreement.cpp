@@ -16,8 +16,6 @@ std::string unconfirmed(std::string_view name) {
     return std::string(name) + ": žádné další čtení skenu nepřečetlo stejnou hodnotu.";
 }
 
-constexpr std::string_view REFERENCE_LOST = "Identifikaci transakce se ve skenu nepodařilo najít.";
-
 // Amounts as text that equal amounts share, whatever places they were written with.
 std::string amount_text(const Decimal& amount) {
     return amount.with_scale_at_least(2).to_string();

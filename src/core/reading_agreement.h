@@ -33,6 +33,10 @@ struct ReadingAgreement {
 // ("3" for the third row), having found no reference of its own.
 bool made_from_place(const Transaction& t, std::size_t index);
 
+// Why a row numbered by its place is doubtful where the statement prints references.
+inline constexpr std::string_view REFERENCE_LOST =
+    "Identifikaci transakce se ve skenu nepodařilo najít.";
+
 // Compares `statement` field by field with `others`. A transaction of another reading is
 // taken for the same movement when enough of its numbers agree (the amount weighs most),
 // so a reading that lost or misread a row does not shift the rows after it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -307,6 +308,12 @@ std::optional<std::string> text_doubt(std::string_view text) {
     return std::nullopt;
 }
 
+// Whether a text holds two letters in a row.
+bool has_word(std::string_view text) {
+    static const Regex word(R"(\p{L}{2})");
+    return word.contains(text);
+}
+
 }  // namespace
 
 std::vector<DoubtfulField> text_field_doubts(const Statement& statement) {
@@ -324,6 +331,12 @@ std::vector<DoubtfulField> text_field_doubts(const Statement& statement) {
         for (const auto& [text, key] : texts) {
             if (std::optional<std::string> reason = text_doubt(*text)) {
                 fields.push_back({i, std::string(key), std::move(*reason)});
+            } else if (key != "message" && !text->empty() && !has_word(*text)) {
+                // A name or a kind of movement is words; "3.) 4.5) 2025" is a misread date
+                // line that took the place of the text.
+                fields.push_back({i, std::string(key),
+                                  "V textu není žádné slovo: OCR sem nejspíš přečetlo jiný řádek "
+                                  "(datum, symboly). Ověřte text podle stránky PDF."});
             }
         }
     }
@@ -415,13 +428,80 @@ std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement
     return unread;
 }
 
+namespace {
+
+// Whether two dates, written out, differ in one digit alone and by more days than a value
+// date is usually apart from its posting ("10. 3." and "19. 3.": a "0" read as "9").
+bool one_digit_apart(const Date& a, const Date& b) {
+    constexpr int kUsualDaysApart = 3;
+    if (!a.ok() || !b.ok()) {
+        return false;
+    }
+    const auto written = [](const Date& d) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02u%02u%04d", static_cast<unsigned>(d.day()),
+                      static_cast<unsigned>(d.month()), static_cast<int>(d.year()));
+        return std::string(text);
+    };
+    const std::string x = written(a);
+    const std::string y = written(b);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+        differing += x[i] != y[i] ? 1 : 0;
+    }
+    const auto days = (std::chrono::sys_days(a) - std::chrono::sys_days(b)).count();
+    return x.size() == y.size() && differing == 1 && std::abs(days) > kUsualDaysApart;
+}
+
+}  // namespace
+
+std::vector<DoubtfulField> lost_reference_doubts(const Statement& statement) {
+    const std::vector<Transaction>& transactions = statement.transactions;
+    std::size_t referenced = 0;
+    for (std::size_t i = 0; i < transactions.size(); ++i) {
+        const bool own =
+            !transactions[i].identifier.empty() && !made_from_place(transactions[i], i);
+        referenced += own ? 1 : 0;
+    }
+    std::vector<DoubtfulField> fields;
+    if (referenced * 2 <= transactions.size()) {
+        return fields;
+    }
+    for (std::size_t i = 0; i < transactions.size(); ++i) {
+        const Transaction& t = transactions[i];
+        if (!made_from_place(t, i) || t.counter_account.empty()) {
+            continue;
+        }
+        fields.push_back({i, "identifier", std::string(REFERENCE_LOST)});
+        for (const auto& [key, text] :
+             {std::pair{"counterparty", &t.counterparty}, std::pair{"message", &t.message}}) {
+            if (text->empty()) {
+                fields.push_back({i, key,
+                                  "Řádek s identifikací transakce se ve skenu nepodařilo "
+                                  "přečíst a mohl nést i tento údaj: ověřte ho podle stránky "
+                                  "PDF."});
+            }
+        }
+    }
+    return fields;
+}
+
 void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields) {
     static constexpr std::array<std::string_view, 3> SYMBOLS = {
         "variable_symbol", "constant_symbol", "specific_symbol"};
     std::vector<DoubtfulField> related = confusable_identifier_doubts(statement);
     merge_doubtful_fields(related, identifier_shape_doubts(statement));
+    merge_doubtful_fields(related, lost_reference_doubts(statement));
     for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
         const Transaction& t = statement.transactions[i];
+        if (t.value_date && one_digit_apart(t.date, *t.value_date)) {
+            for (const std::string_view key : {"date", "value_date"}) {
+                related.push_back({i, std::string(key),
+                                   "Datum valuty a datum zaúčtování se liší v jediné číslici a o "
+                                   "více dní, než bývá: OCR nejspíš číslici přečetlo chybně. "
+                                   "Ověřte obě podle stránky PDF."});
+            }
+        }
         if (t.value_date && *t.value_date == t.date && names_field(fields, i, "date")) {
             related.push_back({i, "value_date",
                                "Datum valuty zní stejně jako sporné datum zaúčtování: ověřte "

@@ -71,6 +71,13 @@ std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& stateme
 // too few identifiers of digits alone to compare.
 std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement);
 
+// Rows that name a counter account but whose identifier a layout made from their place,
+// in a statement most of whose rows carry a reference of their own: a payment always has
+// one there, so its line was lost, and with it, where they are empty, the counterparty and
+// the message printed on it. Fees and interest, which have no counter account, are left
+// out: statements print them without a reference.
+std::vector<DoubtfulField> lost_reference_doubts(const Statement& statement);
+
 // Why text_field_doubts names a field whose text holds the date and amount of a movement.
 inline constexpr std::string_view HIDDEN_MOVEMENT_REASON =
     "V textu je datum a částka: OCR k němu nejspíš připojilo další pohyb nebo jeho část. "
@@ -104,11 +111,12 @@ std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement
                                                       std::string_view text);
 
 // Adds to `fields` (the doubtful fields of an OCR statement) what follows from them or what
-// no further reading settles: the identifiers of confusable_identifier_doubts and of
-// identifier_shape_doubts, a value date
-// that reads the same as a doubtful date of its row (a misread "0" of the font is misread
-// alike in both), and every symbol of a row one of whose symbols is doubtful (one misread
-// or lost symbol shifts the others into its column).
+// no further reading settles: the fields of confusable_identifier_doubts,
+// identifier_shape_doubts and lost_reference_doubts, a date and value date of a row that
+// differ in one digit alone and by more days than they usually are apart, a value date
+// that reads the same as a doubtful date of its row (a misread "0" of the font is misread alike in
+// both), and every symbol of a row one of whose symbols is doubtful (one misread or lost symbol
+// shifts the others into its column).
 void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields);
 
 // Dates a lenient reading could not read, the running balance doubts, the words that OCR

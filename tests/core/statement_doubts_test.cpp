@@ -241,6 +241,50 @@ TEST(StatementDoubts, MarksIdentifiersOfAnotherShapeThanTheOthers) {
     EXPECT_TRUE(names_field(fields, 1, "identifier"));
 }
 
+// A payment numbered by its place among rows with references of their own lost the line
+// that held its reference (and, in some layouts, its counterparty and message).
+TEST(StatementDoubts, MarksAPaymentWhoseReferenceLineWasLost) {
+    struct Case {
+        std::vector<const char*> identifiers;
+        std::vector<const char*> counter_accounts;
+        std::vector<std::string> doubtful;  // "row field"
+    };
+    const Case cases[] = {
+        // The payment's line is lost; the interest row never had a reference.
+        {{"7300112233", "2", "7300112235", "7300112236", "5"},
+         {"", "2107654321/5500", "", "1234567890/5500", ""},
+         {"1 identifier", "1 counterparty", "1 message"}},
+        // Most rows have no reference: a row numbered by its place is no sign of a loss.
+        {{"1", "2", "3", "8123456704"}, {"19-123457/0100", "2107654321/5500", "", ""}, {}},
+        {{"8123456701", "8123456702", "8123456703"}, {"19-123457/0100", "", ""}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Transaction> rows;
+        for (std::size_t i = 0; i < c.identifiers.size(); ++i) {
+            rows.push_back(movement("0"));
+            rows.back().identifier = c.identifiers[i];
+            rows.back().counter_account = c.counter_accounts[i];
+        }
+        std::vector<std::string> doubtful;
+        for (const DoubtfulField& field : lost_reference_doubts(statement_of("100", rows, {}))) {
+            doubtful.push_back(std::to_string(*field.transaction) + " " + field.field);
+        }
+        EXPECT_EQ(doubtful, c.doubtful) << c.identifiers.at(0);
+    }
+    // A counterparty that was read stays as it is.
+    std::vector<Transaction> rows(3, movement("0"));
+    rows[0].identifier = "7300112233";
+    rows[1].identifier = "2";
+    rows[1].counter_account = "2107654321/5500";
+    rows[1].counterparty = "Kovotech s.r.o.";
+    rows[2].identifier = "7300112235";
+    std::vector<DoubtfulField> fields;
+    add_related_doubts(statement_of("100", rows, {}), fields);
+    EXPECT_TRUE(names_field(fields, 1, "identifier"));
+    EXPECT_TRUE(names_field(fields, 1, "message"));
+    EXPECT_FALSE(names_field(fields, 1, "counterparty"));
+}
+
 // Lines of the scan that read like movements, a date and then an amount, and that no row
 // was read from: the movement is missing.
 TEST(StatementDoubts, FindsMovementLinesNoRowWasReadFrom) {
@@ -372,6 +416,18 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
     ASSERT_EQ(fields.size(), 1U);
     EXPECT_EQ(fields[0].transaction, std::nullopt);
     EXPECT_EQ(fields[0].field, "owner");
+    // A name or a kind of movement without a word is another line read in its place; a
+    // message may well be a number alone.
+    Transaction misplaced = movement("5");
+    misplaced.counterparty = "3.) 4.5) 2025";
+    misplaced.label = "11.4. 2025 i";
+    misplaced.message = "20250140";
+    Statement s = statement_of("100", {movement("1"), misplaced}, {"1", "5"});
+    s.used_ocr = true;
+    const std::vector<DoubtfulField> wordless = text_field_doubts(s);
+    ASSERT_EQ(wordless.size(), 2U);
+    EXPECT_EQ(wordless[0].field, "label");
+    EXPECT_EQ(wordless[1].field, "counterparty");
 }
 
 TEST(StatementDoubts, AValueDateReadLikeADoubtfulDateIsInDoubtToo) {
@@ -388,6 +444,31 @@ TEST(StatementDoubts, AValueDateReadLikeADoubtfulDateIsInDoubtToo) {
     EXPECT_EQ(fields_of({.fields = fields, .proposals = {}}),
               (std::vector<std::pair<std::size_t, std::string>>{
                   {0, "date"}, {0, "value_date"}, {1, "identifier"}, {2, "date"}}));
+}
+
+TEST(StatementDoubts, DatesOfARowOneMisreadDigitApartAreInDoubt) {
+    struct Case {
+        Date value_date;  // the row is posted on 10 April 2024
+        bool doubtful;
+    };
+    const Case cases[] = {
+        {make_date(2024, 4, 19), true},  // "0" read as "9"
+        {make_date(2024, 4, 16), true},  // "0" read as "6"
+        {make_date(2024, 4, 30), true},
+        {make_date(2024, 4, 11), false},  // a day apart, as value dates are
+        {make_date(2024, 4, 8), false},   // two digits differ
+        {make_date(2024, 4, 10), false},
+        {make_date(2024, 6, 10), true},  // a month read otherwise
+    };
+    for (const Case& c : cases) {
+        Transaction row = movement("1");
+        row.value_date = c.value_date;
+        std::vector<DoubtfulField> fields;
+        add_related_doubts(statement_of("100", {row}, {"1"}), fields);
+        const unsigned day = static_cast<unsigned>(c.value_date.day());
+        EXPECT_EQ(names_field(fields, 0, "value_date"), c.doubtful) << day;
+        EXPECT_EQ(names_field(fields, 0, "date"), c.doubtful) << day;
+    }
 }
 
 TEST(StatementDoubts, OneDoubtfulSymbolPutsEverySymbolOfItsRowInDoubt) {
