@@ -298,8 +298,42 @@ std::string restore_ocr_date_separators(std::string_view text) {
     });
 }
 
+namespace {
+
+// Whether "CZ" and `digits` (22 of them, blanks left out) make an IBAN that passes its check
+// digits: moved to the end, the country's letters as numbers (C = 12, Z = 35), the whole is
+// 1 modulo 97.
+bool czech_iban_checks(std::string_view digits) {
+    const std::string rearranged = std::string(digits.substr(2)) + "1235" +
+                                   std::string(digits.substr(0, 2));
+    int remainder = 0;
+    for (const char c : rearranged) {
+        remainder = (remainder * 10 + (c - '0')) % 97;
+    }
+    return remainder == 1;
+}
+
+}  // namespace
+
+std::string restore_ocr_iban_country(std::string_view text) {
+    static const Regex iban("(IBAN\\)?:?[ \\t]+)(\\S{1,3}?) ?([0-9]{2}(?: ?[0-9]{4}){5})(?![0-9])");
+    return iban.replace_all(text, [](const Regex::Match& m) {
+        std::string digits;
+        for (const char c : m.view(3)) {
+            if (c != ' ') {
+                digits.push_back(c);
+            }
+        }
+        if (m.view(2) == "CZ" || !czech_iban_checks(digits)) {
+            return m.str(0);
+        }
+        return m.str(1) + "CZ" + m.str(3);
+    });
+}
+
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels) {
-    return restore_ocr_labels(restore_ocr_date_separators(blank_ocr_specks(text)), labels);
+    return restore_ocr_labels(
+        restore_ocr_iban_country(restore_ocr_date_separators(blank_ocr_specks(text))), labels);
 }
 
 }  // namespace vyp

@@ -64,8 +64,15 @@ std::string mark_unreadable_dates(std::string_view text);
 // blanks stay as they are.
 std::string restore_ocr_date_separators(std::string_view text);
 
-// The further reading of an OCR text: specks blanked out, date separators and labels
-// restored.
+// `text` with the country code of a Czech IBAN put right where OCR misread it ("C2", "€2",
+// "CZ/" for "CZ"): after the label "IBAN", one to three characters and then the IBAN's 22
+// digits (in groups of four or not) become "CZ" and the digits, when that IBAN passes its
+// check digits. The digits and their blanks stay as they are, and so does every IBAN whose
+// check fails.
+std::string restore_ocr_iban_country(std::string_view text);
+
+// The further reading of an OCR text: specks blanked out, date separators, IBAN country
+// codes and labels restored.
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels);
 
 }  // namespace vyp

@@ -226,6 +226,32 @@ TEST(OcrLabels, CommaReadForTheDotOfADate) {
     }
 }
 
+TEST(OcrLabels, MisreadCountryCodeOfAnIban) {
+    const struct {
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"IBAN €23001000000002784000218      Číslo výpisu 6",
+         "IBAN CZ3001000000002784000218      Číslo výpisu 6"},
+        {"IBAN C23001000000002784000218", "IBAN CZ3001000000002784000218"},
+        {"IBAN CZ/3001000000002784000218", "IBAN CZ3001000000002784000218"},
+        {"Číslo účtu (IBAN): C7 32 0800 0000 0018 0372 9684",
+         "Číslo účtu (IBAN): CZ32 0800 0000 0018 0372 9684"},
+        {"IBAN: €Z59 2010 0000 0021 3902 7119   BIC: FIOBCZPPXXX",
+         "IBAN: CZ59 2010 0000 0021 3902 7119   BIC: FIOBCZPPXXX"},
+        // Read right, with a digit misread (the check fails), or no IBAN: as it is.
+        {"IBAN CZ3001000000002784000218", "IBAN CZ3001000000002784000218"},
+        {"IBAN: CZ31 5500 0000 0021 0512 3456", "IBAN: CZ31 5500 0000 0021 0512 3456"},
+        {"IBAN C23001000000002784000219", "IBAN C23001000000002784000219"},
+        {"IBAN C230010000000027840002188", "IBAN C230010000000027840002188"},
+        {"Účet 3001000000002784000218", "Účet 3001000000002784000218"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(restore_ocr_iban_country(c.text), c.restored);
+    }
+}
+
 TEST(OcrLabels, TidyTextBlanksSpecksBeforeLabelsAreFound) {
     const std::array<std::string_view, 1> labels = {"Datum provedení Kód transakce"};
     EXPECT_EQ(tidy_ocr_text("Datum provedeni © Kod transakce  :", labels),
