@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/ocr_labels.h"
 #include "core/pdf_text.h"
+#include "core/reading_agreement.h"
 #include "core/tokens.h"
 #include "core/totals.h"
 #include "layouts/pipeline.h"
@@ -158,6 +159,41 @@ std::optional<EditorReading> editor_ocr_reading(const std::filesystem::path& pdf
     return lenient_reading(pdf, std::move(read), message_of(failure), password);
 }
 
+// Where no reading makes a statement whose totals agree, the fields of the one taken that
+// no other reading of the scan read alike are marked: a misread digit is seldom misread
+// alike from a differently prepared image, so they show the user where to look.
+void add_unconfirmed_fields(const std::filesystem::path& pdf, EditorReading& taken,
+                            const std::vector<std::string>& texts, std::size_t taken_index) {
+    std::vector<OtherReading> others;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i == taken_index) {
+            continue;
+        }
+        try {
+            const OcrTextReading recognised_text;
+            LenientStatement read = read_statement_text_leniently(pdf, texts[i], taken.layout);
+            others.push_back({.statement = std::move(read.statement),
+                              .missing_fields = std::move(read.missing_fields)});
+        } catch (const std::invalid_argument&) {
+            // Nothing of this text can be read with the layout: it confirms nothing.
+        }
+    }
+    if (others.empty()) {
+        return;  // nothing to compare with
+    }
+    const ReadingAgreement agreement = compare_with_other_readings(taken.statement, others);
+    // A header field the reading did not find is marked as missing already.
+    std::vector<DoubtfulField> unconfirmed;
+    for (const DoubtfulField& field : agreement.unconfirmed) {
+        const auto& missing = taken.missing_fields;
+        if (field.transaction ||
+            std::find(missing.begin(), missing.end(), field.field) == missing.end()) {
+            unconfirmed.push_back(field);
+        }
+    }
+    merge_doubtful_fields(taken.doubtful, unconfirmed);
+}
+
 }  // namespace
 
 TextReaders pdf_text_readers(const std::string& password) {
@@ -221,17 +257,25 @@ EditorReading read_statement(const std::filesystem::path& pdf, const TextReaders
         }
     }
     std::optional<EditorReading> best_ocr;
+    std::size_t best_index = 0;
+    std::vector<std::string> tidied_texts;
     for (OcrText& ocr : readings) {
         std::exception_ptr failure;
+        ReadText read = ocr_text(std::move(ocr));
+        tidied_texts.push_back(read.text);
         std::optional<EditorReading> reading =
-            editor_ocr_reading(pdf, ocr_text(std::move(ocr)), password, failure);
+            editor_ocr_reading(pdf, std::move(read), password, failure);
         if (!ocr_failure) {
             // The first reading's failure stands for OCR's.
             ocr_failure = failure;
         }
         if (reading && (!best_ocr || less_to_put_right(*reading, *best_ocr))) {
             best_ocr = std::move(reading);
+            best_index = tidied_texts.size() - 1;
         }
+    }
+    if (best_ocr) {
+        add_unconfirmed_fields(pdf, *best_ocr, tidied_texts, best_index);
     }
     if (best_ocr && best_ocr->missing_fields.empty()) {
         return std::move(*best_ocr);

@@ -68,7 +68,8 @@ struct EditorReading {
 // reading of the scan makes a statement whose totals agree, every reading that was made is
 // read strictly (leniently where that keeps a movement the strict reading folds into the
 // row above), and the one with the fewest header fields missing, then the fewest totals
-// that disagree, then the most transactions is taken. A PDF that cannot be opened at all
+// that disagree, then the most transactions is taken, its fields that no other reading
+// (read leniently with its layout) read alike marked doubtful. A PDF that cannot be opened at all
 // (PdfUnreadable) is not recognised by OCR either: that failure is thrown as it is. When no
 // text makes a statement, the text layer and then the OCR texts are read leniently
 // (read_statement_text_leniently), so that the user completes what is missing; when that

@@ -661,7 +661,20 @@ class EditorFormatTest : public QObject {
         QCOMPARE(q(reading.text), q(misread_amount));
         QCOMPARE(q(reading.statement.transactions[1].amount.to_string()),
                  QStringLiteral("12900.00"));
-        QVERIFY(reading.doubtful.empty());
+        // What no other reading read alike is marked: the amount they read as 12 000,00, and
+        // the period they could not read.
+        QStringList named;
+        for (const DoubtfulField& field : reading.doubtful) {
+            named << (field.transaction ? QString::number(*field.transaction) + " " : QString()) +
+                         q(field.field) + ": " + q(field.reason);
+        }
+        QCOMPARE(named,
+                 QStringList({"period_start: Začátek období: žádné další čtení skenu nepřečetlo "
+                              "stejnou hodnotu.",
+                              "period_end: Konec období: žádné další čtení skenu nepřečetlo "
+                              "stejnou hodnotu.",
+                              "1 amount: Částka: žádné další čtení skenu nepřečetlo stejnou "
+                              "hodnotu."}));
     }
 
     // Noise that OCR read beside a field leaves it, and the editor marks the field with what
