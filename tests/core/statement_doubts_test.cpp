@@ -25,6 +25,16 @@ Transaction movement(const char* amount, const char* balance = "0") {
     return t;
 }
 
+// Rows of no amount with these identifiers.
+std::vector<Transaction> identified_rows(const std::vector<const char*>& identifiers) {
+    std::vector<Transaction> rows;
+    for (const char* identifier : identifiers) {
+        rows.push_back(movement("0"));
+        rows.back().identifier = identifier;
+    }
+    return rows;
+}
+
 // A statement whose printed totals agree with `actual` amounts, holding `read` amounts.
 Statement statement_of(const char* opening, const std::vector<Transaction>& read,
                        const std::vector<const char*>& actual) {
@@ -218,12 +228,7 @@ TEST(StatementDoubts, MarksIdentifiersOfAnotherShapeThanTheOthers) {
         {{"27103348512", "27103412877", "2710349912", "27103520054", "27103677311"}, {2}},
     };
     for (const Case& c : cases) {
-        std::vector<Transaction> rows;
-        for (const char* identifier : c.identifiers) {
-            rows.push_back(movement("0"));
-            rows.back().identifier = identifier;
-        }
-        const Statement s = statement_of("100", rows, {});
+        const Statement s = statement_of("100", identified_rows(c.identifiers), {});
         std::vector<std::size_t> doubtful;
         for (const DoubtfulField& field : identifier_shape_doubts(s)) {
             EXPECT_EQ(field.field, "identifier");
@@ -232,10 +237,8 @@ TEST(StatementDoubts, MarksIdentifiersOfAnotherShapeThanTheOthers) {
         EXPECT_EQ(doubtful, c.doubtful) << c.identifiers.at(1);
     }
     // A conversion names them with what no further reading settles.
-    std::vector<Transaction> rows(3, movement("0"));
-    rows[0].identifier = "27103348512";
-    rows[1].identifier = "271034128777";
-    rows[2].identifier = "27103499120";
+    const std::vector<Transaction> rows =
+        identified_rows({"27103348512", "271034128777", "27103499120"});
     std::vector<DoubtfulField> fields;
     add_related_doubts(statement_of("100", rows, {}), fields);
     EXPECT_TRUE(names_field(fields, 1, "identifier"));
@@ -259,11 +262,9 @@ TEST(StatementDoubts, MarksAPaymentWhoseReferenceLineWasLost) {
         {{"8123456701", "8123456702", "8123456703"}, {"19-123457/0100", "", ""}, {}},
     };
     for (const Case& c : cases) {
-        std::vector<Transaction> rows;
-        for (std::size_t i = 0; i < c.identifiers.size(); ++i) {
-            rows.push_back(movement("0"));
-            rows.back().identifier = c.identifiers[i];
-            rows.back().counter_account = c.counter_accounts[i];
+        std::vector<Transaction> rows = identified_rows(c.identifiers);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].counter_account = c.counter_accounts.at(i);
         }
         std::vector<std::string> doubtful;
         for (const DoubtfulField& field : lost_reference_doubts(statement_of("100", rows, {}))) {
@@ -272,12 +273,9 @@ TEST(StatementDoubts, MarksAPaymentWhoseReferenceLineWasLost) {
         EXPECT_EQ(doubtful, c.doubtful) << c.identifiers.at(0);
     }
     // A counterparty that was read stays as it is.
-    std::vector<Transaction> rows(3, movement("0"));
-    rows[0].identifier = "7300112233";
-    rows[1].identifier = "2";
+    std::vector<Transaction> rows = identified_rows({"7300112233", "2", "7300112235"});
     rows[1].counter_account = "2107654321/5500";
     rows[1].counterparty = "Kovotech s.r.o.";
-    rows[2].identifier = "7300112235";
     std::vector<DoubtfulField> fields;
     add_related_doubts(statement_of("100", rows, {}), fields);
     EXPECT_TRUE(names_field(fields, 1, "identifier"));
