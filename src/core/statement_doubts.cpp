@@ -339,6 +339,13 @@ std::vector<DoubtfulField> text_field_doubts(const Statement& statement) {
                                   "(datum, symboly). Ověřte text podle stránky PDF."});
             }
         }
+        // The counterparty's own line then went on into the message.
+        if (!t.counterparty.empty() && !has_word(t.counterparty) && !t.message.empty() &&
+            !names_field(fields, i, "message")) {
+            fields.push_back({i, "message",
+                              "Místo protistrany OCR přečetlo jiný řádek, protistrana se tak "
+                              "mohla dostat do zprávy: ověřte obě podle stránky PDF."});
+        }
     }
     return fields;
 }

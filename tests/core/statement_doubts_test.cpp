@@ -423,9 +423,10 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
     Statement s = statement_of("100", {movement("1"), misplaced}, {"1", "5"});
     s.used_ocr = true;
     const std::vector<DoubtfulField> wordless = text_field_doubts(s);
-    ASSERT_EQ(wordless.size(), 2U);
+    ASSERT_EQ(wordless.size(), 3U);
     EXPECT_EQ(wordless[0].field, "label");
     EXPECT_EQ(wordless[1].field, "counterparty");
+    EXPECT_EQ(wordless[2].field, "message");  // where the counterparty's line may have gone
 }
 
 TEST(StatementDoubts, AValueDateReadLikeADoubtfulDateIsInDoubtToo) {
