@@ -150,6 +150,8 @@ const std::vector<LayoutRow>& layouts() {
           "Valuta Protiúčet",
           "Prosíme Vás",
           "Pokud při zúčtování",
+          "Poč. úr. sazba",
+          "Kon. úr. sazba",
           "Příchozí úhrada",
           "Odchozí úhrada",
           "Trvalý příkaz elektronicky",

@@ -577,6 +577,9 @@ TEST(OcrLabels, LayoutLabelsComeBackInTidiedText) {
         {"M MODUL VYPIS BU 0325", "M_MODUL_VYPIS BU 0325"},
         {"Pocatecni zustatek:   41 099,50", "Počáteční zůstatek:   41 099,50"},
         {"\"Název úctu: NOVÁK", " Název účtu: NOVÁK"},
+        // The interest rates under the movements, which are no movement's message.
+        {"Poč. ur. sazba 0,01 %         Kon. ur. sazba 0,01 %",
+         "Poč. úr. sazba 0,01 %         Kon. úr. sazba 0,01 %"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.read);
