@@ -232,6 +232,12 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                 continue;
             }
             std::vector<DoubtfulField> doubts = ocr_statement_doubts(p.statement);
+            if (!first) {
+                // A prepared image can read every number right and still read a date line
+                // as a name or a footer into a message: such a reading wins over one whose
+                // numbers are in doubt only when its text fields show nothing of the kind.
+                merge_doubtful_fields(doubts, text_field_doubts(p.statement));
+            }
             if (!confirmed && (!tidied_alone || !doubts.empty())) {
                 // Alone, it must pass every check; it is kept in case no reading does better.
                 keep_unconfirmed(p.statement, *p.text);

@@ -351,6 +351,22 @@ TEST(OcrReadings, ARunningBalanceThatDoesNotFollowIsReadAgainOrNamed) {
     EXPECT_FALSE(names_field(unsettled.doubtful, 1, "amount"));
 }
 
+TEST(OcrReadings, AFurtherReadingWithTextOcrAddedToComesWithItNamed) {
+    const std::string right = replaced(test::fixture_text("csob/brezen-2024.scan.txt"),
+                                       "35-9876543210/2010", "19-123457/0100");
+    const std::string unreadable = replaced(right, "Počáteční zůstatek:", "~~~~~~~~~~~~~~~~~~~");
+    // Every number read right, and a line of the page's foot read into a message.
+    const std::string footer = replaced(right, "Úhrada faktury FV-2024-017",
+                                        "Úhrada faktury FV-2024-017 Vážíme si Vaší důvěry.");
+    GivenReadings noisy{.texts = {unreadable, footer, footer}};
+    const StatementReading taken = noisy.choose();
+    EXPECT_EQ(noisy.read, 3u);
+    EXPECT_TRUE(names_field(taken.doubtful, 1, "message"));
+
+    GivenReadings clean{.texts = {unreadable, right, right}};
+    EXPECT_TRUE(clean.choose().doubtful.empty());
+}
+
 TEST(OcrReadings, AStatementTakenNamesTheIdentifiersNoReadingCanSettle) {
     // Every reading reads the scan right, yet an O beside a digit, or a 0 beside a letter,
     // could be the other one in each of them alike.
