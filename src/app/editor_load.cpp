@@ -169,13 +169,8 @@ void add_unconfirmed_fields(const std::filesystem::path& pdf, EditorReading& tak
         if (i == taken_index) {
             continue;
         }
-        try {
-            const OcrTextReading recognised_text;
-            LenientStatement read = read_statement_text_leniently(pdf, texts[i], taken.layout);
-            others.push_back({.statement = std::move(read.statement),
-                              .missing_fields = std::move(read.missing_fields)});
-        } catch (const std::invalid_argument&) {
-            // Nothing of this text can be read with the layout: it confirms nothing.
+        if (std::optional<OtherReading> other = read_other_reading(pdf, texts[i], taken.layout)) {
+            others.push_back(std::move(*other));
         }
     }
     if (others.empty()) {

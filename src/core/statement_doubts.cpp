@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -444,14 +443,8 @@ bool one_digit_apart(const Date& a, const Date& b) {
     if (!a.ok() || !b.ok()) {
         return false;
     }
-    const auto written = [](const Date& d) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%02u%02u%04d", static_cast<unsigned>(d.day()),
-                      static_cast<unsigned>(d.month()), static_cast<int>(d.year()));
-        return std::string(text);
-    };
-    const std::string x = written(a);
-    const std::string y = written(b);
+    const std::string x = iso_date(a);
+    const std::string y = iso_date(b);
     std::size_t differing = 0;
     for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
         differing += x[i] != y[i] ? 1 : 0;

@@ -98,14 +98,9 @@ std::optional<StatementReading> best_unconfirmed_reading(
             if (text.reading_index == candidate.reading_index) {
                 continue;
             }
-            try {
-                const OcrTextReading recognised_text;
-                LenientStatement read =
-                    read_statement_text_leniently(pdf, text.text, candidate.layout);
-                others.push_back({.statement = std::move(read.statement),
-                                  .missing_fields = std::move(read.missing_fields)});
-            } catch (const std::invalid_argument&) {
-                // Nothing of this text can be read with the layout: it confirms nothing.
+            if (std::optional<OtherReading> other =
+                    read_other_reading(pdf, text.text, candidate.layout)) {
+                others.push_back(std::move(*other));
             }
         }
         const Statement& statement = candidate.reading.statement;
@@ -326,6 +321,18 @@ StatementReading read_ocr_statement(const std::filesystem::path& pdf, std::strin
 }
 
 }  // namespace
+
+std::optional<OtherReading> read_other_reading(const std::filesystem::path& pdf,
+                                               std::string_view text, Layout layout) {
+    try {
+        const OcrTextReading recognised_text;
+        LenientStatement read = read_statement_text_leniently(pdf, text, layout);
+        return OtherReading{.statement = std::move(read.statement),
+                            .missing_fields = std::move(read.missing_fields)};
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
 
 std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
                                                 const std::optional<OcrText>& ocr) {

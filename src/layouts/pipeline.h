@@ -12,6 +12,7 @@
 #include "core/ocr.h"
 #include "core/pdf_text.h"
 #include "core/plausibility.h"
+#include "core/reading_agreement.h"
 #include "core/statement.h"
 #include "core/totals.h"
 #include "layouts/registry.h"
@@ -32,6 +33,11 @@ struct StatementReading {
     // is not held up by them. Empty for a text layer.
     std::vector<DoubtfulField> dropped_noise;
 };
+
+// Another reading's OCR text read leniently with `layout`, to compare a statement with; none
+// when nothing of it can be read with that layout (it confirms nothing then).
+std::optional<OtherReading> read_other_reading(const std::filesystem::path& pdf,
+                                               std::string_view text, Layout layout);
 
 // The text fields of an OCR statement without the noise OCR read at the ends of the
 // transactions' fields (see drop_ocr_noise_words), with misread legal forms of firms and a
