@@ -486,12 +486,94 @@ std::vector<DoubtfulField> lost_reference_doubts(const Statement& statement) {
     return fields;
 }
 
+namespace {
+
+// A letter in lower case: ASCII and the Latin letters with marks (Czech, German, Slovak),
+// enough to compare two readings of one name printed in different case.
+char32_t lower_letter(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
+        return c + 0x20;
+    }
+    const bool even_upper = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if ((even_upper && c % 2 == 0) || (odd_upper && c % 2 == 1)) {
+        return c + 1;
+    }
+    return c;
+}
+
+std::u32string lower_text(std::string_view text) {
+    std::u32string lower = to_u32(collapse_white_space(text));
+    std::transform(lower.begin(), lower.end(), lower.begin(), lower_letter);
+    return lower;
+}
+
+// The number of characters to insert, delete or replace to make one text the other.
+std::size_t edit_distance(const std::u32string& a, const std::u32string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    std::iota(row.begin(), row.end(), std::size_t{0});
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+}  // namespace
+
+std::vector<DoubtfulField> twin_text_doubts(const Statement& statement) {
+    // Names are short; a long text is no name printed twice, and comparing it would cost.
+    constexpr std::size_t kShortest = 4;
+    constexpr std::size_t kLongest = 200;
+    // One character in eight may differ, and one always.
+    constexpr std::size_t kCharactersPerDifference = 8;
+    std::vector<DoubtfulField> fields;
+    if (!statement.used_ocr) {
+        return fields;
+    }
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        const Transaction& t = statement.transactions[i];
+        const std::pair<std::u32string, std::string_view> texts[] = {
+            {lower_text(t.label), "label"},
+            {lower_text(t.counterparty), "counterparty"},
+            {lower_text(t.message), "message"}};
+        for (std::size_t a = 0; a < std::size(texts); ++a) {
+            for (std::size_t b = a + 1; b < std::size(texts); ++b) {
+                const std::u32string& x = texts[a].first;
+                const std::u32string& y = texts[b].first;
+                const std::size_t shorter = std::min(x.size(), y.size());
+                const std::size_t allowed =
+                    std::max<std::size_t>(1, shorter / kCharactersPerDifference);
+                const std::size_t length_apart =
+                    x.size() > y.size() ? x.size() - y.size() : y.size() - x.size();
+                if (x == y || shorter < kShortest || std::max(x.size(), y.size()) > kLongest ||
+                    length_apart > allowed || edit_distance(x, y) > allowed) {
+                    continue;
+                }
+                for (const std::string_view key : {texts[a].second, texts[b].second}) {
+                    fields.push_back({i, std::string(key),
+                                      "Dvě textová pole transakce uvádějí skoro stejný text a liší "
+                                      "se jen v písmenu nebo dvou: OCR jedno z nich nejspíš "
+                                      "přečetlo chybně. Ověřte obě podle stránky PDF."});
+                }
+            }
+        }
+    }
+    return fields;
+}
+
 void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields) {
     static constexpr std::array<std::string_view, 3> SYMBOLS = {
         "variable_symbol", "constant_symbol", "specific_symbol"};
     std::vector<DoubtfulField> related = confusable_identifier_doubts(statement);
     merge_doubtful_fields(related, identifier_shape_doubts(statement));
     merge_doubtful_fields(related, lost_reference_doubts(statement));
+    merge_doubtful_fields(related, twin_text_doubts(statement));
     for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
         const Transaction& t = statement.transactions[i];
         if (t.value_date && one_digit_apart(t.date, *t.value_date)) {

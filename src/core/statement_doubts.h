@@ -78,6 +78,12 @@ std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement);
 // out: statements print them without a reference.
 std::vector<DoubtfulField> lost_reference_doubts(const Statement& statement);
 
+// The text fields of a row of an OCR statement (label, counterparty, message) that read
+// nearly alike, case aside, but not quite: a bank that prints a name twice prints it the
+// same both times, so OCR misread one of them ("Miller GmbH" and "MŮLLER GMBH" for
+// "Müller"). Both are named. None for a text layer.
+std::vector<DoubtfulField> twin_text_doubts(const Statement& statement);
+
 // Why text_field_doubts names a field whose text holds the date and amount of a movement.
 inline constexpr std::string_view HIDDEN_MOVEMENT_REASON =
     "V textu je datum a částka: OCR k němu nejspíš připojilo další pohyb nebo jeho část. "
@@ -114,8 +120,8 @@ std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement
 
 // Adds to `fields` (the doubtful fields of an OCR statement) what follows from them or what
 // no further reading settles: the fields of confusable_identifier_doubts,
-// identifier_shape_doubts and lost_reference_doubts, a date and value date of a row that
-// differ in one digit alone and by more days than they usually are apart, a value date
+// identifier_shape_doubts, lost_reference_doubts and twin_text_doubts, a date and value date of a
+// row that differ in one digit alone and by more days than they usually are apart, a value date
 // that reads the same as a doubtful date of its row (a misread "0" of the font is misread alike in
 // both), and every symbol of a row one of whose symbols is doubtful (one misread or lost symbol
 // shifts the others into its column).

@@ -470,6 +470,41 @@ TEST(StatementDoubts, DatesOfARowOneMisreadDigitApartAreInDoubt) {
     }
 }
 
+TEST(StatementDoubts, TextsOfARowReadNearlyAlikeAreInDoubt) {
+    struct Case {
+        const char* label;
+        const char* counterparty;
+        const char* message;
+        bool doubtful;
+    };
+    const Case cases[] = {
+        {"Miller GmbH", "MŮLLER GMBH", "", true},   // "Müller" printed twice, misread twice
+        {"Müller GmbH", "MÜLLER GMBH", "", false},  // the same name in capitals
+        {"Platba", "ŠKODA AUTO a.s.", "ŠKODA AUTO a.s", true},
+        {"Jan Novák", "Jana Nováková", "", false},  // two names, not one misread
+        {"Nájem", "Nájem kanceláře", "", false},
+        {"Ab", "Ac", "", false},  // too short to tell
+        {"", "", "", false},
+    };
+    for (const Case& c : cases) {
+        Transaction row = movement("1");
+        row.label = c.label;
+        row.counterparty = c.counterparty;
+        row.message = c.message;
+        Statement s = statement_of("100", {row}, {"1"});
+        s.used_ocr = true;
+        std::vector<DoubtfulField> fields;
+        add_related_doubts(s, fields);
+        const bool label_or_counterparty =
+            names_field(fields, 0, "label") || names_field(fields, 0, "counterparty");
+        const bool message = names_field(fields, 0, "message");
+        EXPECT_EQ(label_or_counterparty || message, c.doubtful)
+            << c.label << " / " << c.counterparty;
+        s.used_ocr = false;  // a text layer prints what it prints
+        EXPECT_TRUE(twin_text_doubts(s).empty()) << c.label;
+    }
+}
+
 TEST(StatementDoubts, OneDoubtfulSymbolPutsEverySymbolOfItsRowInDoubt) {
     // A lost "-" of an empty constant symbol moved the specific symbol into its column.
     std::vector<Transaction> rows = {movement("1"), movement("2")};
