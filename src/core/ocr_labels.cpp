@@ -212,6 +212,16 @@ std::string restore_ocr_capital_o(std::string_view text) {
     return zero.replace_all(text, [](const Regex::Match&) { return std::string("O"); });
 }
 
+std::string restore_ocr_abbreviations(std::string_view text) {
+    // A web address ("CEZ.CZ") keeps its plain letters.
+    static const Regex abbreviation(
+        "(?<![\\p{L}\\p{N}.])(?:(FU)(?= pro )|(CSSZ|CEZ|CSOB|CNB))(?![\\p{L}\\p{N}]|\\.\\p{L})");
+    return abbreviation.replace_all(text, [](const Regex::Match& m) {
+        // "FÚ" has its mark on the second letter; the others open with a "Č".
+        return m.has(1) ? std::string("FÚ") : "Č" + std::string(m.view(2).substr(1));
+    });
+}
+
 std::string restore_blanks_after_dots(std::string_view text, std::span<const OcrPage> pages) {
     // Dates and numbers are short; a longer run is left as it is, which bounds the work.
     constexpr std::size_t kLongestDottedRun = 32;
@@ -304,8 +314,8 @@ namespace {
 // digits: moved to the end, the country's letters as numbers (C = 12, Z = 35), the whole is
 // 1 modulo 97.
 bool czech_iban_checks(std::string_view digits) {
-    const std::string rearranged = std::string(digits.substr(2)) + "1235" +
-                                   std::string(digits.substr(0, 2));
+    const std::string rearranged =
+        std::string(digits.substr(2)) + "1235" + std::string(digits.substr(0, 2));
     int remainder = 0;
     for (const char c : rearranged) {
         remainder = (remainder * 10 + (c - '0')) % 97;

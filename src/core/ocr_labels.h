@@ -44,6 +44,13 @@ std::string restore_ocr_legal_forms(std::string_view text);
 // with more digits or small letters ("0A12", "0Ka") stays as it is.
 std::string restore_ocr_capital_o(std::string_view text);
 
+// `text` (a name or message of an OCR statement) with the marks put back that OCR drops
+// from the abbreviations of Czech bodies that pay and are paid every month, where their
+// capitals leave no doubt: "FU pro" (a tax office, "FÚ pro Jihomoravský kraj"), "CSSZ",
+// "CEZ", "CSOB" and "CNB". Two letters are too few for the dictionary, which leaves them
+// as they are. Only a word of these very capitals changes.
+std::string restore_ocr_abbreviations(std::string_view text);
+
 // `text` (a name or message of an OCR statement) with the blanks after dots put back that
 // the repair of the recognised text took out for the layouts' dates, where the words of
 // `pages` show them: "splatnost 25.3." becomes "splatnost 25. 3." when OCR read "25." and

@@ -348,8 +348,9 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
     std::vector<DoubtfulField> guessed_marks;
     const auto restore = [&](std::string& field, std::optional<std::size_t> transaction,
                              std::string_view key) {
-        const std::string tidied =
-            restore_blanks_after_dots(restore_ocr_capital_o(restore_ocr_legal_forms(field)), pages);
+        const std::string tidied = restore_blanks_after_dots(
+            restore_ocr_abbreviations(restore_ocr_capital_o(restore_ocr_legal_forms(field))),
+            pages);
         field = restore_ocr_diacritics(tidied, dictionary);
         if (field != tidied) {
             guessed_marks.push_back(

@@ -118,12 +118,22 @@ class Dictionary {
         }
         std::u32string result = word;
         const std::u32string lower = lower_case(word);
+        std::optional<std::u32string> found;
         if (!speller_.spell(vyp::to_utf8(word)) && !knows(lower)) {
-            if (const std::optional<std::u32string> found = single_form(lower)) {
-                // The case of every letter as OCR read it.
-                for (std::size_t i = 0; i < result.size(); ++i) {
-                    result[i] = is_upper(word[i]) ? to_upper((*found)[i]) : (*found)[i];
-                }
+            found = single_form(lower);
+        } else if (is_upper(word[0]) && lower.ends_with(U"ky")) {
+            // "Olomoucky" is an adverb as much as a lost "Olomoucký"; in a name or before
+            // "kraj", with its capital, it is the adjective.
+            std::u32string adjective = lower;
+            adjective.back() = U'ý';
+            if (knows(adjective)) {
+                found = std::move(adjective);
+            }
+        }
+        if (found) {
+            // The case of every letter as OCR read it.
+            for (std::size_t i = 0; i < result.size(); ++i) {
+                result[i] = is_upper(word[i]) ? to_upper((*found)[i]) : (*found)[i];
             }
         }
         restored_.emplace(word, result);

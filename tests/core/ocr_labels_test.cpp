@@ -130,6 +130,26 @@ TEST(OcrLabels, ZeroReadForTheOOpeningAWordOfCapitals) {
     }
 }
 
+TEST(OcrLabels, MarksOfCzechAbbreviationsComeBack) {
+    const struct {
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"FU pro Olomoucký kraj", "FÚ pro Olomoucký kraj"},
+        {"Platba FU pro hl. m. Prahu", "Platba FÚ pro hl. m. Prahu"},
+        {"CSSZ Praha, CEZ Prodej, a.s.", "ČSSZ Praha, ČEZ Prodej, a.s."},
+        {"Splátka CSOB Leasing (CNB)", "Splátka ČSOB Leasing (ČNB)"},
+        // Another word, other letters or another case stay as they are.
+        {"FU Praha, FUpro, Cez, CEZ2, XCEZ, CEZ.CZ, FÚ pro",
+         "FU Praha, FUpro, Cez, CEZ2, XCEZ, CEZ.CZ, FÚ pro"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(restore_ocr_abbreviations(c.text), c.restored);
+    }
+}
+
 TEST(OcrLabels, BlanksAfterDotsComeBackWhereOcrReadTheWordsApart) {
     std::vector<OcrPage> pages(2);
     int line = 0;

@@ -598,6 +598,10 @@ TEST(OcrDiacritics, DroppedMarksComeBackOnlyWhereOneWordFits) {
         {"NAJEM BREZEN 2025", "NÁJEM BŘEZEN 2025"},
         {"Prichozi uhrada", "Příchozí úhrada"},
         {"Stavebniny Pokorny s.r.o.", "Stavebniny Pokorný s.r.o."},
+        // With its capital, a word both an adverb and an adjective is the adjective.
+        {"FÚ pro Olomoucky kraj", "FÚ pro Olomoucký kraj"},
+        {"KRAJSKY URAD JIHOMORAVSKY", "KRAJSKÝ ÚŘAD JIHOMORAVSKÝ"},
+        {"platba automaticky", "platba automaticky"},
         // Known words, foreign words, codes and words two marked forms would fit stay.
         {"Mzda za únor", "Mzda za únor"},
         {"Rechnung 2024-117 MULLER GMBH", "Rechnung 2024-117 MULLER GMBH"},
