@@ -122,6 +122,7 @@ struct EngineModule {
     vyp_ocr_destroy_fn destroy = nullptr;
     vyp_ocr_restore_diacritics_fn restore_diacritics = nullptr;
     vyp_ocr_set_dictionary_fn set_dictionary = nullptr;
+    vyp_ocr_knows_word_fn knows_word = nullptr;
 };
 
 template <typename Function>
@@ -182,7 +183,8 @@ std::optional<EngineModule> load_engine_module() {
         !load_symbol(library, OCR_FREE_TEXT_SYMBOL, module.free_text) ||
         !load_symbol(library, OCR_DESTROY_SYMBOL, module.destroy) ||
         !load_symbol(library, OCR_RESTORE_DIACRITICS_SYMBOL, module.restore_diacritics) ||
-        !load_symbol(library, OCR_SET_DICTIONARY_SYMBOL, module.set_dictionary)) {
+        !load_symbol(library, OCR_SET_DICTIONARY_SYMBOL, module.set_dictionary) ||
+        !load_symbol(library, OCR_KNOWS_WORD_SYMBOL, module.knows_word)) {
         return std::nullopt;
     }
     return module;
@@ -759,6 +761,16 @@ std::string restore_ocr_diacritics(std::string_view text,
     const std::unique_ptr<char, vyp_ocr_free_text_fn> restored(
         module.restore_diacritics(path.c_str(), input.c_str()), module.free_text);
     return restored ? std::string(restored.get()) : input;
+}
+
+bool dictionary_knows_word(std::string_view word,
+                           const std::optional<std::filesystem::path>& dictionary) {
+    if (!dictionary || word.empty()) {
+        return false;
+    }
+    const EngineModule& module = engine_module();
+    const std::string path = path_to_utf8(*dictionary);
+    return module.knows_word(path.c_str(), std::string(word).c_str()) == 1;
 }
 
 bool _set_ocr_module_file(std::optional<std::filesystem::path> file) {

@@ -104,6 +104,11 @@ std::optional<std::filesystem::path> czech_dictionary();
 std::string restore_ocr_diacritics(std::string_view text,
                                    const std::optional<std::filesystem::path>& dictionary);
 
+// Whether the Czech `dictionary` (see czech_dictionary) knows `word` as it is written or
+// in lower case; false without a dictionary.
+bool dictionary_knows_word(std::string_view word,
+                           const std::optional<std::filesystem::path>& dictionary);
+
 // extract_pdf_text_ocr with an explicit bundle folder (none: the system's language data).
 std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
                                   const std::optional<std::filesystem::path>& bundle,

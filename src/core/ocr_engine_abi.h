@@ -56,6 +56,11 @@ using vyp_ocr_destroy_fn = void (*)(vyp_ocr_engine* engine);
 // (released with vyp_ocr_free_text), or null when the dictionary cannot be loaded.
 using vyp_ocr_restore_diacritics_fn = char* (*)(const char* dictionary, const char* text);
 
+// 1 when the Czech dictionary at `dictionary` (its path without ".aff" and ".dic") knows
+// `word` (UTF-8) as it is written or in lower case, 0 when it does not, -1 when the
+// dictionary cannot be loaded.
+using vyp_ocr_knows_word_fn = int (*)(const char* dictionary, const char* word);
+
 // Has the engine look again, on every page it recognises from then on, at the words of
 // plain letters that the Czech dictionary at `dictionary` (its path without ".aff" and
 // ".dic") knows with a mark or two: each is read once more from its own part of the page,
@@ -75,3 +80,4 @@ inline constexpr const char* OCR_FREE_TEXT_SYMBOL = "vyp_ocr_free_text";
 inline constexpr const char* OCR_DESTROY_SYMBOL = "vyp_ocr_destroy";
 inline constexpr const char* OCR_RESTORE_DIACRITICS_SYMBOL = "vyp_ocr_restore_diacritics";
 inline constexpr const char* OCR_SET_DICTIONARY_SYMBOL = "vyp_ocr_set_dictionary";
+inline constexpr const char* OCR_KNOWS_WORD_SYMBOL = "vyp_ocr_knows_word";

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -219,6 +220,55 @@ std::string restore_ocr_abbreviations(std::string_view text) {
     return abbreviation.replace_all(text, [](const Regex::Match& m) {
         // "FÚ" has its mark on the second letter; the others open with a "Č".
         return m.has(1) ? std::string("FÚ") : "Č" + std::string(m.view(2).substr(1));
+    });
+}
+
+MarkedSpellings marked_spellings(std::string_view text,
+                                 const std::optional<std::filesystem::path>& dictionary) {
+    static const Regex word(R"((?<!\p{L})\p{L}{3,24}(?!\p{L}))");
+    MarkedSpellings spellings;
+    if (!dictionary) {
+        return spellings;
+    }
+    std::map<std::string_view, bool> known;
+    for (const Regex::Match& m : word.find_all(text)) {
+        std::u32string lower;
+        std::u32string plain;
+        for (const char32_t c : to_u32(m.view())) {
+            lower.push_back(lower_letter(c));
+            plain.push_back(unmarked_letter(lower.back()));
+        }
+        if (lower == plain) {
+            continue;
+        }
+        const auto [at, first_seen] = known.try_emplace(m.view(), false);
+        if (first_seen) {
+            at->second = dictionary_knows_word(m.view(), dictionary);
+        }
+        if (at->second) {
+            spellings[plain].insert(lower);
+        }
+    }
+    return spellings;
+}
+
+std::string restore_marks_seen_elsewhere(std::string_view text, const MarkedSpellings& spellings) {
+    static const Regex plain_word(R"((?<![\p{L}\p{N}.@])[A-Za-z]{3,24}(?![\p{L}\p{N}@]|\.\p{L}))");
+    return plain_word.replace_all(text, [&](const Regex::Match& m) {
+        const std::u32string read = to_u32(m.view());
+        std::u32string key;
+        std::transform(read.begin(), read.end(), std::back_inserter(key), lower_letter);
+        const auto found = spellings.find(key);
+        if (found == spellings.end() || found->second.size() != 1) {
+            return m.str();
+        }
+        const std::u32string& marked = *found->second.begin();
+        std::u32string restored;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            restored.push_back(lower_letter(read[i]) != read[i] ? upper_letter(marked[i])
+                                                                : marked[i]);
+        }
+        return to_utf8(restored);
     });
 }
 

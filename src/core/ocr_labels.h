@@ -7,6 +7,8 @@
 // The tolerance covers label words only: digits of amounts, dates and symbols are never
 // touched, because a label always has letters where a number has digits.
 
+#include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +52,20 @@ std::string restore_ocr_capital_o(std::string_view text);
 // "CEZ", "CSOB" and "CNB". Two letters are too few for the dictionary, which leaves them
 // as they are. Only a word of these very capitals changes.
 std::string restore_ocr_abbreviations(std::string_view text);
+
+// The spellings with marks of the words of an OCR text that the Czech `dictionary` knows
+// (a misread mark makes no word: "MŮLLER" for "MÜLLER"), in lower case, by their letters
+// without marks: "Novák" and "NOVÁK" give "novák" for "novak". None without a dictionary.
+using MarkedSpellings = std::map<std::u32string, std::set<std::u32string>>;
+MarkedSpellings marked_spellings(std::string_view text,
+                                 const std::optional<std::filesystem::path>& dictionary);
+
+// `text` (a name or message of an OCR statement) with the marks put back on each word of
+// plain letters that the statement's text (`spellings`, see marked_spellings) holds
+// elsewhere with marks, in one spelling only: OCR read "NOVAK TRADING" in the header where
+// it read "Novák" in a movement. Each letter keeps its case; a word of codes or addresses
+// ("ROHLIK.CZ") stays as it is, and so does a word the text spells with marks in two ways.
+std::string restore_marks_seen_elsewhere(std::string_view text, const MarkedSpellings& spellings);
 
 // `text` (a name or message of an OCR statement) with the blanks after dots put back that
 // the repair of the recognised text took out for the layouts' dates, where the words of

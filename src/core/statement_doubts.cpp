@@ -488,20 +488,6 @@ std::vector<DoubtfulField> lost_reference_doubts(const Statement& statement) {
 
 namespace {
 
-// A letter in lower case: ASCII and the Latin letters with marks (Czech, German, Slovak),
-// enough to compare two readings of one name printed in different case.
-char32_t lower_letter(char32_t c) {
-    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
-        return c + 0x20;
-    }
-    const bool even_upper = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
-    const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if ((even_upper && c % 2 == 0) || (odd_upper && c % 2 == 1)) {
-        return c + 1;
-    }
-    return c;
-}
-
 std::u32string lower_text(std::string_view text) {
     std::u32string lower = to_u32(collapse_white_space(text));
     std::transform(lower.begin(), lower.end(), lower.begin(), lower_letter);

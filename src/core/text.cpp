@@ -193,6 +193,48 @@ std::string_view trim_right(std::string_view text) {
     return text.substr(0, end);
 }
 
+namespace {
+
+// Latin Extended-A pairs its letters upper then lower, except in two runs where an odd
+// code is the capital.
+bool capital_of_extended_a(char32_t c) {
+    const bool odd_capitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    const bool even_capitals = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    return (odd_capitals && c % 2 == 1) || (even_capitals && c % 2 == 0);
+}
+
+}  // namespace
+
+char32_t lower_letter(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
+        return c + 0x20;
+    }
+    return capital_of_extended_a(c) ? c + 1 : c;
+}
+
+char32_t upper_letter(char32_t c) {
+    if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
+        return c - 0x20;
+    }
+    return c > 0x100 && capital_of_extended_a(c - 1) ? c - 1 : c;
+}
+
+char32_t unmarked_letter(char32_t c) {
+    // Latin-1 from U+00C0 and Extended-A, letter by letter; "?" where none is plain.
+    static constexpr std::u32string_view latin1 =
+        U"AAAAAAACEEEEIIIIDNOOOOO?OUUUUYTsaaaaaaaceeeeiiiidnooooo?ouuuuyty";
+    static constexpr std::u32string_view extended_a =
+        U"AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiJjJjKkkLlLlLlLlLlNnNnNnnNnOoOoOo"
+        U"OoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+    if (c >= 0xC0 && c < 0xC0 + latin1.size() && latin1[c - 0xC0] != U'?') {
+        return latin1[c - 0xC0];
+    }
+    if (c >= 0x100 && c < 0x100 + extended_a.size()) {
+        return extended_a[c - 0x100];
+    }
+    return c;
+}
+
 std::string_view trim(std::string_view text) {
     return trim_right(trim_left(text));
 }

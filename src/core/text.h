@@ -20,6 +20,13 @@ bool is_valid_utf8(std::string_view text);
 // Number of Unicode code points.
 std::size_t code_point_count(std::string_view text);
 
+// Letters of the Latin alphabets statements print (ASCII and Latin-1 and Extended-A:
+// Czech, Slovak, German) in lower or upper case, and without their marks ("ř" gives "r",
+// "Ü" gives "U"); any other character is returned as it is.
+char32_t lower_letter(char32_t c);
+char32_t upper_letter(char32_t c);
+char32_t unmarked_letter(char32_t c);
+
 std::string_view trim(std::string_view text);
 std::string_view trim_left(std::string_view text);
 std::string_view trim_right(std::string_view text);

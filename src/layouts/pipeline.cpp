@@ -340,17 +340,22 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
     const std::span<const OcrPage> pages =
         ocr ? std::span<const OcrPage>(ocr->pages) : std::span<const OcrPage>();
     std::vector<DoubtfulField> dropped_noise;
+    MarkedSpellings spellings;
     if (ocr) {
         dropped_noise = drop_ocr_noise_words(statement, *ocr);
+        spellings = marked_spellings(ocr->text, dictionary);
     }
     // Marks the dictionary put back are its guess, not what the scan showed: the editor
     // points them out (a name may be printed without them).
     std::vector<DoubtfulField> guessed_marks;
     const auto restore = [&](std::string& field, std::optional<std::size_t> transaction,
                              std::string_view key) {
-        const std::string tidied = restore_blanks_after_dots(
-            restore_ocr_abbreviations(restore_ocr_capital_o(restore_ocr_legal_forms(field))),
-            pages);
+        // The statement's own spelling of a word before the dictionary's guess.
+        const std::string tidied = restore_marks_seen_elsewhere(
+            restore_blanks_after_dots(
+                restore_ocr_abbreviations(restore_ocr_capital_o(restore_ocr_legal_forms(field))),
+                pages),
+            spellings);
         field = restore_ocr_diacritics(tidied, dictionary);
         if (field != tidied) {
             guessed_marks.push_back(

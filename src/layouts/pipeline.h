@@ -43,7 +43,9 @@ std::optional<OtherReading> read_other_reading(const std::filesystem::path& pdf,
 // transactions' fields (see drop_ocr_noise_words), with misread legal forms of firms and a
 // zero read for the "O" opening a word of capitals put right (see restore_ocr_legal_forms
 // and restore_ocr_capital_o), the blanks after dots that the words of `ocr` show put back
-// (see restore_blanks_after_dots), and the diacritics that OCR dropped put back (see
+// (see restore_blanks_after_dots), and the diacritics that OCR dropped put back: those of
+// Czech abbreviations (restore_ocr_abbreviations), those the statement's text shows on the
+// same word elsewhere (restore_marks_seen_elsewhere), then those of the dictionary (see
 // restore_ocr_diacritics; only with a Czech dictionary). Returns the fields that noise was
 // taken out of, and those the dictionary put marks back on.
 std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,

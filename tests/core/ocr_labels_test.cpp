@@ -150,6 +150,42 @@ TEST(OcrLabels, MarksOfCzechAbbreviationsComeBack) {
     }
 }
 
+TEST(OcrLabels, MarksTheStatementShowsElsewhereComeBack) {
+    const std::optional<std::filesystem::path> dictionary = czech_dictionary();
+    ASSERT_TRUE(dictionary.has_value()) << "the Czech dictionary is installed with the program";
+    const MarkedSpellings spellings = marked_spellings(
+        "NOVÁK TRADING s.r.o.\n12.3.2025 Jan Novák -850,00\nObchod U Lípy\n"
+        "Ing. Lípa, lipý 100,00\nMÜLLER GMBH\nPlzeň, ROHLÍK\nMŮLLER, HORÁK\n",
+        dictionary);
+    const struct {
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"NOVAK TRADING s.r.o.", "NOVÁK TRADING s.r.o."},
+        {"Platba novak", "Platba novák"},
+        {"Obchod U Lipy", "Obchod U Lípy"},
+        {"Muller GmbH", "Müller GmbH"},  // "MŮLLER" is no word
+        {"STAVBY HORAK", "STAVBY HORÁK"},
+        {"LIDL PLZEN", "LIDL PLZEŇ"},
+        // Codes, addresses and words joined to digits keep their letters.
+        {"ROHLIK.CZ www.novak.cz NOVAK2 info@novak", "ROHLIK.CZ www.novak.cz NOVAK2 info@novak"},
+        {"Novákova 12", "Novákova 12"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(restore_marks_seen_elsewhere(c.text, spellings), c.restored);
+    }
+    EXPECT_EQ(restore_marks_seen_elsewhere("NOVAK", marked_spellings("", dictionary)), "NOVAK");
+    // Without a dictionary no spelling can be trusted.
+    EXPECT_EQ(restore_marks_seen_elsewhere("NOVAK", marked_spellings("NOVÁK", std::nullopt)),
+              "NOVAK");
+    // A word the text spells with marks in two ways is left as read.
+    EXPECT_EQ(
+        restore_marks_seen_elsewhere("Platba dane", marked_spellings("daně, dané", dictionary)),
+        "Platba dane");
+}
+
 TEST(OcrLabels, BlanksAfterDotsComeBackWhereOcrReadTheWordsApart) {
     std::vector<OcrPage> pages(2);
     int line = 0;
