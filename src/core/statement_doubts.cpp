@@ -553,6 +553,52 @@ std::vector<DoubtfulField> twin_text_doubts(const Statement& statement) {
     return fields;
 }
 
+std::vector<DoubtfulField> misread_number_text_doubts(const Statement& statement) {
+    // A month of the year before the slash whose "0" OCR read as a "6", "8" or "9"
+    // ("MZDA 93/2025"), and the year after a month's name or the slash.
+    static const Regex month_slash_year(R"((?<![\d/.,])([0-9]{1,2})/([0-9]{4})(?![\d/]))");
+    static const Regex month_name_year(
+        R"((?<!\p{L})(?:leden|ledna|[úu]nor|[úu]nora|b[řr]ezen|b[řr]ezna|duben|dubna|kv[ěe]ten|)"
+        R"(kv[ěe]tna|[čc]erven(?:ec)?|[čc]ervna|[čc]ervence|srpen|srpna|z[áa][řr][íi]|[řr][íi]jen|)"
+        R"([řr][íi]jna|listopadu?|prosinec|prosince)\s+([0-9]{4})(?![\d/]))",
+        Regex::Caseless);
+    static const Regex digits_alone(R"(\s*[0-9]{1,2}\s*)");
+    std::vector<DoubtfulField> fields;
+    if (!statement.used_ocr || !statement.period_end.ok()) {
+        return fields;
+    }
+    const int year = static_cast<int>(statement.period_end.year());
+    const auto far_year = [&](std::string_view digits) {
+        const int read = std::stoi(std::string(digits));
+        return read < year - 1 || read > year + 1;
+    };
+    const auto misread_month = [](std::string_view digits) {
+        return digits.size() == 2 && (digits[0] == '6' || digits[0] == '8' || digits[0] == '9') &&
+               digits[1] != '0';
+    };
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        const Transaction& t = statement.transactions[i];
+        const std::pair<const std::string*, std::string_view> texts[] = {
+            {&t.label, "label"}, {&t.counterparty, "counterparty"}, {&t.message, "message"}};
+        for (const auto& [text, key] : texts) {
+            bool misread = digits_alone.fullmatch(*text).has_value();
+            for (const Regex::Match& m : month_slash_year.find_all(*text)) {
+                misread = misread || misread_month(m.view(1)) || far_year(m.view(2));
+            }
+            for (const Regex::Match& m : month_name_year.find_all(*text)) {
+                misread = misread || far_year(m.view(1));
+            }
+            if (misread) {
+                fields.push_back({i, std::string(key),
+                                  "Číslo v textu nedává smysl (měsíc nebo rok mimo období "
+                                  "výpisu, osamocená číslice): OCR ho nejspíš přečetlo chybně. "
+                                  "Ověřte text podle stránky PDF."});
+            }
+        }
+    }
+    return fields;
+}
+
 void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields) {
     static constexpr std::array<std::string_view, 3> SYMBOLS = {
         "variable_symbol", "constant_symbol", "specific_symbol"};
@@ -560,6 +606,7 @@ void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& 
     merge_doubtful_fields(related, identifier_shape_doubts(statement));
     merge_doubtful_fields(related, lost_reference_doubts(statement));
     merge_doubtful_fields(related, twin_text_doubts(statement));
+    merge_doubtful_fields(related, misread_number_text_doubts(statement));
     for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
         const Transaction& t = statement.transactions[i];
         if (t.value_date && one_digit_apart(t.date, *t.value_date)) {

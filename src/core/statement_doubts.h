@@ -84,6 +84,14 @@ std::vector<DoubtfulField> lost_reference_doubts(const Statement& statement);
 // "Müller"). Both are named. None for a text layer.
 std::vector<DoubtfulField> twin_text_doubts(const Statement& statement);
 
+// The text fields of the rows of an OCR statement that hold a number OCR must have
+// misread: a month before "/" and a year whose "0" reads as a "6", "8" or "9" ("MZDA
+// 93/2025" for "03/2025"; an order "44/2025" stays), a year after a month's name or after
+// the slash more than a year from the statement's ("DPH za únor 2825"), or one or two digits
+// alone, all the field holds (a speck or a piece of a number read as a message). None for
+// a text layer.
+std::vector<DoubtfulField> misread_number_text_doubts(const Statement& statement);
+
 // Why text_field_doubts names a field whose text holds the date and amount of a movement.
 inline constexpr std::string_view HIDDEN_MOVEMENT_REASON =
     "V textu je datum a částka: OCR k němu nejspíš připojilo další pohyb nebo jeho část. "
@@ -120,7 +128,8 @@ std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement
 
 // Adds to `fields` (the doubtful fields of an OCR statement) what follows from them or what
 // no further reading settles: the fields of confusable_identifier_doubts,
-// identifier_shape_doubts, lost_reference_doubts and twin_text_doubts, a date and value date of a
+// identifier_shape_doubts, lost_reference_doubts, twin_text_doubts and
+// misread_number_text_doubts, a date and value date of a
 // row that differ in one digit alone and by more days than they usually are apart, a value date
 // that reads the same as a doubtful date of its row (a misread "0" of the font is misread alike in
 // both), and every symbol of a row one of whose symbols is doubtful (one misread or lost symbol

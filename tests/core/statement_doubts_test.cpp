@@ -505,6 +505,38 @@ TEST(StatementDoubts, TextsOfARowReadNearlyAlikeAreInDoubt) {
     }
 }
 
+TEST(StatementDoubts, NumbersATextCannotHoldAreInDoubt) {
+    struct Case {
+        const char* message;  // of a statement for April 2024
+        bool doubtful;
+    };
+    const Case cases[] = {
+        {"MZDA 93/2024", true},  // "03/2024", its "0" read as a "9"
+        {"nájem provozovny 83/2024", true},
+        {"MZDA 03/2024", false},
+        {"Záloha dle objednávky 44/2024", false},  // an order number
+        {"DPH za únor 2824", true},
+        {"DPH za ÚNOR 2024", false},
+        {"Nájem prosinec 2023", false},  // paid a month late
+        {"Mzda 12/2032", true},
+        {"22", true},  // a speck or a piece of a number, alone
+        {"Faktura 22", false},
+        {"2024118", false},  // an invoice number
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        Transaction row = movement("1");
+        row.message = c.message;
+        Statement s = statement_of("100", {row}, {"1"});
+        s.used_ocr = true;
+        std::vector<DoubtfulField> fields;
+        add_related_doubts(s, fields);
+        EXPECT_EQ(names_field(fields, 0, "message"), c.doubtful) << c.message;
+        s.used_ocr = false;
+        EXPECT_TRUE(misread_number_text_doubts(s).empty()) << c.message;
+    }
+}
+
 TEST(StatementDoubts, OneDoubtfulSymbolPutsEverySymbolOfItsRowInDoubt) {
     // A lost "-" of an empty constant symbol moved the specific symbol into its column.
     std::vector<Transaction> rows = {movement("1"), movement("2")};
