@@ -128,9 +128,10 @@ std::string ocr_label_pattern(std::string_view label) {
 
 namespace {
 
-// A speck stuck to the front of a label that follows a blank ("-Měna CZK"), taken out with
-// the label (group 1).
-constexpr std::string_view SPECK_BEFORE_LABEL = "(?:(?<=[ \\t])([-'\"`´‘’“”„~]))?";
+// A speck stuck to the front of a label that follows a blank ("-Měna CZK"), or two with a
+// blank ("-- Měna CZK"), taken out with the label (group 1).
+constexpr std::string_view SPECK_BEFORE_LABEL =
+    "(?:(?<=[ \\t])([-'\"`´‘’“”„~]{1,2}|[-'\"`´‘’“”„~]{2}[ \\t]))?";
 
 // The compiled pattern of a label, compiled once per process: every OCR reading of every
 // scan restores the same labels.
@@ -158,8 +159,8 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
     std::string restored(text);
     for (const std::string_view label : longest_first) {
         restored = label_regex(label).replace_all(restored, [&](const Regex::Match& m) {
-            // A blank for the speck keeps the columns where they are.
-            return (m.view(1).empty() ? "" : " ") + std::string(label);
+            // A blank for each character of the speck keeps the columns where they are.
+            return std::string(characters_of(m.view(1)).size(), ' ') + std::string(label);
         });
     }
     return restored;
@@ -168,14 +169,21 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
 std::string blank_ocr_specks(std::string_view text) {
     // Alone between blanks; a table rule stuck to the dash printed for an empty symbol
     // ("|-"); a quote stuck to an amount ("\"12 450,80 EUR"); stuck to the first word of a
-    // line ("\"Název účtu:"), where a label is looked for; or read as a lone character before
-    // the date that opens a line ("7 31.12.2024"), where a movement begins.
+    // line ("\"Název účtu:"), where a label is looked for; read as a lone character before
+    // the date that opens a line ("7 31.12.2024"), or as marks stuck to it ("„07.3.2025",
+    // "-5.3.2025"), where a movement begins; a letter far from any other text, where no
+    // column prints one alone ("Česká koruna   s   -1 250,40"); or stuck to the currency
+    // code that ends a line after an amount ("20 000,00 CZK-").
     static const Regex speck(
-        "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·]{1,2}(?=[ \\t]|$)"
+        "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
         "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
         "|(?<=[ \\t])['\"`´‘’“”„]{1,2}(?=[0-9]{1,3}(?: [0-9]{3})*,[0-9]{2}(?![0-9]))"
         "|^[ \\t]*\\K['\"`´‘’](?=\\p{L})"
-        "|^[ \\t]*\\K[\\p{L}\\p{N}](?=[ \\t]+[0-9]{1,2}\\. ?[0-9]{1,2}\\. ?[0-9]{4}(?![0-9]))",
+        "|^[ \\t]*\\K[\\p{L}\\p{N}](?=[ \\t]+[0-9]{1,2}\\. ?[0-9]{1,2}\\. ?[0-9]{4}(?![0-9]))"
+        "|^[ \\t]*\\K[-'\"`´‘’“”„«»~_*]{1,2}(?=[ \\t]*[0-9]{1,2}\\. ?[0-9]{1,2}\\. "
+        "?[0-9]{4}(?![0-9]))"
+        "|(?<=[ \\t]{3})\\p{L}(?=[ \\t]{3})"
+        "|(?<=[0-9],[0-9]{2}[ \\t][A-Z]{3})[-'\"`´‘’.,:;~_]{1,2}(?=[ \\t]*$)",
         Regex::Multiline);
     return speck.replace_all(text, [](const Regex::Match& match) {
         return std::string(characters_of(match.view()).size(), ' ');

@@ -345,23 +345,28 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
         dropped_noise = drop_ocr_noise_words(statement, *ocr);
         spellings = marked_spellings(ocr->text, dictionary);
     }
-    // Marks the dictionary put back are its guess, not what the scan showed: the editor
-    // points them out (a name may be printed without them).
+    // Marks put back from the dictionary or from the same word elsewhere are a guess, not
+    // what the scan showed: the editor points them out (a name may be printed without them,
+    // as card terminals print "LIDL PLZEN").
     std::vector<DoubtfulField> guessed_marks;
     const auto restore = [&](std::string& field, std::optional<std::size_t> transaction,
                              std::string_view key) {
+        const std::string tidied = restore_blanks_after_dots(
+            restore_ocr_abbreviations(restore_ocr_capital_o(restore_ocr_legal_forms(field))),
+            pages);
         // The statement's own spelling of a word before the dictionary's guess.
-        const std::string tidied = restore_marks_seen_elsewhere(
-            restore_blanks_after_dots(
-                restore_ocr_abbreviations(restore_ocr_capital_o(restore_ocr_legal_forms(field))),
-                pages),
-            spellings);
-        field = restore_ocr_diacritics(tidied, dictionary);
-        if (field != tidied) {
+        const std::string seen_elsewhere = restore_marks_seen_elsewhere(tidied, spellings);
+        field = restore_ocr_diacritics(seen_elsewhere, dictionary);
+        if (field != seen_elsewhere) {
             guessed_marks.push_back(
                 {transaction, std::string(key),
                  "Diakritiku v textu doplnil slovník, ve skenu nebyla čitelná: ověřte text "
                  "podle stránky PDF."});
+        } else if (field != tidied) {
+            guessed_marks.push_back(
+                {transaction, std::string(key),
+                 "Diakritiku v textu doplnil program podle stejného slova jinde ve výpisu, ve "
+                 "skenu nebyla čitelná: ověřte text podle stránky PDF."});
         }
     };
     restore(statement.owner, std::nullopt, "owner");

@@ -41,6 +41,8 @@ TEST(OcrLabels, RestoresMisreadLabelsOnly) {
         {"labels never join lines", "Název účtu:", "Nazev\nuctu: X", "Nazev\nuctu: X"},
         {"a speck stuck to its front", "Měna", "Číslo účtu 1020304057    -Měna CZK",
          "Číslo účtu 1020304057     Měna CZK"},
+        {"two specks and a blank before it", "Měna", "Číslo účtu 1020304057  -- Měna CZK",
+         "Číslo účtu 1020304057     Měna CZK"},
         {"a word joined by a hyphen keeps it", "Měna", "Cizí-Měna CZK", "Cizí-Měna CZK"},
     };
     for (const auto& c : cases) {
@@ -79,6 +81,16 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"i        16. 12. 2024 Vklad", "         16. 12. 2024 Vklad"},
         {"2. 3. 2025 Platba\n1 234,00 x\nA 12.3.20256",
          "2. 3. 2025 Platba\n1 234,00 x\nA 12.3.20256"},
+        // Marks stuck to the date that opens a line, or standing before it.
+        {"„07.3.2025 Platba\n  - 10.3.2025 Vklad\n-5.3.2025 x",
+         " 07.3.2025 Platba\n    10.3.2025 Vklad\n 5.3.2025 x"},
+        {"-1 250,40 Kč\n-5.3 kg", "-1 250,40 Kč\n-5.3 kg"},
+        // A letter far from any other text; one beside a word stays ("hala B").
+        {"Česká koruna   s   -1 250,40", "Česká koruna       -1 250,40"},
+        {"hala B  12 x  A", "hala B  12 x  A"},
+        {"Poplatek _ 12 =", "Poplatek   12  "},
+        // Stuck to the currency code that ends a line after an amount.
+        {"Příjem  20 000,00 CZK-\nCZK- x", "Příjem  20 000,00 CZK \nCZK- x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

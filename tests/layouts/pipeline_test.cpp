@@ -408,6 +408,32 @@ TEST(OcrTextFields, FieldsTheDictionaryPutMarksOnAreNamed) {
     EXPECT_EQ(fields, (std::vector<std::string>{"0 message", "1 label"}));
 }
 
+TEST(OcrTextFields, MarksTheStatementShowsElsewhereArePutBackAndNamed) {
+    ASSERT_TRUE(czech_dictionary().has_value()) << "installed with the program";
+    Statement s = statement_with("0", "-2", "1", "-1", {"1", "-2"});
+    s.used_ocr = true;
+    s.owner = "NOVAK TRADING s.r.o.";
+    s.transactions[0].counterparty = "Jan Novák";
+    s.transactions[1].label = "Platba kartou LIDL PLZEN";
+    const OcrText ocr{.text =
+                          "NOVAK TRADING s.r.o.\nJan Novák\nPlatba kartou LIDL PLZEN\n"
+                          "Pobočka Plzeň\n",
+                      .pages = {}};
+    const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, ocr);
+    EXPECT_EQ(s.owner, "NOVÁK TRADING s.r.o.");  // the dictionary knows "Novak" too
+    EXPECT_EQ(s.transactions[1].label, "Platba kartou LIDL PLZEŇ");
+    std::vector<std::string> fields;
+    for (const DoubtfulField& field : named) {
+        fields.push_back((field.transaction ? std::to_string(*field.transaction) : "-") + " " +
+                         field.field);
+        EXPECT_EQ(field.reason,
+                  "Diakritiku v textu doplnil program podle stejného slova jinde ve výpisu, ve "
+                  "skenu nebyla čitelná: ověřte text podle stránky PDF.");
+    }
+    // A card terminal prints its town without marks: the guess is shown, not trusted.
+    EXPECT_EQ(fields, (std::vector<std::string>{"- owner", "1 label"}));
+}
+
 // At 300 dpi a fax's coarse black-and-white pixels make jagged strokes that OCR misreads
 // ("0" as "9"); the further readings smooth them, and the movements read right.
 TEST(OcrPipeline, AFaxIsReadAgainWithItsStrokesSmoothed) {
