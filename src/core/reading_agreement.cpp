@@ -6,6 +6,11 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/totals.h"
 
 namespace vyp {
 
@@ -196,6 +201,113 @@ ReadingAgreement compare_with_other_readings(const Statement& statement,
         }
     }
     return agreement;
+}
+
+namespace {
+
+// What a matching reference adds to the weight of a row's agreeing numbers.
+constexpr int REFERENCE_WEIGHT = 2;
+// At most this many amounts are put right, from at most this many rows that other readings
+// read otherwise, with at most this many amounts each: a scan misread more than that is
+// for a person to put right, and the search stays small.
+constexpr std::size_t MOST_SETTLED_AMOUNTS = 4;
+constexpr std::size_t MOST_ROWS_READ_OTHERWISE = 12;
+constexpr std::size_t MOST_AMOUNTS_PER_ROW = 3;
+
+bool totals_agree(const Statement& statement) {
+    try {
+        return statement_validation_errors(statement).empty();
+    } catch (const ConversionError&) {
+        return false;  // sums beyond the range
+    }
+}
+
+// The amounts other readings read for the row at `index` otherwise than it: each from the
+// one row of a reading that is the same movement by every number but the amount.
+std::vector<Decimal> amounts_read_otherwise(const Transaction& t, std::size_t index,
+                                            const std::vector<OtherReading>& others) {
+    constexpr FieldMask AMOUNT_BIT = 1U << 2;
+    const int amount_weight = transaction_fields()[2].weight;
+    std::vector<Decimal> amounts;
+    for (const OtherReading& other : others) {
+        const std::vector<Transaction>& rows = other.statement.transactions;
+        int best_weight = 0;
+        const Transaction* best = nullptr;
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            auto [mask, weight] = agreeing_fields(t, index, rows[j], j);
+            weight -= (mask & AMOUNT_BIT) != 0 ? amount_weight : 0;
+            weight +=
+                (mask & IDENTIFIER_BIT) != 0 && reference_found(t, index) ? REFERENCE_WEIGHT : 0;
+            if (weight > best_weight) {
+                best_weight = weight;
+                best = &rows[j];
+            } else if (weight == best_weight) {
+                best = nullptr;  // two rows alike: neither is taken
+            }
+        }
+        if (best != nullptr && best_weight >= SAME_MOVEMENT_WEIGHT && best->amount != t.amount &&
+            std::find(amounts.begin(), amounts.end(), best->amount) == amounts.end() &&
+            amounts.size() < MOST_AMOUNTS_PER_ROW) {
+            amounts.push_back(best->amount);
+        }
+    }
+    return amounts;
+}
+
+}  // namespace
+
+std::vector<std::size_t> settle_amounts_by_totals(Statement& statement,
+                                                  const std::vector<OtherReading>& others) {
+    std::vector<Transaction>& rows = statement.transactions;
+    if (totals_agree(statement)) {
+        return {};
+    }
+    std::vector<std::pair<std::size_t, std::vector<Decimal>>> read_otherwise;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::vector<Decimal> amounts = amounts_read_otherwise(rows[i], i, others);
+        if (!amounts.empty()) {
+            read_otherwise.emplace_back(i, std::move(amounts));
+        }
+    }
+    if (read_otherwise.empty() || read_otherwise.size() > MOST_ROWS_READ_OTHERWISE) {
+        return {};
+    }
+    // Every choice of up to MOST_SETTLED_AMOUNTS rows and one of their other amounts, tried
+    // on the statement itself and undone; the search stops at a second choice that agrees.
+    std::vector<std::pair<std::size_t, Decimal>> chosen;
+    std::optional<std::vector<std::pair<std::size_t, Decimal>>> agreeing;
+    bool several = false;
+    const auto visit = [&](const auto& self, std::size_t next) -> void {
+        if (!chosen.empty() && totals_agree(statement)) {
+            several = agreeing.has_value();
+            agreeing = chosen;
+        }
+        for (std::size_t k = next;
+             k < read_otherwise.size() && !several && chosen.size() < MOST_SETTLED_AMOUNTS; ++k) {
+            auto& [row, amounts] = read_otherwise[k];
+            const Decimal read = rows[row].amount;
+            for (const Decimal& amount : amounts) {
+                rows[row].amount = amount;
+                chosen.emplace_back(row, amount);
+                self(self, k + 1);
+                chosen.pop_back();
+                if (several) {
+                    break;
+                }
+            }
+            rows[row].amount = read;
+        }
+    };
+    visit(visit, 0);
+    if (several || !agreeing) {
+        return {};
+    }
+    std::vector<std::size_t> settled;
+    for (const auto& [row, amount] : *agreeing) {
+        rows[row].amount = amount;
+        settled.push_back(row);
+    }
+    return settled;
 }
 
 bool settle_misordered_dates(Statement& statement, const std::vector<Statement>& others,

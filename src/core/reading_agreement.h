@@ -43,6 +43,20 @@ inline constexpr std::string_view REFERENCE_LOST =
 ReadingAgreement compare_with_other_readings(const Statement& statement,
                                              const std::vector<OtherReading>& others);
 
+// Why a row's amount that settle_amounts_by_totals took from another reading is doubtful.
+inline constexpr std::string_view AMOUNT_SETTLED_BY_TOTALS =
+    "Částku přečetla jiná čtení skenu jinak a výpis souhlasí se součty jen s jednou z nich: "
+    "ověřte ji podle stránky PDF.";
+
+// Where `statement`'s totals do not agree, the amounts that other readings read otherwise
+// for the same movements (taken for the same by every number but the amount, a reference
+// weighing too) put in place of its own where exactly one choice of up to four of them
+// makes every total agree. No amount is ever guessed: each was read by another reading,
+// and the printed totals confirm the choice. Returns the rows whose amount changed, in
+// order; none when no choice or more than one agrees, and then `statement` is as it was.
+std::vector<std::size_t> settle_amounts_by_totals(Statement& statement,
+                                                  const std::vector<OtherReading>& others);
+
 // A date of `statement` that breaks the order of its rows (see misordered_rows) put right
 // from other readings of the scan: those with as many rows whose row there is the same
 // movement (the same amount, counter account or identifier) and dated so that the order

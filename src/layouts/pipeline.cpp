@@ -75,6 +75,7 @@ struct UnconfirmedReading {
     StatementReading reading;
     std::size_t reading_index = 0;
     Layout layout = Layout::KB;
+    std::vector<DoubtfulField> settled;  // amounts taken from other readings
 };
 
 // The text of one reading, as read or tidied.
@@ -88,21 +89,29 @@ struct ReadingText {
 // field; the first on a tie. The fields no other reading read alike join its doubtful
 // fields. A statement whose transactions most other readings do not have at all is not
 // taken: what it reads would rest on one reading alone.
+// The texts of the readings other than `reading_index`, read leniently with `layout`.
+std::vector<OtherReading> other_readings(const std::filesystem::path& pdf,
+                                         const std::vector<ReadingText>& texts,
+                                         std::size_t reading_index, Layout layout) {
+    std::vector<OtherReading> others;
+    for (const ReadingText& text : texts) {
+        if (text.reading_index == reading_index) {
+            continue;
+        }
+        if (std::optional<OtherReading> other = read_other_reading(pdf, text.text, layout)) {
+            others.push_back(std::move(*other));
+        }
+    }
+    return others;
+}
+
 std::optional<StatementReading> best_unconfirmed_reading(
     const std::filesystem::path& pdf, std::vector<UnconfirmedReading>& candidates,
     const std::vector<ReadingText>& texts) {
     std::optional<StatementReading> best;
     for (UnconfirmedReading& candidate : candidates) {
-        std::vector<OtherReading> others;
-        for (const ReadingText& text : texts) {
-            if (text.reading_index == candidate.reading_index) {
-                continue;
-            }
-            if (std::optional<OtherReading> other =
-                    read_other_reading(pdf, text.text, candidate.layout)) {
-                others.push_back(std::move(*other));
-            }
-        }
+        const std::vector<OtherReading> others =
+            other_readings(pdf, texts, candidate.reading_index, candidate.layout);
         const Statement& statement = candidate.reading.statement;
         const ReadingAgreement agreement = compare_with_other_readings(statement, others);
         if (agreement.transactions_found * 2 < statement.transactions.size()) {
@@ -111,9 +120,11 @@ std::optional<StatementReading> best_unconfirmed_reading(
         // What the editor would point out (running balances that do not follow, words OCR
         // was unsure of, the plausibility checks), then what no other reading bears out.
         std::vector<DoubtfulField>& doubtful = candidate.reading.doubtful;
-        doubtful =
+        doubtful = candidate.settled;
+        merge_doubtful_fields(
+            doubtful,
             find_statement_doubts(statement, locate_transactions(statement, *candidate.reading.ocr))
-                .fields;
+                .fields);
         merge_doubtful_fields(doubtful, agreement.unconfirmed);
         if (!best || doubtful.size() < best->doubtful.size()) {
             best = std::move(candidate.reading);
@@ -132,8 +143,10 @@ std::optional<StatementReading> best_unconfirmed_reading(
 // when it passes every check. The first statement taken that passes every check wins;
 // when none does, the first taken whose totals agree comes with its doubtful fields. Without
 // one, a statement whose totals agree but that was not taken comes with the fields that no
-// other reading bears out (see best_unconfirmed_reading), and without that the first
-// reading's failure stands. Failures of the OCR itself (no engine, an unreadable page, the
+// other reading bears out (see best_unconfirmed_reading); so does one whose totals agree
+// once amounts other readings read otherwise take the place of its own (see
+// settle_amounts_by_totals), with those amounts named. Without that the first reading's
+// failure stands. Failures of the OCR itself (no engine, an unreadable page, the
 // time limit) end the road at once: another reading would only repeat them.
 StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                                        const OcrTextSource& source) {
@@ -144,6 +157,7 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     std::vector<Statement> earlier;        // what the earlier readings read, totals unchecked
     std::vector<Statement> every_reading;  // what every reading read, totals unchecked
     std::vector<UnconfirmedReading> unconfirmed;
+    std::vector<UnconfirmedReading> disagreeing;  // statements whose totals do not agree
     std::vector<ReadingText> texts;
     std::size_t reading_index = 0;
     // True when the reading gave a statement that is taken and passes every check.
@@ -159,14 +173,16 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         if (any_tidied) {
             texts.push_back({.reading_index = this_reading, .text = tidied});
         }
-        const auto keep_unconfirmed = [&](const Statement& statement, const std::string& text) {
+        const auto keep = [&](std::vector<UnconfirmedReading>& kept, const Statement& statement,
+                              const std::string& text) {
             const OcrTextReading recognised_text;
-            unconfirmed.push_back({.reading = {.statement = statement,
-                                               .doubtful = {},
-                                               .ocr = OcrText{.text = text, .pages = ocr.pages},
-                                               .dropped_noise = {}},
-                                   .reading_index = this_reading,
-                                   .layout = detect_layout(text)});
+            kept.push_back({.reading = {.statement = statement,
+                                        .doubtful = {},
+                                        .ocr = OcrText{.text = text, .pages = ocr.pages},
+                                        .dropped_noise = {}},
+                            .reading_index = this_reading,
+                            .layout = detect_layout(text),
+                            .settled = {}});
         };
         const auto note_failure = [&](const std::string* text) {
             if (first && text == &as_read && !first_failure) {
@@ -201,6 +217,9 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                 p.agrees = true;
             } catch (const std::invalid_argument&) {
                 note_failure(text);
+                if (!p.statement.transactions.empty()) {
+                    keep(disagreeing, p.statement, *text);
+                }
             }
             every_reading.push_back(p.statement);
             parsed.push_back(std::move(p));
@@ -235,7 +254,7 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
             }
             if (!confirmed && (!tidied_alone || !doubts.empty())) {
                 // Alone, it must pass every check; it is kept in case no reading does better.
-                keep_unconfirmed(p.statement, *p.text);
+                keep(unconfirmed, p.statement, *p.text);
                 continue;
             }
             if (p.text == &tidied) {
@@ -288,6 +307,19 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     }
     if (doubtful) {
         return finish(std::move(*doubtful));
+    }
+    // A statement whose totals agree once amounts another reading read otherwise take the
+    // place of its own competes with those no reading confirmed, its taken amounts named.
+    for (UnconfirmedReading& candidate : disagreeing) {
+        const std::vector<std::size_t> settled = settle_amounts_by_totals(
+            candidate.reading.statement,
+            other_readings(pdf, texts, candidate.reading_index, candidate.layout));
+        for (const std::size_t row : settled) {
+            candidate.settled.push_back({row, "amount", std::string(AMOUNT_SETTLED_BY_TOTALS)});
+        }
+        if (!settled.empty()) {
+            unconfirmed.push_back(std::move(candidate));
+        }
     }
     if (std::optional<StatementReading> best = best_unconfirmed_reading(pdf, unconfirmed, texts)) {
         return finish(std::move(*best));

@@ -105,6 +105,61 @@ TEST(ReadingAgreement, FieldsNoOtherReadingReadAlikeAreInDoubt) {
     }
 }
 
+TEST(ReadingAgreement, AmountsAnotherReadingReadOtherwiseSettleTheTotals) {
+    const Statement printed = read_statement();
+    ASSERT_EQ(printed.transactions.size(), 6u);
+    // `amounts` of rows (by index) put in place of the printed ones.
+    const auto misread = [&](std::vector<std::pair<std::size_t, const char*>> amounts) {
+        Statement s = printed;
+        for (const auto& [row, amount] : amounts) {
+            s.transactions[row].amount = *Decimal::parse(amount);
+        }
+        return s;
+    };
+    const auto amounts_of = [](const Statement& s) {
+        std::vector<std::string> amounts;
+        for (const Transaction& t : s.transactions) {
+            amounts.push_back(t.amount.to_string());
+        }
+        return amounts;
+    };
+    const auto other = [](Statement s) {
+        return OtherReading{.statement = std::move(s), .missing_fields = {}};
+    };
+    const struct Case {
+        const char* name;
+        Statement read;
+        std::vector<OtherReading> others;
+        std::vector<std::size_t> settled;
+    } cases[] = {
+        {"a digit another reading read right", misread({{0, "12900.00"}}), {other(printed)}, {0}},
+        {"two rows, from two readings",
+         misread({{0, "12900.00"}, {2, "-6880.00"}}),
+         {other(misread({{2, "-6880.00"}})), other(misread({{0, "12900.00"}}))},
+         {0, 2}},
+        {"a sign lost", misread({{3, "3500.00"}}), {other(printed)}, {3}},
+        {"the other reading misread it too",
+         misread({{0, "12900.00"}}),
+         {other(misread({{0, "12600.00"}}))},
+         {}},
+        {"two choices would agree: neither is taken",
+         misread({{0, "12900.00"}}),
+         {other(misread({{1, "11100.00"}})), other(printed)},
+         {}},
+        // The fees carry no number but their date: no other row is surely the same one.
+        {"a fee", misread({{4, "-90.00"}}), {other(printed)}, {}},
+        {"totals that agree", printed, {other(misread({{0, "12900.00"}}))}, {}},
+        {"no other reading", misread({{0, "12900.00"}}), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Statement read = c.read;
+        EXPECT_EQ(settle_amounts_by_totals(read, c.others), c.settled);
+        // Put right, or as it was.
+        EXPECT_EQ(amounts_of(read), amounts_of(c.settled.empty() ? c.read : printed));
+    }
+}
+
 TEST(ReadingAgreement, ARowNumberBearsOutNoReference) {
     // This layout numbers its rows by place: two readings that found no reference agree.
     Statement statement = read_statement();
