@@ -385,6 +385,19 @@ TEST(OcrReadings, AStatementTakenNamesTheIdentifiersNoReadingCanSettle) {
 
 // Marks the dictionary put back are a guess: the editor points the field out, as a name may
 // be printed without them ("LIDL PLZEN").
+// The fields of `named` ("1 label", "- owner" for the header), each expected to be named
+// for `reason`.
+std::vector<std::string> fields_named_for(const std::vector<DoubtfulField>& named,
+                                          std::string_view reason) {
+    std::vector<std::string> fields;
+    for (const DoubtfulField& field : named) {
+        fields.push_back((field.transaction ? std::to_string(*field.transaction) : "-") + " " +
+                         field.field);
+        EXPECT_EQ(field.reason, reason) << fields.back();
+    }
+    return fields;
+}
+
 TEST(OcrTextFields, FieldsTheDictionaryPutMarksOnAreNamed) {
     ASSERT_TRUE(czech_dictionary().has_value()) << "installed with the program";
     Statement s = statement_with("0", "-2", "1", "-1", {"1", "-2"});
@@ -395,17 +408,12 @@ TEST(OcrTextFields, FieldsTheDictionaryPutMarksOnAreNamed) {
     s.transactions[1].message = "Mzda za únor";
     const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, std::nullopt);
     EXPECT_EQ(s.transactions[0].message, "Nájem kanceláře");
-    std::vector<std::string> fields;
-    for (const DoubtfulField& field : named) {
-        fields.push_back((field.transaction ? std::to_string(*field.transaction) : "-") + " " +
-                         field.field);
-        EXPECT_EQ(field.reason,
-                  "Diakritiku v textu doplnil slovník, ve skenu nebyla čitelná: ověřte text "
-                  "podle stránky PDF.");
-    }
     EXPECT_EQ(s.transactions[1].label, "Platba kartou LIDL PLZEŇ");
     // A field the dictionary leaves as it is, known words or not, is not named.
-    EXPECT_EQ(fields, (std::vector<std::string>{"0 message", "1 label"}));
+    EXPECT_EQ(fields_named_for(named,
+                               "Diakritiku v textu doplnil slovník, ve skenu nebyla čitelná: "
+                               "ověřte text podle stránky PDF."),
+              (std::vector<std::string>{"0 message", "1 label"}));
 }
 
 TEST(OcrTextFields, MarksTheStatementShowsElsewhereArePutBackAndNamed) {
@@ -422,16 +430,12 @@ TEST(OcrTextFields, MarksTheStatementShowsElsewhereArePutBackAndNamed) {
     const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, ocr);
     EXPECT_EQ(s.owner, "NOVÁK TRADING s.r.o.");  // the dictionary knows "Novak" too
     EXPECT_EQ(s.transactions[1].label, "Platba kartou LIDL PLZEŇ");
-    std::vector<std::string> fields;
-    for (const DoubtfulField& field : named) {
-        fields.push_back((field.transaction ? std::to_string(*field.transaction) : "-") + " " +
-                         field.field);
-        EXPECT_EQ(field.reason,
-                  "Diakritiku v textu doplnil program podle stejného slova jinde ve výpisu, ve "
-                  "skenu nebyla čitelná: ověřte text podle stránky PDF.");
-    }
     // A card terminal prints its town without marks: the guess is shown, not trusted.
-    EXPECT_EQ(fields, (std::vector<std::string>{"- owner", "1 label"}));
+    EXPECT_EQ(fields_named_for(named,
+                               "Diakritiku v textu doplnil program podle stejného slova jinde "
+                               "ve výpisu, ve skenu nebyla čitelná: ověřte text podle stránky "
+                               "PDF."),
+              (std::vector<std::string>{"- owner", "1 label"}));
 }
 
 // At 300 dpi a fax's coarse black-and-white pixels make jagged strokes that OCR misreads
