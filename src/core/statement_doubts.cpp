@@ -262,7 +262,7 @@ std::optional<std::string> text_doubt(std::string_view text) {
         R"((?<![\d.,])\d{1,2} ?[.,] ?\d{1,2} ?[.,] ?(?:19|20)\d\d(?!\d))");
     static const Regex movement_amount(R"((?<![\d,.])\d{1,3}(?:[ .]\d{3})*,\d\d(?![\d,]))");
     static const Regex footer(
-        R"(obchodním rejstříku|rejstříku vedeném|vložka \d|I[ČC][Oo0]/Identifica)"
+        R"(obchodním rejstříku|rejstříku vedeném|vložka \d|I[ČC][Oo0]/Identifica|se sídlem )"
         R"(|(?<!\p{L})V[áa][žz][íi]me\s+\S{1,3}\s+V[áa][šs][íi](?!\p{L}))",
         Regex::Caseless);
     // The heading on top of every page, which OCR joins to a text that runs on over the

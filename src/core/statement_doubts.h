@@ -102,9 +102,9 @@ inline constexpr std::string_view HIDDEN_MOVEMENT_REASON =
 // are no word (specks of the scan read as "=", "|-" or a dash at an end of the field), a
 // quote without its pair, the date and amount of a movement (a start line OCR joined to
 // the row above: the movement itself is missing then), or a bank's page footer (its
-// register entry, "IČO/"), or no word at all in a label or counterparty (another line read
-// in its place; the counterparty's own line then reads as part of the message, which is
-// named too). None for a text layer.
+// register entry, its seat, "IČO/"), or no word at all in a label or counterparty (another line
+// read in its place; the counterparty's own line then reads as part of the message, which is named
+// too). None for a text layer.
 std::vector<DoubtfulField> text_field_doubts(const Statement& statement);
 
 // A line of an OCR statement's text that reads like a movement, a date and then an amount,

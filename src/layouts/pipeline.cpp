@@ -84,11 +84,6 @@ struct ReadingText {
     std::string text;
 };
 
-// Of the statements no reading confirmed as a whole, the one with the fewest fields in
-// doubt once every other reading's text is read leniently and compared with it field by
-// field; the first on a tie. The fields no other reading read alike join its doubtful
-// fields. A statement whose transactions most other readings do not have at all is not
-// taken: what it reads would rest on one reading alone.
 // The texts of the readings other than `reading_index`, read leniently with `layout`.
 std::vector<OtherReading> other_readings(const std::filesystem::path& pdf,
                                          const std::vector<ReadingText>& texts,
@@ -105,6 +100,12 @@ std::vector<OtherReading> other_readings(const std::filesystem::path& pdf,
     return others;
 }
 
+// Of the statements no reading confirmed as a whole, the one with the fewest fields in
+// doubt once every other reading's text is read leniently and compared with it field by
+// field; the first on a tie. The fields no other reading read alike join its doubtful
+// fields, and so do the text fields that show OCR noise (see text_field_doubts). A
+// statement whose transactions most other readings do not have at all is not taken: what
+// it reads would rest on one reading alone.
 std::optional<StatementReading> best_unconfirmed_reading(
     const std::filesystem::path& pdf, std::vector<UnconfirmedReading>& candidates,
     const std::vector<ReadingText>& texts) {
@@ -126,6 +127,8 @@ std::optional<StatementReading> best_unconfirmed_reading(
             find_statement_doubts(statement, locate_transactions(statement, *candidate.reading.ocr))
                 .fields);
         merge_doubtful_fields(doubtful, agreement.unconfirmed);
+        // Like a further reading, it shows what OCR added to its text fields.
+        merge_doubtful_fields(doubtful, text_field_doubts(statement));
         if (!best || doubtful.size() < best->doubtful.size()) {
             best = std::move(candidate.reading);
         }

@@ -370,6 +370,7 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
         {"Vánoční „objednávka", unpaired},
         {"Faktura 2024-220\" Úrok", unpaired},
         {"zapsaná v obchodním rejstříku u Městského soudu v Praze, oddíl B, vložka 1171", footer},
+        {"Platba Komerční banka, a.s., se sídlem Praha 1, Na Příkopě 33", footer},
         {"Platba za vzorky VS: 778 IČO/Identification number: 64948242", footer},
         {"fa 20250130 Vážíme $1 Vasi důvěry.", footer},
         {"pojistné za únor 2025 Ceska Spořitelna, a.s. Výpis z účtu Oodobi: 1. 3. 2025",
