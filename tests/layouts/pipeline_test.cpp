@@ -440,19 +440,21 @@ TEST(OcrTextFields, MarksTheStatementShowsElsewhereArePutBackAndNamed) {
 
 // At 300 dpi a fax's coarse black-and-white pixels make jagged strokes that OCR misreads
 // ("0" as "9"); the further readings smooth them, and the movements read right.
+// The date and amount of each movement.
+std::vector<std::string> movements(const Statement& s) {
+    std::vector<std::string> rows;
+    for (const Transaction& t : s.transactions) {
+        rows.push_back(iso_date(t.date) + " " + t.amount.to_string());
+    }
+    return rows;
+}
+
 TEST(OcrPipeline, AFaxIsReadAgainWithItsStrokesSmoothed) {
     const std::string text = test::fixture_text("ucb/leden-2025.txt");
     const Statement expected = parse_statement_text("fax.pdf", text);
     test::TempDir dir;
     const std::filesystem::path fax =
         test::make_scan_pdf(text, dir.path() / "fax.pdf", {"--level", "fax", "--seed", "1"});
-    const auto movements = [](const Statement& s) {
-        std::vector<std::string> rows;
-        for (const Transaction& t : s.transactions) {
-            rows.push_back(iso_date(t.date) + " " + t.amount.to_string());
-        }
-        return rows;
-    };
     const StatementReading smoothed = read_statement(fax, OCR_ALWAYS);
     EXPECT_EQ(movements(smoothed.statement), movements(expected));
     EXPECT_EQ(test::describe_header(smoothed.statement), test::describe_header(expected));
@@ -466,6 +468,24 @@ TEST(OcrPipeline, AFaxIsReadAgainWithItsStrokesSmoothed) {
     const std::string failure = conversion_message([&] { (void)read_statement(fax, OCR_ALWAYS); });
     _set_further_ocr_readings(std::nullopt);
     EXPECT_NE(failure, "(no ConversionError)");
+}
+
+// Every reading of this fax misreads some amount ("6 500,09", a lost minus), each one that
+// another reading reads right; the amounts that make the printed totals agree are taken
+// from them, and named.
+TEST(OcrPipeline, AmountsMisreadInOneReadingAreSettledByTheOthersAndTheTotals) {
+    const std::string text = test::fixture_text("csob/leden-2024.txt");
+    const Statement expected = parse_statement_text("fax.pdf", text);
+    test::TempDir dir;
+    const std::filesystem::path fax =
+        test::make_scan_pdf(text, dir.path() / "fax.pdf", {"--level", "fax", "--seed", "1"});
+    const StatementReading settled = read_statement(fax, OCR_ALWAYS);
+    EXPECT_EQ(movements(settled.statement), movements(expected));
+    EXPECT_EQ(test::describe_header(settled.statement), test::describe_header(expected));
+    EXPECT_TRUE(
+        std::any_of(settled.doubtful.begin(), settled.doubtful.end(), [](const DoubtfulField& f) {
+            return f.field == "amount" && f.reason == AMOUNT_SETTLED_BY_TOTALS;
+        }));
 }
 
 }  // namespace
