@@ -8,6 +8,7 @@
 #include "app/editor_format.h"
 #include "app/editor_load.h"
 #include "core/errors.h"
+#include "core/reading_agreement.h"
 #include "core/statement_doubts.h"
 #include "core/text.h"
 #include "layouts/pipeline.h"
@@ -643,18 +644,26 @@ class EditorFormatTest : public QObject {
             return text.replace(text.find(from), from.size(), to);
         };
         const std::string period = "Období: 1. 2. 2025 - 28. 2. 2025";
-        const std::string no_period = replaced(right, period, "Období- 1-2: 2025- 26- 2- 2025");
-        const std::string misread_amount = replaced(right, "20250202                  12 000,00",
-                                                    "20250202                  12 900,00");
-        const std::vector<std::string> texts{no_period, misread_amount, no_period};
+        const std::string amount = "20250202                  12 000,00";
+        const auto misread = [&](const char* as) {
+            return replaced(right, amount, std::string("20250202                  ") + as);
+        };
+        const auto without_period = [&](const std::string& text) {
+            return replaced(text, period, "Období- 1-2: 2025- 26- 2- 2025");
+        };
+        const std::string misread_amount = misread("12 900,00");
+        // The other readings misread the amount too, otherwise: none of them makes the
+        // totals agree.
+        const std::string no_period = without_period(misread("12 600,00"));
+        std::vector<std::string> texts{no_period, misread_amount, no_period};
         std::size_t read = 0;
         const TextReaders readers{
             pdf_text_readers().text_layer,
             [&](const std::filesystem::path&, const OcrReading&, const OcrLimits&) {
                 return OcrText{.text = texts.at(read++), .pages = {}};
             }};
-        const EditorReading reading = read_statement(test::fixture_pdf("csob/oprava.scan.pdf"),
-                                                     readers, ReadingOrder::OcrOnly);
+        const std::filesystem::path scan = test::fixture_pdf("csob/oprava.scan.pdf");
+        const EditorReading reading = read_statement(scan, readers, ReadingOrder::OcrOnly);
         QCOMPARE(read, texts.size());
         QVERIFY(reading.missing_fields.empty());
         QVERIFY(reading.failure.empty());
@@ -675,6 +684,19 @@ class EditorFormatTest : public QObject {
                               "stejnou hodnotu.",
                               "1 amount: Částka: žádné další čtení skenu nepřečetlo stejnou "
                               "hodnotu."}));
+
+        // Where the other readings read the amount right, the totals settle which of them
+        // stands: the statement opens with it, named.
+        texts = {without_period(right), misread_amount, without_period(right)};
+        read = 0;
+        const EditorReading settled = read_statement(scan, readers, ReadingOrder::OcrOnly);
+        QCOMPARE(q(settled.statement.transactions[1].amount.to_string()),
+                 QStringLiteral("12000.00"));
+        QVERIFY(std::any_of(settled.doubtful.begin(), settled.doubtful.end(),
+                            [](const DoubtfulField& f) {
+                                return f.transaction == 1 && f.field == "amount" &&
+                                       f.reason == AMOUNT_SETTLED_BY_TOTALS;
+                            }));
     }
 
     // Noise that OCR read beside a field leaves it, and the editor marks the field with what
