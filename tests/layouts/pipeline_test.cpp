@@ -449,12 +449,22 @@ std::vector<std::string> movements(const Statement& s) {
     return rows;
 }
 
+// A fax-level scan (seed 1) of a fixture, and the statement its text layer reads.
+struct FaxScan {
+    Statement expected;
+    std::filesystem::path pdf;
+};
+
+FaxScan fax_scan_of(const char* fixture, const test::TempDir& dir) {
+    const std::string text = test::fixture_text(fixture);
+    return {.expected = parse_statement_text("fax.pdf", text),
+            .pdf = test::make_scan_pdf(text, dir.path() / "fax.pdf",
+                                       {"--level", "fax", "--seed", "1"})};
+}
+
 TEST(OcrPipeline, AFaxIsReadAgainWithItsStrokesSmoothed) {
-    const std::string text = test::fixture_text("ucb/leden-2025.txt");
-    const Statement expected = parse_statement_text("fax.pdf", text);
     test::TempDir dir;
-    const std::filesystem::path fax =
-        test::make_scan_pdf(text, dir.path() / "fax.pdf", {"--level", "fax", "--seed", "1"});
+    const auto [expected, fax] = fax_scan_of("ucb/leden-2025.txt", dir);
     const StatementReading smoothed = read_statement(fax, OCR_ALWAYS);
     EXPECT_EQ(movements(smoothed.statement), movements(expected));
     EXPECT_EQ(test::describe_header(smoothed.statement), test::describe_header(expected));
@@ -474,11 +484,8 @@ TEST(OcrPipeline, AFaxIsReadAgainWithItsStrokesSmoothed) {
 // another reading reads right; the amounts that make the printed totals agree are taken
 // from them, and named.
 TEST(OcrPipeline, AmountsMisreadInOneReadingAreSettledByTheOthersAndTheTotals) {
-    const std::string text = test::fixture_text("csob/leden-2024.txt");
-    const Statement expected = parse_statement_text("fax.pdf", text);
     test::TempDir dir;
-    const std::filesystem::path fax =
-        test::make_scan_pdf(text, dir.path() / "fax.pdf", {"--level", "fax", "--seed", "1"});
+    const auto [expected, fax] = fax_scan_of("csob/leden-2024.txt", dir);
     const StatementReading settled = read_statement(fax, OCR_ALWAYS);
     EXPECT_EQ(movements(settled.statement), movements(expected));
     EXPECT_EQ(test::describe_header(settled.statement), test::describe_header(expected));
