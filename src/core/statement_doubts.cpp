@@ -250,6 +250,12 @@ std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement) {
 
 namespace {
 
+// The text fields of a row, with their keys.
+using RowText = std::pair<const std::string*, std::string_view>;
+std::array<RowText, 3> row_texts(const Transaction& t) {
+    return {{{&t.label, "label"}, {&t.counterparty, "counterparty"}, {&t.message, "message"}}};
+}
+
 // The reason for a text field with something OCR added to it; none for a clean one.
 std::optional<std::string> text_doubt(std::string_view text) {
     // A token of no letter or digit. A percent sign or a mask of asterisks is printed as
@@ -325,9 +331,7 @@ std::vector<DoubtfulField> text_field_doubts(const Statement& statement) {
     }
     for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
         const Transaction& t = statement.transactions[i];
-        const std::pair<const std::string*, std::string_view> texts[] = {
-            {&t.label, "label"}, {&t.counterparty, "counterparty"}, {&t.message, "message"}};
-        for (const auto& [text, key] : texts) {
+        for (const auto& [text, key] : row_texts(t)) {
             if (std::optional<std::string> reason = text_doubt(*text)) {
                 fields.push_back({i, std::string(key), std::move(*reason)});
             } else if (key != "message" && !text->empty() && !has_word(*text)) {
@@ -577,10 +581,7 @@ std::vector<DoubtfulField> misread_number_text_doubts(const Statement& statement
                digits[1] != '0';
     };
     for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
-        const Transaction& t = statement.transactions[i];
-        const std::pair<const std::string*, std::string_view> texts[] = {
-            {&t.label, "label"}, {&t.counterparty, "counterparty"}, {&t.message, "message"}};
-        for (const auto& [text, key] : texts) {
+        for (const auto& [text, key] : row_texts(statement.transactions[i])) {
             bool misread = digits_alone.fullmatch(*text).has_value();
             for (const Regex::Match& m : month_slash_year.find_all(*text)) {
                 misread = misread || misread_month(m.view(1)) || far_year(m.view(2));

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <exception>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/ocr.h"
@@ -84,20 +86,29 @@ struct ReadingText {
     std::string text;
 };
 
-// The texts of the readings other than `reading_index`, read leniently with `layout`.
-std::vector<OtherReading> other_readings(const std::filesystem::path& pdf,
-                                         const std::vector<ReadingText>& texts,
-                                         std::size_t reading_index, Layout layout) {
-    std::vector<OtherReading> others;
-    for (const ReadingText& text : texts) {
-        if (text.reading_index == reading_index) {
-            continue;
-        }
-        if (std::optional<OtherReading> other = read_other_reading(pdf, text.text, layout)) {
-            others.push_back(std::move(*other));
+// The texts of the readings other than a given one, read leniently with a layout; each
+// set is read once, however many statements of that reading it is compared with.
+struct OtherReadings {
+    const std::filesystem::path& pdf;
+    const std::vector<ReadingText>& texts;
+    std::map<std::pair<std::size_t, Layout>, std::vector<OtherReading>> read = {};
+};
+
+const std::vector<OtherReading>& others_than(OtherReadings& readings, std::size_t reading_index,
+                                             Layout layout) {
+    const auto [at, first_asked] = readings.read.try_emplace({reading_index, layout});
+    if (first_asked) {
+        for (const ReadingText& text : readings.texts) {
+            if (text.reading_index == reading_index) {
+                continue;
+            }
+            if (std::optional<OtherReading> other =
+                    read_other_reading(readings.pdf, text.text, layout)) {
+                at->second.push_back(std::move(*other));
+            }
         }
     }
-    return others;
+    return at->second;
 }
 
 // Of the statements no reading confirmed as a whole, the one with the fewest fields in
@@ -107,12 +118,11 @@ std::vector<OtherReading> other_readings(const std::filesystem::path& pdf,
 // statement whose transactions most other readings do not have at all is not taken: what
 // it reads would rest on one reading alone.
 std::optional<StatementReading> best_unconfirmed_reading(
-    const std::filesystem::path& pdf, std::vector<UnconfirmedReading>& candidates,
-    const std::vector<ReadingText>& texts) {
+    std::vector<UnconfirmedReading>& candidates, OtherReadings& readings) {
     std::optional<StatementReading> best;
     for (UnconfirmedReading& candidate : candidates) {
-        const std::vector<OtherReading> others =
-            other_readings(pdf, texts, candidate.reading_index, candidate.layout);
+        const std::vector<OtherReading>& others =
+            others_than(readings, candidate.reading_index, candidate.layout);
         const Statement& statement = candidate.reading.statement;
         const ReadingAgreement agreement = compare_with_other_readings(statement, others);
         if (agreement.transactions_found * 2 < statement.transactions.size()) {
@@ -313,10 +323,11 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     }
     // A statement whose totals agree once amounts another reading read otherwise take the
     // place of its own competes with those no reading confirmed, its taken amounts named.
+    OtherReadings readings{.pdf = pdf, .texts = texts};
     for (UnconfirmedReading& candidate : disagreeing) {
         const std::vector<std::size_t> settled = settle_amounts_by_totals(
             candidate.reading.statement,
-            other_readings(pdf, texts, candidate.reading_index, candidate.layout));
+            others_than(readings, candidate.reading_index, candidate.layout));
         for (const std::size_t row : settled) {
             candidate.settled.push_back({row, "amount", std::string(AMOUNT_SETTLED_BY_TOTALS)});
         }
@@ -324,7 +335,7 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
             unconfirmed.push_back(std::move(candidate));
         }
     }
-    if (std::optional<StatementReading> best = best_unconfirmed_reading(pdf, unconfirmed, texts)) {
+    if (std::optional<StatementReading> best = best_unconfirmed_reading(unconfirmed, readings)) {
         return finish(std::move(*best));
     }
     std::rethrow_exception(first_failure);

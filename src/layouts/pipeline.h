@@ -47,7 +47,7 @@ std::optional<OtherReading> read_other_reading(const std::filesystem::path& pdf,
 // Czech abbreviations (restore_ocr_abbreviations), those the statement's text shows on the
 // same word elsewhere (restore_marks_seen_elsewhere), then those of the dictionary (see
 // restore_ocr_diacritics; only with a Czech dictionary). Returns the fields that noise was
-// taken out of, and those the dictionary put marks back on.
+// taken out of, and those the dictionary or the same word elsewhere put marks back on.
 std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
                                                 const std::optional<OcrText>& ocr);
 
