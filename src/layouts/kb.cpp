@@ -3,12 +3,14 @@
 // and the payment symbols. The totals are not printed; the transaction count is.
 #include <array>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/text.h"
 #include "core/tokens.h"
 #include "core/totals.h"
 #include "layouts/kb_detail.h"
@@ -106,7 +108,20 @@ std::optional<ValueDateLine> read_value_date_line(std::string_view line) {
     return std::nullopt;
 }
 
-Transaction kb_transaction(const TransactionBlock& block, std::size_t position) {
+// The end of `printed` that holds the words of `words`, a tail of its collapsed copy, with
+// its blanks as printed.
+std::string_view printed_tail(std::string_view printed, std::string_view words) {
+    const std::vector<std::string_view> all = split_words(printed);
+    const std::size_t count = split_words(words).size();
+    if (count == 0 || count > all.size()) {
+        return words;
+    }
+    const std::string_view first = all[all.size() - count];
+    return printed.substr(static_cast<std::size_t>(first.data() - printed.data()));
+}
+
+Transaction kb_transaction(const TransactionBlock& block, std::size_t position,
+                           const std::optional<KbSymbolColumns>& columns) {
     static const Regex recipient_message("zpráva pro příjemce:", Regex::Caseless);
     static const Regex completion_word("(?:obchodníka|internetu|bankomatu)", Regex::Caseless);
 
@@ -127,7 +142,7 @@ Transaction kb_transaction(const TransactionBlock& block, std::size_t position) 
         if (auto read = read_value_date_line(line)) {
             value_date = _kb_date(read->date);
             identifier = std::move(read->identifier);
-            std::tie(label, symbols) = _kb_detail_fields(read->rest);
+            std::tie(label, symbols) = _kb_detail_fields(printed_tail(raw, read->rest), columns);
             detail_seen = true;
             continue;
         }
@@ -199,7 +214,52 @@ Date _kb_date(std::string_view text) {
     return date_from_groups(*m, 1);
 }
 
-KbDetailFields _kb_detail_fields(std::string_view text) {
+namespace {
+
+// OCR reads a speck beside the transaction type as a dash ("Odchozí úhrada -    8501011234
+// -    1148"), which looks like an empty symbol and pushes the others out of their columns.
+// When more symbols follow the type than the columns hold, a dash one blank from the
+// type's last word is that speck: the symbol columns stand further apart.
+void drop_speck_dash_after_type(std::string_view type_end,
+                                std::vector<std::string_view>& candidates) {
+    const std::string_view first = candidates.front();
+    if (first == "-" && first.data() - (type_end.data() + type_end.size()) == 1) {
+        candidates.erase(candidates.begin());
+    }
+}
+
+// OCR loses the dash of an empty specific symbol, or reads it as a speck that is blanked
+// out ("032025      =        9138"); the two symbols left would read as the variable and
+// the specific one. Their distance on the line tells whether the second stands in the
+// constant symbol's column, as the heading places the columns; the specific one then
+// printed its dash.
+bool place_two_symbols_by_columns(std::string_view printed, std::span<const std::string_view> two,
+                                  const KbSymbolColumns& columns,
+                                  std::array<std::string, 3>& symbols) {
+    if (two[0] == "-") {
+        return false;
+    }
+    const auto offset = [&](std::string_view word) {
+        return code_point_count(
+            printed.substr(0, static_cast<std::size_t>(word.data() - printed.data())));
+    };
+    const std::size_t distance = offset(two[1]) - offset(two[0]);
+    const std::size_t to_specific = columns.variable_to_specific;
+    const std::size_t to_constant = columns.variable_to_specific + columns.specific_to_constant;
+    const auto away = [&](std::size_t column) {
+        return distance > column ? distance - column : column - distance;
+    };
+    if (away(to_constant) >= away(to_specific)) {
+        return false;
+    }
+    symbols = {std::string(two[0]), "-", std::string(two[1])};
+    return true;
+}
+
+}  // namespace
+
+KbDetailFields _kb_detail_fields(std::string_view text,
+                                 const std::optional<KbSymbolColumns>& columns) {
     static const Regex known_type = [] {
         std::string alternatives;
         for (std::string_view type : KNOWN_TYPES) {
@@ -218,11 +278,30 @@ KbDetailFields _kb_detail_fields(std::string_view text) {
                 label = std::string(KNOWN_TYPES[i]);
             }
         }
-        std::size_t taken = 0;
-        for (std::string_view word : split_words(std::string_view(rest).substr(m->end()))) {
-            if (taken < symbols.size() && is_symbol(word)) {
-                symbols[taken++] = std::string(word);
+        // The words after the type: as printed when the type ends a word, so that their
+        // blanks tell the columns apart.
+        const bool type_ends_a_word = m->end() == rest.size() || rest[m->end()] == ' ';
+        const std::vector<std::string_view> printed = split_words(text);
+        const std::size_t type_words = split_words(m->view()).size();
+        const bool as_printed = reading_ocr_text() && type_ends_a_word && type_words > 0 &&
+                                printed.size() >= type_words;
+        std::vector<std::string_view> candidates;
+        for (std::string_view word :
+             as_printed ? std::vector<std::string_view>(printed.begin() + type_words, printed.end())
+                        : split_words(std::string_view(rest).substr(m->end()))) {
+            if (is_symbol(word)) {
+                candidates.push_back(word);
             }
+        }
+        if (as_printed && candidates.size() > symbols.size()) {
+            drop_speck_dash_after_type(printed[type_words - 1], candidates);
+        }
+        if (as_printed && columns && candidates.size() == 2 &&
+            place_two_symbols_by_columns(text, candidates, *columns, symbols)) {
+            return result;
+        }
+        for (std::size_t i = 0; i < symbols.size() && i < candidates.size(); ++i) {
+            symbols[i] = std::string(candidates[i]);
         }
         return result;
     }
@@ -239,6 +318,20 @@ KbDetailFields _kb_detail_fields(std::string_view text) {
     }
     label = join_words(words, kept);
     return result;
+}
+
+std::optional<KbSymbolColumns> _kb_symbol_columns(std::string_view text) {
+    static const Regex heading("transakce[ \\t]+(VS)[ \\t]+([Ss]{2})[ \\t]+(KS)[ \\t]*$",
+                               Regex::Multiline);
+    const auto m = heading.search(text);
+    if (!m) {
+        return std::nullopt;
+    }
+    const auto between = [&](int from, int to) {
+        return code_point_count(text.substr(m->start(from), m->start(to) - m->start(from)));
+    };
+    return KbSymbolColumns{.variable_to_specific = between(1, 2),
+                           .specific_to_constant = between(2, 3)};
 }
 
 bool _is_kb_page_noise(std::string_view line) {
@@ -269,10 +362,12 @@ Statement _parse_kb_statement_text(const std::filesystem::path& pdf, std::string
     const Decimal opening = _money(balances.view(1));
     const Decimal closing = _money(balances.view(2));
 
+    const std::optional<KbSymbolColumns> columns =
+        reading_ocr_text() ? _kb_symbol_columns(text) : std::nullopt;
     std::vector<Transaction> transactions;
     for (const TransactionBlock& block :
          transaction_blocks(text, KB_TX_RE(), StartLineMatch::AtLineStart)) {
-        transactions.push_back(kb_transaction(block, transactions.size() + 1));
+        transactions.push_back(kb_transaction(block, transactions.size() + 1, columns));
     }
     if (transactions.empty() && !reading_leniently()) {
         throw ConversionError("Ve výpisu Komerční banky nebyly rozpoznány žádné transakce.");

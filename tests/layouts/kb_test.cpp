@@ -263,6 +263,69 @@ TEST(KbLayout, DetailFields) {
     }
 }
 
+// OCR reads a speck beside the type as a dash; only one hugging the type, with more
+// symbols than columns after it, is taken for the speck.
+TEST(KbLayout, SpeckDashBesideTheTypeInOcrText) {
+    const struct {
+        const char* rest;
+        std::array<std::string, 3> as_text_layer;
+        std::array<std::string, 3> as_ocr;
+    } cases[] = {
+        {"Odchozí úhrada -    8501011234    -        1148",
+         {"-", "8501011234", "-"},
+         {"8501011234", "-", "1148"}},
+        {"Odchozí úhrada    -    8501011234    -        1148",
+         {"-", "8501011234", "-"},
+         {"-", "8501011234", "-"}},
+        {"Odchozí úhrada -    8501011234    -", {"-", "8501011234", "-"}, {"-", "8501011234", "-"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rest);
+        EXPECT_EQ(_kb_detail_fields(c.rest).second, c.as_text_layer);
+        const OcrTextReading recognised_text;
+        const auto [label, symbols] = _kb_detail_fields(c.rest);
+        EXPECT_EQ(label, "Odchozí úhrada");
+        EXPECT_EQ(symbols, c.as_ocr);
+    }
+}
+
+// OCR loses the dash of an empty symbol; the column heading tells which column the symbols
+// left stand in.
+TEST(KbLayout, SymbolsOfOcrTextKeepTheirColumnsWhenOneIsLost) {
+    const std::optional<KbSymbolColumns> columns = _kb_symbol_columns(
+        "Transakce\n"
+        "Datum provedení   Kód transakce     Typ transakce        VS          SS       KS\n"
+        "3.3.2025    000312500001      Příchozí úhrada      032025      -        0138\n");
+    ASSERT_TRUE(columns.has_value());
+    EXPECT_EQ(columns->variable_to_specific, 12u);
+    EXPECT_EQ(columns->specific_to_constant, 9u);
+    EXPECT_FALSE(_kb_symbol_columns("Datum provedení   Kód transakce\n").has_value());
+
+    const struct {
+        const char* rest;
+        std::array<std::string, 3> as_text_layer;
+        std::array<std::string, 3> as_ocr;
+    } cases[] = {
+        {"Příchozí úhrada      032025               9138",
+         {"032025", "9138", ""},
+         {"032025", "-", "9138"}},
+        {"Odchozí úhrada      8501011234        1148",
+         {"8501011234", "1148", ""},
+         {"8501011234", "-", "1148"}},
+        {"Příchozí úhrada      032025      0138", {"032025", "0138", ""}, {"032025", "0138", ""}},
+        {"Příchozí úhrada      032025      -", {"032025", "-", ""}, {"032025", "-", ""}},
+        {"Příchozí úhrada      -               0138", {"-", "0138", ""}, {"-", "0138", ""}},
+        {"Příchozí úhrada      1203", {"1203", "", ""}, {"1203", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rest);
+        EXPECT_EQ(_kb_detail_fields(c.rest, columns).second, c.as_text_layer);
+        const OcrTextReading recognised_text;
+        EXPECT_EQ(_kb_detail_fields(c.rest, columns).second, c.as_ocr);
+        EXPECT_EQ(_kb_detail_fields(c.rest).second, c.as_text_layer);
+    }
+}
+
 TEST(KbLayout, EmptyTypeFallsBackToCounterparty) {
     const Statement s = parse_kb("2. 3. 2025 Jan Novák -1,00 Kč\n2. 3. 2025 ID 1 2 3\n");
     EXPECT_EQ(describe(s.transactions.front()),
