@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/regex.h"
@@ -86,6 +87,26 @@ std::string shapes_of(std::string_view character) {
     return escaped;
 }
 
+// What OCR may read for a small letter whose capital has the same shape, besides the
+// letter's own shapes: the capital ("Česká Spořitelna"), and "$" for an "s" ("Vážíme $1").
+// Never for the first letter of a label: labels of two layouts may differ in its case
+// alone ("Zapsaná v obchodním", "zapsaná v obchodním").
+std::string_view capitals_alike(std::string_view character) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> alike = {{
+        {"cč", "[CČ]"},
+        {"oó", "[OÓ]"},
+        {"sš", "[SŠ$]"},
+        {"uúů", "[UÚŮ]"},
+        {"zž", "[ZŽ]"},
+    }};
+    for (const auto& [letters, capitals] : alike) {
+        if (letters.find(character) != std::string_view::npos) {
+            return capitals;
+        }
+    }
+    return {};
+}
+
 // The label's characters one by one (UTF-8 sequences kept whole).
 std::vector<std::string_view> characters_of(std::string_view text) {
     std::vector<std::string_view> characters;
@@ -118,7 +139,11 @@ std::string ocr_label_pattern(std::string_view label) {
             pattern += GAP;
             in_gap = false;
         }
-        pattern += shapes_of(character);
+        const std::string_view capitals =
+            character.data() == characters.front().data() ? "" : capitals_alike(character);
+        pattern += capitals.empty()
+                       ? shapes_of(character)
+                       : "(?:" + shapes_of(character) + "|" + std::string(capitals) + ")";
     }
     if (is_word_character(characters.back())) {
         pattern += "(?![\\p{L}\\p{N}])";

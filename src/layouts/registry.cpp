@@ -124,6 +124,8 @@ const std::vector<LayoutRow>& layouts() {
           "Počet položek",
           "Počet čekajících",
           "SLUŽBY K ÚČTU",
+          "Pokud nebudete",
+          "Vážíme si",
           "zapsaná v obchodním"}},
         // ČSOB prints no marker of its own: it reads whatever no other layout claims.
         {Layout::CSOB,
