@@ -123,6 +123,7 @@ struct EngineModule {
     vyp_ocr_restore_diacritics_fn restore_diacritics = nullptr;
     vyp_ocr_set_dictionary_fn set_dictionary = nullptr;
     vyp_ocr_knows_word_fn knows_word = nullptr;
+    vyp_ocr_knows_marked_form_fn knows_marked_form = nullptr;
 };
 
 template <typename Function>
@@ -184,7 +185,8 @@ std::optional<EngineModule> load_engine_module() {
         !load_symbol(library, OCR_DESTROY_SYMBOL, module.destroy) ||
         !load_symbol(library, OCR_RESTORE_DIACRITICS_SYMBOL, module.restore_diacritics) ||
         !load_symbol(library, OCR_SET_DICTIONARY_SYMBOL, module.set_dictionary) ||
-        !load_symbol(library, OCR_KNOWS_WORD_SYMBOL, module.knows_word)) {
+        !load_symbol(library, OCR_KNOWS_WORD_SYMBOL, module.knows_word) ||
+        !load_symbol(library, OCR_KNOWS_MARKED_FORM_SYMBOL, module.knows_marked_form)) {
         return std::nullopt;
     }
     return module;
@@ -771,6 +773,16 @@ bool dictionary_knows_word(std::string_view word,
     const EngineModule& module = engine_module();
     const std::string path = path_to_utf8(*dictionary);
     return module.knows_word(path.c_str(), std::string(word).c_str()) == 1;
+}
+
+bool dictionary_knows_word_with_marks(std::string_view word,
+                                      const std::optional<std::filesystem::path>& dictionary) {
+    if (!dictionary || word.empty()) {
+        return false;
+    }
+    const EngineModule& module = engine_module();
+    const std::string path = path_to_utf8(*dictionary);
+    return module.knows_marked_form(path.c_str(), std::string(word).c_str()) == 1;
 }
 
 bool _set_ocr_module_file(std::optional<std::filesystem::path> file) {

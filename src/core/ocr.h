@@ -109,6 +109,11 @@ std::string restore_ocr_diacritics(std::string_view text,
 bool dictionary_knows_word(std::string_view word,
                            const std::optional<std::filesystem::path>& dictionary);
 
+// Whether the Czech `dictionary` knows a form of `word`, written in plain letters, with one
+// or two of them marked ("Novák" for "NOVAK"); false without a dictionary.
+bool dictionary_knows_word_with_marks(std::string_view word,
+                                      const std::optional<std::filesystem::path>& dictionary);
+
 // extract_pdf_text_ocr with an explicit bundle folder (none: the system's language data).
 std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
                                   const std::optional<std::filesystem::path>& bundle,

@@ -60,6 +60,10 @@ using vyp_ocr_restore_diacritics_fn = char* (*)(const char* dictionary, const ch
 // `word` (UTF-8) as it is written or in lower case, 0 when it does not, -1 when the
 // dictionary cannot be loaded.
 using vyp_ocr_knows_word_fn = int (*)(const char* dictionary, const char* word);
+// 1 when the Czech dictionary at `dictionary` knows a form of `word` (UTF-8) with one or
+// two of its plain letters marked ("Novák" for "NOVAK"), 0 when it does not, -1 when the
+// dictionary cannot be loaded.
+using vyp_ocr_knows_marked_form_fn = int (*)(const char* dictionary, const char* word);
 
 // Has the engine look again, on every page it recognises from then on, at the words of
 // plain letters that the Czech dictionary at `dictionary` (its path without ".aff" and
@@ -81,3 +85,4 @@ inline constexpr const char* OCR_DESTROY_SYMBOL = "vyp_ocr_destroy";
 inline constexpr const char* OCR_RESTORE_DIACRITICS_SYMBOL = "vyp_ocr_restore_diacritics";
 inline constexpr const char* OCR_SET_DICTIONARY_SYMBOL = "vyp_ocr_set_dictionary";
 inline constexpr const char* OCR_KNOWS_WORD_SYMBOL = "vyp_ocr_knows_word";
+inline constexpr const char* OCR_KNOWS_MARKED_FORM_SYMBOL = "vyp_ocr_knows_marked_form";

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "core/plausibility.h"
 #include "core/reading_agreement.h"
 #include "core/statement_doubts.h"
+#include "core/text.h"
 #include "core/tokens.h"
 #include "core/totals.h"
 
@@ -380,6 +382,41 @@ std::optional<OtherReading> read_other_reading(const std::filesystem::path& pdf,
     }
 }
 
+namespace {
+
+// A name of `field` in plain letters, four at least, that the dictionary knows with marks:
+// in capitals ("NOVAK", "HORAK" for "Horák" or "hořák"), or with a capital after the
+// field's first word ("U Lipy"). OCR loses the marks of capitals above all, and where the
+// word is a word without them too, or takes marks in more than one way, the dictionary
+// cannot put them back: only the page tells.
+std::optional<std::string> word_that_may_have_lost_marks(
+    std::string_view field, const std::optional<std::filesystem::path>& dictionary) {
+    static constexpr std::string_view PUNCTUATION = ",.;:()\"'";
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto letter = [&](char c) { return upper(c) || (c >= 'a' && c <= 'z'); };
+    const std::vector<std::string_view> words = split_words(field);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string_view word = words[i];
+        while (!word.empty() && PUNCTUATION.find(word.front()) != std::string_view::npos) {
+            word.remove_prefix(1);
+        }
+        while (!word.empty() && PUNCTUATION.find(word.back()) != std::string_view::npos) {
+            word.remove_suffix(1);
+        }
+        if (word.size() < 4 || !std::all_of(word.begin(), word.end(), letter)) {
+            continue;
+        }
+        const bool capitals = std::all_of(word.begin(), word.end(), upper);
+        const bool name = i > 0 && upper(word.front());
+        if ((capitals || name) && dictionary_knows_word_with_marks(word, dictionary)) {
+            return std::string(word);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
                                                 const std::optional<OcrText>& ocr) {
     static const std::optional<std::filesystem::path> dictionary = czech_dictionary();
@@ -413,6 +450,13 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
                 {transaction, std::string(key),
                  "Diakritiku v textu doplnil program podle stejného slova jinde ve výpisu, ve "
                  "skenu nebyla čitelná: ověřte text podle stránky PDF."});
+        } else if (const std::optional<std::string> word =
+                       word_that_may_have_lost_marks(field, dictionary)) {
+            guessed_marks.push_back(
+                {transaction, std::string(key),
+                 "Slovo „" + *word +
+                     "“ zná slovník i s diakritikou, kterou OCR snadno ztratí: ověřte text "
+                     "podle stránky PDF."});
         }
     };
     restore(statement.owner, std::nullopt, "owner");

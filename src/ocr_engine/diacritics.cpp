@@ -338,3 +338,19 @@ VYP_OCR_EXPORT int vyp_ocr_knows_word(const char* dictionary, const char* word) 
 }
 
 static_assert(std::is_same_v<decltype(&vyp_ocr_knows_word), vyp_ocr_knows_word_fn>);
+
+VYP_OCR_EXPORT int vyp_ocr_knows_marked_form(const char* dictionary, const char* word) {
+    try {
+        const std::lock_guard lock(dictionaries_mutex);
+        Dictionary* speller = dictionary_at(dictionary);
+        if (speller == nullptr) {
+            return -1;
+        }
+        const std::u32string written = vyp::to_u32(word);
+        return !written.empty() && speller->knows_marked_form(written) ? 1 : 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+static_assert(std::is_same_v<decltype(&vyp_ocr_knows_marked_form), vyp_ocr_knows_marked_form_fn>);

@@ -675,13 +675,14 @@ TEST(OcrEvidenceScan, NoiseBesideTheLabelsOfAPoorScanLeavesThem) {
     ASSERT_EQ(transactions.size(), 7u);
     EXPECT_EQ(transactions[5].label, "Vedení účtu");
     EXPECT_EQ(transactions[6].label, "Kreditní úrok");
-    // The editor marks them; the conversion names them to no one.
+    // The editor marks them, and the owner read as "NOVAK", a word with marks or without;
+    // the conversion names them to no one.
     std::vector<std::pair<std::size_t, std::string>> changed;
     for (const DoubtfulField& field : reading.dropped_noise) {
         changed.emplace_back(field.transaction.value_or(99), field.field);
     }
-    EXPECT_EQ(changed,
-              (std::vector<std::pair<std::size_t, std::string>>{{5, "label"}, {6, "label"}}));
+    EXPECT_EQ(changed, (std::vector<std::pair<std::size_t, std::string>>{
+                           {99, "owner"}, {5, "label"}, {6, "label"}}));
     for (const DoubtfulField& doubt : reading.doubtful) {
         EXPECT_NE(doubt.field, "label");
     }

@@ -402,7 +402,7 @@ TEST(OcrTextFields, FieldsTheDictionaryPutMarksOnAreNamed) {
     ASSERT_TRUE(czech_dictionary().has_value()) << "installed with the program";
     Statement s = statement_with("0", "-2", "1", "-1", {"1", "-2"});
     s.used_ocr = true;
-    s.owner = "NOVAK TRADING s.r.o.";
+    s.owner = "ACME TRADING s.r.o.";
     s.transactions[0].message = "Najem kancelare";
     s.transactions[1].label = "Platba kartou LIDL PLZEN";
     s.transactions[1].message = "Mzda za únor";
@@ -414,6 +414,29 @@ TEST(OcrTextFields, FieldsTheDictionaryPutMarksOnAreNamed) {
                                "Diakritiku v textu doplnil slovník, ve skenu nebyla čitelná: "
                                "ověřte text podle stránky PDF."),
               (std::vector<std::string>{"0 message", "1 label"}));
+}
+
+// A name the dictionary knows with marks as well as without is left as read, and pointed
+// out: OCR loses the marks of capitals, and only the page tells.
+TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
+    ASSERT_TRUE(czech_dictionary().has_value()) << "installed with the program";
+    Statement s = statement_with("0", "-2", "1", "-1", {"1", "-2"});
+    s.used_ocr = true;
+    s.owner = "NOVAK TRADING s.r.o.";
+    s.transactions[0].message = "Obchod U Lipy, Brno";
+    s.transactions[0].label = "Platba kartou";
+    s.transactions[1].counterparty = "STAVBY HORAK s.r.o.";
+    s.transactions[1].message = "ROHLIK.CZ Mzda za únor 2025";
+    const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, std::nullopt);
+    EXPECT_EQ(s.owner, "NOVAK TRADING s.r.o.");
+    EXPECT_EQ(s.transactions[0].message, "Obchod U Lipy, Brno");
+    std::vector<std::string> fields;
+    for (const DoubtfulField& field : named) {
+        fields.push_back((field.transaction ? std::to_string(*field.transaction) : "-") + " " +
+                         field.field + " " + field.reason.substr(0, field.reason.find("“") + 3));
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{"- owner Slovo „NOVAK“", "0 message Slovo „Lipy“",
+                                                "1 counterparty Slovo „HORAK“"}));
 }
 
 TEST(OcrTextFields, MarksTheStatementShowsElsewhereArePutBackAndNamed) {
