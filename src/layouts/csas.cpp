@@ -254,8 +254,12 @@ std::pair<std::string, std::string> _find_csas_own_account(std::string_view text
 }
 
 bool _is_csas_non_detail(std::string_view detail) {
+    // The page heading's "Období:" line, its label misread beyond finding ("Oodobi:"): a
+    // word of its length opened by its "O", a colon, then the period alone.
+    static const Regex period_heading("[O0Q][^ :]{4,6}: ?" + SPACED_DATE + " ?- ?" + SPACED_DATE);
     return FULL_DATE_RE().fullmatch(detail).has_value() ||
-           starts_with_any(detail, NON_DETAIL_MARKERS);
+           starts_with_any(detail, NON_DETAIL_MARKERS) ||
+           (reading_ocr_text() && period_heading.fullmatch(detail).has_value());
 }
 
 Statement _parse_csas_statement_text(const std::filesystem::path& pdf, std::string_view text) {

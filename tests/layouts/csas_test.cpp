@@ -231,6 +231,18 @@ TEST(CsasRows, NonDetailLines) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(_is_csas_non_detail(c.line), c.non_detail);
     }
+    // In OCR text, the page heading's period line with its label misread.
+    for (const char* line : {"Oodobi: 1. 3. 2025 - 31. 3. 2025", "Obdobi:1.3.2025-31.3.2025"}) {
+        EXPECT_FALSE(_is_csas_non_detail(line)) << line;
+        const OcrTextReading recognised_text;
+        EXPECT_TRUE(_is_csas_non_detail(line)) << line;
+    }
+    const OcrTextReading recognised_text;
+    for (const char* line :
+         {"Nájem: 1. 3. 2025 - 31. 3. 2025", "Oprava: 1. 3. 2025 - 31. 3. 2025 byt 2",
+          "za 1. 3. 2025 - 31. 3. 2025", "Faktura za: 1. 3. 2025"}) {
+        EXPECT_FALSE(_is_csas_non_detail(line)) << line;
+    }
 }
 
 TEST(CsasOwnAccount, FromTheIbanOrTheAccountLabel) {
