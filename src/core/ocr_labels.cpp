@@ -197,7 +197,8 @@ std::string blank_ocr_specks(std::string_view text) {
     // line ("\"Název účtu:"), where a label is looked for; read as a lone character before
     // the date that opens a line ("7 31.12.2024"), or as marks stuck to it ("„07.3.2025",
     // "-5.3.2025"), where a movement begins; a letter far from any other text, where no
-    // column prints one alone ("Česká koruna   s   -1 250,40"); or stuck to the currency
+    // column prints one alone ("Česká koruna   s   -1 250,40", "internetu           a"); or
+    // stuck to the currency
     // code that ends a line after an amount ("20 000,00 CZK-").
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
@@ -207,7 +208,7 @@ std::string blank_ocr_specks(std::string_view text) {
         "|^[ \\t]*\\K[\\p{L}\\p{N}](?=[ \\t]+[0-9]{1,2}\\. ?[0-9]{1,2}\\. ?[0-9]{4}(?![0-9]))"
         "|^[ \\t]*\\K[-'\"`´‘’“”„«»~_*]{1,2}(?=[ \\t]*[0-9]{1,2}\\. ?[0-9]{1,2}\\. "
         "?[0-9]{4}(?![0-9]))"
-        "|(?<=[ \\t]{3})\\p{L}(?=[ \\t]{3})"
+        "|(?<=[ \\t]{3})\\p{L}(?=[ \\t]{3}|[ \\t]*$)"
         "|(?<=[0-9],[0-9]{2}[ \\t][A-Z]{3})[-'\"`´‘’.,:;~_]{1,2}(?=[ \\t]*$)",
         Regex::Multiline);
     return speck.replace_all(text, [](const Regex::Match& match) {

@@ -92,6 +92,7 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"-1 250,40 Kč\n-5.3 kg", "-1 250,40 Kč\n-5.3 kg"},
         // A letter far from any other text; one beside a word stays ("hala B").
         {"Česká koruna   s   -1 250,40", "Česká koruna       -1 250,40"},
+        {"internetu           a\nx", "internetu            \nx"},
         {"hala B  12 x  A", "hala B  12 x  A"},
         {"Poplatek _ 12 =", "Poplatek   12  "},
         // Stuck to the currency code that ends a line after an amount.
