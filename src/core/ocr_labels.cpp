@@ -198,8 +198,7 @@ std::string blank_ocr_specks(std::string_view text) {
     // the date that opens a line ("7 31.12.2024"), or as marks stuck to it ("„07.3.2025",
     // "-5.3.2025"), where a movement begins; a letter far from any other text, where no
     // column prints one alone ("Česká koruna   s   -1 250,40", "internetu           a"); or
-    // stuck to the currency
-    // code that ends a line after an amount ("20 000,00 CZK-").
+    // stuck to the currency code that ends a line after an amount ("20 000,00 CZK-").
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
         "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
@@ -384,11 +383,17 @@ std::string restore_ocr_date_separators(std::string_view text) {
     static const Regex date(
         "(?<![\\p{L}\\p{N}.,])([0-9]{1,2})([.,])( ?)([0-9]{1,2})([.,])( ?)((?:19|20)[0-9]{2})"
         "(?![0-9]|[.,][0-9])");
-    return date.replace_all(text, [](const Regex::Match& m) {
+    static const std::string DATE = "[0-9]{1,2}\\.[0-9]{1,2}\\.(?:19|20)[0-9]{2}";
+    static const Regex joined_dates("^([ \\t]*" + DATE + ")\\.(" + DATE + ")\\.?(?=[ \\t])",
+                                    Regex::Multiline);
+    const std::string separated = date.replace_all(text, [](const Regex::Match& m) {
         if (m.view(2) == "," && m.view(5) == ",") {
             return std::string(m.view(0));
         }
         return m.str(1) + "." + m.str(3) + m.str(4) + "." + m.str(6) + m.str(7);
+    });
+    return joined_dates.replace_all(separated, [](const Regex::Match& m) {
+        return m.str(1) + " " + m.str(2) + std::string(m.end() - m.end(2), ' ');
     });
 }
 

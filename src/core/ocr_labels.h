@@ -84,7 +84,9 @@ std::string mark_unreadable_dates(std::string_view text);
 // `text` with the comma that OCR read for a dot in a date put right: "5,12.2024" and
 // "2, 3. 2025" become "5.12.2024" and "2. 3. 2025". Only a date of one or two digits of day
 // and of month and a year 1900 to 2099 with at least one dot is changed; its digits and
-// blanks stay as they are.
+// blanks stay as they are. Two dates that open a line joined by a dot, which the dot repair
+// of the OCR text makes of "4.3.2025. 4.3.2025." (a speck read as a dot after each), are
+// set apart again, and the dot after the second becomes a blank: "4.3.2025 4.3.2025 ".
 std::string restore_ocr_date_separators(std::string_view text);
 
 // `text` with the country code of a Czech IBAN put right where OCR misread it ("C2", "€2",

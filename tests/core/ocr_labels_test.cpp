@@ -293,6 +293,11 @@ TEST(OcrLabels, CommaReadForTheDotOfADate) {
         {"1.5,12.2024", "1.5,12.2024"},
         {"5,12.1899 x", "5,12.1899 x"},
         {"5,123.2024", "5,123.2024"},
+        // Two dates opening a line, joined by the dots OCR read after them.
+        {"4.3.2025.4.3.2025. Odchozí úhrada\n4.3.2025.5.3.2025 x",
+         "4.3.2025 4.3.2025  Odchozí úhrada\n4.3.2025 5.3.2025 x"},
+        {"Splatnost 4.3.2025.4.3.2025. x", "Splatnost 4.3.2025.4.3.2025. x"},
+        {"4.3.2025.4.3.2025x", "4.3.2025.4.3.2025x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
