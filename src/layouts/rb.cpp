@@ -84,7 +84,16 @@ RbBlock rb_block_start(const Regex::Match& m, std::size_t position) {
     block.amount = _money(m.view(5));
     block.identifier = std::to_string(position);
 
-    const std::string body = collapse_white_space(m.view(4));
+    std::string_view body_text = m.view(4);
+    if (reading_ocr_text()) {
+        // A speck read as a dash between the date and the kind ("10.4.2025 - Převod") is
+        // no kind: the kind follows it.
+        static const Regex speck_dash("^[ \\t]*[-\\x{2013}\\x{2014}](?=[ \\t])");
+        if (auto speck = speck_dash.search(body_text)) {
+            body_text.remove_prefix(speck->end());
+        }
+    }
+    const std::string body = collapse_white_space(body_text);
     const std::size_t space = body.find(' ');
     block.label = space == std::string::npos ? body : body.substr(space + 1);
     if (auto symbol = trailing_symbol.match(block.label)) {

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "layouts/pipeline.h"
+#include "batch/convert.h"
 #include "core/text.h"
+#include "core/tokens.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
+#include "layouts/pipeline.h"
 #include "layouts/rb_detail.h"
-#include "batch/convert.h"
 #include "output/files.h"
 #include "support/test_support.h"
 
@@ -271,6 +272,16 @@ TEST(RbLayout, StartLines) {
         EXPECT_EQ(value_date_of(t), "2025-03-01");
         EXPECT_EQ(t.identifier, "1");
     }
+    // In OCR text a speck read as a dash after the date is no kind of transaction.
+    const std::string speck =
+        RB_HEADER + "10.4.2025 - Převod   Nájem kanceláře 042025 -9 800,00 CZK\n";
+    EXPECT_EQ(parse_rb(speck).transactions.at(0).label, "Převod Nájem kanceláře");
+    const OcrTextReading recognised_text;
+    const Transaction read = parse_rb(speck).transactions.at(0);
+    EXPECT_EQ(read.label, "Nájem kanceláře");
+    EXPECT_EQ(read.variable_symbol, "042025");
+    EXPECT_EQ(read.amount.to_string(), "-9800.00");
+    EXPECT_EQ(parse_rb(RB_HEADER + "1.3.2025 Platba -5 5,00 CZK\n").transactions.at(0).label, "-5");
 }
 
 struct DetailExpectation {
