@@ -124,6 +124,7 @@ struct EngineModule {
     vyp_ocr_set_dictionary_fn set_dictionary = nullptr;
     vyp_ocr_knows_word_fn knows_word = nullptr;
     vyp_ocr_knows_marked_form_fn knows_marked_form = nullptr;
+    vyp_ocr_misread_word_fn misread_word = nullptr;
 };
 
 template <typename Function>
@@ -186,7 +187,8 @@ std::optional<EngineModule> load_engine_module() {
         !load_symbol(library, OCR_RESTORE_DIACRITICS_SYMBOL, module.restore_diacritics) ||
         !load_symbol(library, OCR_SET_DICTIONARY_SYMBOL, module.set_dictionary) ||
         !load_symbol(library, OCR_KNOWS_WORD_SYMBOL, module.knows_word) ||
-        !load_symbol(library, OCR_KNOWS_MARKED_FORM_SYMBOL, module.knows_marked_form)) {
+        !load_symbol(library, OCR_KNOWS_MARKED_FORM_SYMBOL, module.knows_marked_form) ||
+        !load_symbol(library, OCR_MISREAD_WORD_SYMBOL, module.misread_word)) {
         return std::nullopt;
     }
     return module;
@@ -783,6 +785,22 @@ bool dictionary_knows_word_with_marks(std::string_view word,
     const EngineModule& module = engine_module();
     const std::string path = path_to_utf8(*dictionary);
     return module.knows_marked_form(path.c_str(), std::string(word).c_str()) == 1;
+}
+
+std::optional<std::string> dictionary_misread_word(
+    std::string_view word, const std::optional<std::filesystem::path>& dictionary) {
+    if (!dictionary || word.empty()) {
+        return std::nullopt;
+    }
+    const EngineModule& module = engine_module();
+    const std::string path = path_to_utf8(*dictionary);
+    char* meant = module.misread_word(path.c_str(), std::string(word).c_str());
+    if (meant == nullptr) {
+        return std::nullopt;
+    }
+    std::string result(meant);
+    module.free_text(meant);
+    return result;
 }
 
 bool _set_ocr_module_file(std::optional<std::filesystem::path> file) {

@@ -114,6 +114,14 @@ bool dictionary_knows_word(std::string_view word,
 bool dictionary_knows_word_with_marks(std::string_view word,
                                       const std::optional<std::filesystem::path>& dictionary);
 
+// The one word of the Czech `dictionary` that `word` (letters only, unknown to it) is most
+// likely an OCR misreading of: one that differs in its marks alone, keeping a mark wherever
+// the word has one ("Výběr" for "Vybér"), or, without a capital, in one letter OCR
+// confuses with another ("platba" for "olatba"). None when there is none or more than one,
+// or without a dictionary.
+std::optional<std::string> dictionary_misread_word(
+    std::string_view word, const std::optional<std::filesystem::path>& dictionary);
+
 // extract_pdf_text_ocr with an explicit bundle folder (none: the system's language data).
 std::string _extract_pdf_text_ocr(const std::filesystem::path& pdf,
                                   const std::optional<std::filesystem::path>& bundle,

@@ -64,6 +64,11 @@ using vyp_ocr_knows_word_fn = int (*)(const char* dictionary, const char* word);
 // two of its plain letters marked ("Novák" for "NOVAK"), 0 when it does not, -1 when the
 // dictionary cannot be loaded.
 using vyp_ocr_knows_marked_form_fn = int (*)(const char* dictionary, const char* word);
+// The one word of the Czech dictionary at `dictionary` that `word` (UTF-8, letters only,
+// unknown to it) is most likely a misreading of: one that differs in its marks alone, or in
+// one letter OCR confuses with another. Released with vyp_ocr_free_text; null when there is
+// none or more than one, or when the dictionary cannot be loaded.
+using vyp_ocr_misread_word_fn = char* (*)(const char* dictionary, const char* word);
 
 // Has the engine look again, on every page it recognises from then on, at the words of
 // plain letters that the Czech dictionary at `dictionary` (its path without ".aff" and
@@ -86,3 +91,4 @@ inline constexpr const char* OCR_RESTORE_DIACRITICS_SYMBOL = "vyp_ocr_restore_di
 inline constexpr const char* OCR_SET_DICTIONARY_SYMBOL = "vyp_ocr_set_dictionary";
 inline constexpr const char* OCR_KNOWS_WORD_SYMBOL = "vyp_ocr_knows_word";
 inline constexpr const char* OCR_KNOWS_MARKED_FORM_SYMBOL = "vyp_ocr_knows_marked_form";
+inline constexpr const char* OCR_MISREAD_WORD_SYMBOL = "vyp_ocr_misread_word";

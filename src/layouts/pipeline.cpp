@@ -20,6 +20,7 @@
 #include "core/ocr_labels.h"
 #include "core/plausibility.h"
 #include "core/reading_agreement.h"
+#include "core/regex.h"
 #include "core/statement_doubts.h"
 #include "core/text.h"
 #include "core/tokens.h"
@@ -384,16 +385,22 @@ std::optional<OtherReading> read_other_reading(const std::filesystem::path& pdf,
 
 namespace {
 
-// A name of `field` in plain letters, four at least, that the dictionary knows with marks:
-// in capitals ("NOVAK", "HORAK" for "Horák" or "hořák"), or with a capital after the
-// field's first word ("U Lipy"). OCR loses the marks of capitals above all, and where the
-// word is a word without them too, or takes marks in more than one way, the dictionary
-// cannot put them back: only the page tells.
-std::optional<std::string> word_that_may_have_lost_marks(
+// Why a word of a text field of an OCR statement wants a look at the page, though the
+// dictionary left it as read; none when no word does.
+// - A name in plain letters, four at least, that the dictionary knows with marks: in
+//   capitals ("NOVAK", "HORAK" for "Horák" or "hořák"), or with a capital after the field's
+//   first word ("U Lipy"). OCR loses the marks of capitals above all, and where the word is
+//   a word without them too, or takes marks in more than one way, the dictionary cannot put
+//   them back: only the page tells.
+// - A word of five letters at least, not in capitals (names of firms), that the dictionary
+//   does not know but takes for a misreading of one word it knows ("Vybér" for "Výběr",
+//   "olatba" for "platba").
+std::optional<std::string> misread_word_reason(
     std::string_view field, const std::optional<std::filesystem::path>& dictionary) {
     static constexpr std::string_view PUNCTUATION = ",.;:()\"'";
+    static const Regex letters("\\p{L}+");
     const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-    const auto letter = [&](char c) { return upper(c) || (c >= 'a' && c <= 'z'); };
+    const auto plain_letter = [&](char c) { return upper(c) || (c >= 'a' && c <= 'z'); };
     const std::vector<std::string_view> words = split_words(field);
     for (std::size_t i = 0; i < words.size(); ++i) {
         std::string_view word = words[i];
@@ -403,13 +410,24 @@ std::optional<std::string> word_that_may_have_lost_marks(
         while (!word.empty() && PUNCTUATION.find(word.back()) != std::string_view::npos) {
             word.remove_suffix(1);
         }
-        if (word.size() < 4 || !std::all_of(word.begin(), word.end(), letter)) {
+        if (word.size() < 4 || !letters.fullmatch(word)) {
             continue;
         }
+        const bool plain = std::all_of(word.begin(), word.end(), plain_letter);
         const bool capitals = std::all_of(word.begin(), word.end(), upper);
         const bool name = i > 0 && upper(word.front());
-        if ((capitals || name) && dictionary_knows_word_with_marks(word, dictionary)) {
-            return std::string(word);
+        if (plain && (capitals || name) && dictionary_knows_word_with_marks(word, dictionary)) {
+            return "Slovo „" + std::string(word) +
+                   "“ zná slovník i s diakritikou, kterou OCR snadno ztratí: ověřte text podle "
+                   "stránky PDF.";
+        }
+        if (capitals || code_point_count(word) < 5) {
+            continue;
+        }
+        if (const std::optional<std::string> meant = dictionary_misread_word(word, dictionary)) {
+            return "Slovo „" + std::string(word) +
+                   "“ slovník nezná, nejspíš jde o špatně přečtené „" + *meant +
+                   "“: ověřte text podle stránky PDF.";
         }
     }
     return std::nullopt;
@@ -450,13 +468,8 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
                 {transaction, std::string(key),
                  "Diakritiku v textu doplnil program podle stejného slova jinde ve výpisu, ve "
                  "skenu nebyla čitelná: ověřte text podle stránky PDF."});
-        } else if (const std::optional<std::string> word =
-                       word_that_may_have_lost_marks(field, dictionary)) {
-            guessed_marks.push_back(
-                {transaction, std::string(key),
-                 "Slovo „" + *word +
-                     "“ zná slovník i s diakritikou, kterou OCR snadno ztratí: ověřte text "
-                     "podle stránky PDF."});
+        } else if (std::optional<std::string> reason = misread_word_reason(field, dictionary)) {
+            guessed_marks.push_back({transaction, std::string(key), std::move(*reason)});
         }
     };
     restore(statement.owner, std::nullopt, "owner");

@@ -1,6 +1,8 @@
 // Diacritics that OCR dropped from words, put back with the Czech hunspell dictionary.
 #include <hunspell/hunspell.hxx>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -158,6 +160,72 @@ class Dictionary {
             [&](const std::u32string& marked) { return knows_as_written(marked); });
         marked_form_known_.emplace(written, found);
         return found;
+    }
+
+    // The one word `word` (unknown as written) is most likely a misreading of: a known word
+    // that differs from it in its marks alone, keeping a mark wherever OCR saw one ("Vybér"
+    // for "Výběr"), or, for a word without a capital, in one letter OCR confuses with
+    // another ("olatba" for "platba", "bankonatu" for "bankomatu"). None when there is none,
+    // or more than one.
+    std::optional<std::u32string> misread_of(const std::u32string& word) {
+        if (knows_as_written(word)) {
+            return std::nullopt;
+        }
+        std::vector<std::u32string> found;
+        const auto add = [&](const std::u32string& known) {
+            if (std::find(found.begin(), found.end(), known) == found.end()) {
+                found.push_back(known);
+            }
+        };
+        std::u32string plain = word;
+        for (char32_t& c : plain) {
+            c = vyp::plain_letter(c);
+        }
+        // Marked where OCR saw a mark, in the letter's case as read.
+        const auto keeps_marks = [&](const std::u32string& form) {
+            for (std::size_t i = 0; i < word.size(); ++i) {
+                if (word[i] != plain[i] && form[i] == plain[i]) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (plain != word && keeps_marks(plain) && knows_as_written(plain)) {
+            add(plain);
+        }
+        std::u32string form = plain;
+        std::size_t tried = 0;
+        walk_marked_forms(form, kMostMarksOfAPlainWord, [&](const std::u32string& marked) {
+            if (marked != word && keeps_marks(marked) && knows_as_written(marked)) {
+                add(marked);
+            }
+            return ++tried >= kMostForms || found.size() > 1;
+        });
+        // Letters OCR reads for one another; not in a name, which a letter away may be
+        // another name ("Kovotech", "Kovolech").
+        static constexpr std::array<std::u32string_view, 13> CONFUSED = {
+            U"mn", U"nu", U"nh", U"hb", U"op", U"oa", U"ae",
+            U"ec", U"co", U"il", U"lt", U"ij", U"vy",
+        };
+        for (std::size_t i = 0; i < word.size() && found.size() <= 1 && !is_upper(word[0]); ++i) {
+            for (const std::u32string_view pair : CONFUSED) {
+                const char32_t read = to_lower(word[i]);
+                const std::size_t at = pair.find(read);
+                if (at == std::u32string_view::npos) {
+                    continue;
+                }
+                std::u32string other = word;
+                const char32_t meant = pair[1 - at];
+                other[i] = is_upper(word[i]) ? to_upper(meant) : meant;
+                if (knows_as_written(other)) {
+                    add(other);
+                }
+            }
+        }
+        if (found.size() != 1) {
+            return std::nullopt;
+        }
+        return found.front();
     }
 
   private:
@@ -354,3 +422,27 @@ VYP_OCR_EXPORT int vyp_ocr_knows_marked_form(const char* dictionary, const char*
 }
 
 static_assert(std::is_same_v<decltype(&vyp_ocr_knows_marked_form), vyp_ocr_knows_marked_form_fn>);
+
+VYP_OCR_EXPORT char* vyp_ocr_misread_word(const char* dictionary, const char* word) {
+    try {
+        const std::lock_guard lock(dictionaries_mutex);
+        Dictionary* speller = dictionary_at(dictionary);
+        const std::u32string written = vyp::to_u32(word);
+        if (speller == nullptr || written.empty() ||
+            !std::all_of(written.begin(), written.end(), is_letter)) {
+            return nullptr;
+        }
+        const std::optional<std::u32string> meant = speller->misread_of(written);
+        if (!meant) {
+            return nullptr;
+        }
+        const std::string utf8 = vyp::to_utf8(*meant);
+        char* result = new char[utf8.size() + 1];
+        std::memcpy(result, utf8.c_str(), utf8.size() + 1);
+        return result;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+static_assert(std::is_same_v<decltype(&vyp_ocr_misread_word), vyp_ocr_misread_word_fn>);

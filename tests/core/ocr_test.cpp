@@ -587,6 +587,33 @@ TEST(OcrLabels, LayoutLabelsComeBackInTidiedText) {
     }
 }
 
+TEST(OcrDiacritics, AWordTheDictionaryTakesForAMisreadingOfOneItKnows) {
+    const std::optional<fs::path> dictionary = czech_dictionary();
+    ASSERT_TRUE(dictionary.has_value()) << "the Czech dictionary is installed with the program";
+    const struct {
+        const char* read;
+        const char* meant;  // empty: none
+    } cases[] = {
+        {"Vybér", "Výběr"},
+        {"olatba", "platba"},
+        {"bankonatu", "bankomatu"},
+        // Known words, words two known words fit ("připsaný", "připsány") and a name a letter
+        // away from another name ("Kovolech") stay unnamed.
+        {"Pripsany", ""},
+        {"platba", ""},
+        {"Kovotech", ""},
+        {"Rechnung", ""},
+        {"Lidl", ""},
+        {"12345", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        EXPECT_EQ(dictionary_misread_word(c.read, dictionary).value_or(""), c.meant);
+    }
+    EXPECT_FALSE(dictionary_misread_word("Vybér", std::nullopt).has_value());
+}
+
 TEST(OcrDiacritics, DroppedMarksComeBackOnlyWhereOneWordFits) {
     const std::optional<fs::path> dictionary = czech_dictionary();
     ASSERT_TRUE(dictionary.has_value()) << "the Czech dictionary is installed with the program";

@@ -416,8 +416,9 @@ TEST(OcrTextFields, FieldsTheDictionaryPutMarksOnAreNamed) {
               (std::vector<std::string>{"0 message", "1 label"}));
 }
 
-// A name the dictionary knows with marks as well as without is left as read, and pointed
-// out: OCR loses the marks of capitals, and only the page tells.
+// A name the dictionary knows with marks as well as without, and a word it does not know
+// but takes for a misreading of one it does, are left as read and pointed out: only the
+// page tells.
 TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
     ASSERT_TRUE(czech_dictionary().has_value()) << "installed with the program";
     Statement s = statement_with("0", "-2", "1", "-1", {"1", "-2"});
@@ -426,6 +427,7 @@ TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
     s.transactions[0].message = "Obchod U Lipy, Brno";
     s.transactions[0].label = "Platba kartou";
     s.transactions[1].counterparty = "STAVBY HORAK s.r.o.";
+    s.transactions[1].label = "Vybér z bankomatu";
     s.transactions[1].message = "ROHLIK.CZ Mzda za únor 2025";
     const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, std::nullopt);
     EXPECT_EQ(s.owner, "NOVAK TRADING s.r.o.");
@@ -435,8 +437,14 @@ TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
         fields.push_back((field.transaction ? std::to_string(*field.transaction) : "-") + " " +
                          field.field + " " + field.reason.substr(0, field.reason.find("“") + 3));
     }
-    EXPECT_EQ(fields, (std::vector<std::string>{"- owner Slovo „NOVAK“", "0 message Slovo „Lipy“",
-                                                "1 counterparty Slovo „HORAK“"}));
+    EXPECT_EQ(fields,
+              (std::vector<std::string>{"- owner Slovo „NOVAK“", "0 message Slovo „Lipy“",
+                                        "1 label Slovo „Vybér“", "1 counterparty Slovo „HORAK“"}));
+    // A word misread into one the dictionary does not know is named with the word it takes
+    // it for.
+    EXPECT_TRUE(std::any_of(named.begin(), named.end(), [](const DoubtfulField& field) {
+        return field.reason.find("„Výběr“") != std::string::npos;
+    }));
 }
 
 TEST(OcrTextFields, MarksTheStatementShowsElsewhereArePutBackAndNamed) {
