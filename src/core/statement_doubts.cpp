@@ -623,6 +623,20 @@ void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& 
                                "Datum valuty zní stejně jako sporné datum zaúčtování: ověřte "
                                "obě podle stránky PDF."});
         }
+        // Another movement OCR joined to this row's text brought its own lines after its start
+        // line: the counterparty, counter account, reference and symbols the row took may be
+        // the other movement's.
+        if (std::any_of(fields.begin(), fields.end(), [&](const DoubtfulField& f) {
+                return f.transaction == i && f.reason == HIDDEN_MOVEMENT_REASON;
+            })) {
+            for (const std::string_view key :
+                 {"counterparty", "counter_account", "identifier", "variable_symbol",
+                  "constant_symbol", "specific_symbol"}) {
+                related.push_back({i, std::string(key),
+                                   "K pohybu OCR nejspíš připojilo další pohyb a údaj může patřit "
+                                   "k němu: ověřte ho podle stránky PDF."});
+            }
+        }
         // A symbol misread, lost or read from a speck moves the others into its column (a
         // lost "-" of an empty one): one doubtful symbol puts every symbol of its row in doubt.
         if (std::any_of(SYMBOLS.begin(), SYMBOLS.end(),

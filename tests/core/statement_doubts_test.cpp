@@ -430,6 +430,22 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
     EXPECT_EQ(wordless[2].field, "message");  // where the counterparty's line may have gone
 }
 
+// The lines of a movement OCR joined to a row may have taken the place of the row's own.
+TEST(StatementDoubts, FieldsOfARowAnotherMovementWasJoinedToAreInDoubt) {
+    const std::vector<Transaction> rows = {movement("1"), movement("2")};
+    const Statement s = statement_of("100", rows, {"1", "2"});
+    std::vector<DoubtfulField> fields = {{1, "message", std::string(HIDDEN_MOVEMENT_REASON)}};
+    add_related_doubts(s, fields);
+    EXPECT_EQ(fields_of({.fields = fields, .proposals = {}}),
+              (std::vector<std::pair<std::size_t, std::string>>{{1, "message"},
+                                                                {1, "counterparty"},
+                                                                {1, "counter_account"},
+                                                                {1, "identifier"},
+                                                                {1, "variable_symbol"},
+                                                                {1, "constant_symbol"},
+                                                                {1, "specific_symbol"}}));
+}
+
 TEST(StatementDoubts, AValueDateReadLikeADoubtfulDateIsInDoubtToo) {
     std::vector<Transaction> rows = {movement("1"), movement("2"), movement("3")};
     for (Transaction& t : rows) {
