@@ -336,6 +336,14 @@ std::optional<KbSymbolColumns> _kb_symbol_columns(std::string_view text) {
 
 bool _is_kb_page_noise(std::string_view line) {
     static const Regex page_counter("[0-9]+" + W + "*/" + W + "*[0-9]+");
+    // OCR loses the slash of a page counter ("22" for "2 / 2"): a page number and a page
+    // count of one digit each, the first no greater.
+    static const Regex counter_without_slash("([1-9])" + W + "*([1-9])");
+    if (reading_ocr_text()) {
+        if (auto m = counter_without_slash.fullmatch(line); m && m->view(1) <= m->view(2)) {
+            return true;
+        }
+    }
     return page_counter.fullmatch(line).has_value() || starts_with_any(line, PAGE_NOISE_MARKERS);
 }
 

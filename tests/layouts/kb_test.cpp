@@ -343,6 +343,15 @@ TEST(KbLayout, PageNoise) {
          {"19-123/0100", "2 / 3 strana", "Komerční banka a.s.", "výpis z účtu", "Strana 2 / 3"}) {
         EXPECT_FALSE(_is_kb_page_noise(line)) << line;
     }
+    // OCR loses the slash of the page counter.
+    EXPECT_FALSE(_is_kb_page_noise("22"));
+    const OcrTextReading recognised_text;
+    for (const char* line : {"22", "1 3", "12"}) {
+        EXPECT_TRUE(_is_kb_page_noise(line)) << line;
+    }
+    for (const char* line : {"21", "2025", "0 1", "7", "22 Kč"}) {
+        EXPECT_FALSE(_is_kb_page_noise(line)) << line;
+    }
 }
 
 TEST(KbLayout, StartLinePattern) {
