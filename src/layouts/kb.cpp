@@ -46,6 +46,29 @@ bool is_symbol(std::string_view word) {
     return symbol.fullmatch(word).has_value();
 }
 
+// A word of the symbol columns: in OCR text without a table rule stuck to it ("|-").
+std::string_view symbol_word(std::string_view word) {
+    if (!reading_ocr_text()) {
+        return word;
+    }
+    const auto rule = [](std::string_view w, bool front) {
+        for (const std::string_view mark : {"|", "¦"}) {
+            if (front ? w.starts_with(mark) : w.ends_with(mark)) {
+                return mark.size();
+            }
+        }
+        return std::size_t{0};
+    };
+    for (std::size_t cut = rule(word, true); cut > 0 && cut < word.size(); cut = rule(word, true)) {
+        word.remove_prefix(cut);
+    }
+    for (std::size_t cut = rule(word, false); cut > 0 && cut < word.size();
+         cut = rule(word, false)) {
+        word.remove_suffix(cut);
+    }
+    return word;
+}
+
 std::string join_words(const std::vector<std::string_view>& words, std::size_t count) {
     std::string out;
     for (std::size_t i = 0; i < count; ++i) {
@@ -289,8 +312,8 @@ KbDetailFields _kb_detail_fields(std::string_view text,
         for (std::string_view word :
              as_printed ? std::vector<std::string_view>(printed.begin() + type_words, printed.end())
                         : split_words(std::string_view(rest).substr(m->end()))) {
-            if (is_symbol(word)) {
-                candidates.push_back(word);
+            if (is_symbol(symbol_word(word))) {
+                candidates.push_back(symbol_word(word));
             }
         }
         if (as_printed && candidates.size() > symbols.size()) {
@@ -310,8 +333,9 @@ KbDetailFields _kb_detail_fields(std::string_view text,
     const std::vector<std::string_view> words = split_words(rest);
     std::size_t kept = words.size();
     std::vector<std::string> from_right;
-    while (kept > 0 && from_right.size() < symbols.size() && is_symbol(words[kept - 1])) {
-        from_right.emplace_back(words[--kept]);
+    while (kept > 0 && from_right.size() < symbols.size() &&
+           is_symbol(symbol_word(words[kept - 1]))) {
+        from_right.emplace_back(symbol_word(words[--kept]));
     }
     for (std::size_t i = 0; i < from_right.size(); ++i) {
         symbols[i] = from_right[from_right.size() - 1 - i];

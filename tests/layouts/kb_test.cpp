@@ -289,6 +289,20 @@ TEST(KbLayout, SpeckDashBesideTheTypeInOcrText) {
     }
 }
 
+// A table rule OCR reads stuck to a symbol ("|-") leaves it a symbol.
+TEST(KbLayout, SymbolsOfOcrTextWithATableRuleStuckToThem) {
+    const auto fields = [](const char* rest) {
+        const auto [label, symbols] = _kb_detail_fields(rest);
+        return label + "|" + symbols[0] + "|" + symbols[1] + "|" + symbols[2];
+    };
+    EXPECT_EQ(fields("Vklad hotovosti v pokladně |- - -"), "Vklad hotovosti v pokladně |-|-|-|");
+    EXPECT_EQ(fields("Příchozí úhrada 032025 |- 0138|"), "Příchozí úhrada|032025||");
+    const OcrTextReading recognised_text;
+    EXPECT_EQ(fields("Vklad hotovosti v pokladně |- - -"), "Vklad hotovosti v pokladně|-|-|-");
+    EXPECT_EQ(fields("Příchozí úhrada 032025 |- 0138|"), "Příchozí úhrada|032025|-|0138");
+    EXPECT_EQ(fields("Příchozí úhrada 032025 | 0138"), "Příchozí úhrada|032025|0138|");
+}
+
 // OCR loses the dash of an empty symbol; the column heading tells which column the symbols
 // left stand in.
 TEST(KbLayout, SymbolsOfOcrTextKeepTheirColumnsWhenOneIsLost) {
