@@ -170,7 +170,8 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
 
     std::exception_ptr first_failure;
     std::optional<StatementReading> doubtful;
-    std::vector<Statement> earlier;        // what the earlier readings read, totals unchecked
+    // What the earlier readings read, totals unchecked, with the text each was read from.
+    std::vector<std::pair<Statement, OcrText>> earlier;
     std::vector<Statement> every_reading;  // what every reading read, totals unchecked
     std::vector<UnconfirmedReading> unconfirmed;
     std::vector<UnconfirmedReading> disagreeing;  // statements whose totals do not agree
@@ -252,14 +253,26 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
             first && std::none_of(parsed.begin(), parsed.end(),
                                   [&](const Parsed& p) { return p.text == &as_read; });
         for (Parsed& p : parsed) {
-            const bool confirmed =
-                (first_as_read != parsed.end() &&
-                 same_numbers(first_as_read->statement, p.statement)) ||
-                std::any_of(earlier.begin(), earlier.end(),
-                            [&](const Statement& e) { return same_numbers(e, p.statement); });
+            const bool confirmed_by_first = first_as_read != parsed.end() &&
+                                            same_numbers(first_as_read->statement, p.statement);
+            const auto confirming =
+                std::find_if(earlier.begin(), earlier.end(),
+                             [&](const auto& e) { return same_numbers(e.first, p.statement); });
+            const bool confirmed = confirmed_by_first || confirming != earlier.end();
             const bool tidied_alone = as_read_unreadable && p.text == &tidied;
             if (!p.agrees) {
                 continue;
+            }
+            if (!confirmed_by_first && confirming != earlier.end() &&
+                text_field_doubts(confirming->first).size() <=
+                    text_field_doubts(p.statement).size()) {
+                // Both read the same numbers; the earlier reading, of an image less prepared,
+                // mostly reads the text better (a prepared image reads a label without its
+                // marks and takes it for a name), so its statement is taken unless its text
+                // fields show more of what OCR adds to them.
+                p.statement = confirming->first;
+                ocr = confirming->second;
+                p.text = &ocr.text;
             }
             std::vector<DoubtfulField> doubts = ocr_statement_doubts(p.statement);
             if (!first) {
@@ -291,7 +304,8 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         }
         for (Parsed& p : parsed) {
             if (!p.statement.transactions.empty()) {
-                earlier.push_back(std::move(p.statement));
+                earlier.emplace_back(std::move(p.statement),
+                                     OcrText{.text = *p.text, .pages = ocr.pages});
             }
         }
         return false;

@@ -251,6 +251,15 @@ struct GivenReadings {
     }
 };
 
+// Expects `read` to hold the transactions the text layer `text` gives, one by one.
+void expect_transactions_of(const Statement& read, const std::string& text) {
+    const Statement expected = parse_statement_text("sken.pdf", text);
+    ASSERT_EQ(read.transactions.size(), expected.transactions.size());
+    for (std::size_t i = 0; i < expected.transactions.size(); ++i) {
+        EXPECT_EQ(test::describe(read.transactions[i]), test::describe(expected.transactions[i]));
+    }
+}
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
@@ -312,12 +321,7 @@ TEST(OcrReadings, ADateTheTakenReadingReadsOutOfOrderComesFromAnotherInOrder) {
     GivenReadings readings{.texts = {misread_amount, misdated, misdated}};
     const StatementReading reading = readings.choose();
     EXPECT_EQ(readings.read, 3u);
-    const Statement expected = parse_statement_text("sken.pdf", right);
-    ASSERT_EQ(reading.statement.transactions.size(), expected.transactions.size());
-    for (std::size_t i = 0; i < expected.transactions.size(); ++i) {
-        EXPECT_EQ(test::describe(reading.statement.transactions[i]),
-                  test::describe(expected.transactions[i]));
-    }
+    expect_transactions_of(reading.statement, right);
     EXPECT_TRUE(reading.doubtful.empty());
 
     // Where no reading reads it in order, it stays as read, named to check.
@@ -325,6 +329,23 @@ TEST(OcrReadings, ADateTheTakenReadingReadsOutOfOrderComesFromAnotherInOrder) {
     const StatementReading unsettled = none.choose();
     EXPECT_EQ(unsettled.statement.transactions.at(1).date, make_date(2025, 2, 19));
     EXPECT_FALSE(unsettled.doubtful.empty());
+}
+
+// Two further readings read the same numbers after a first that misread an amount: the
+// statement taken is the earlier one's, whose image was prepared less and which reads the
+// text as printed.
+TEST(OcrReadings, OfTwoReadingsOfTheSameNumbersTheEarlierOneIsTaken) {
+    const std::string right = test::fixture_text("csas/unor-2025.txt");
+    const std::string misread_amount = replaced(right, "20250202                  12 000,00",
+                                                "20250202                  12 900,00");
+    const std::string worse_text =
+        replaced(right, "vedení účetnictví leden 2025", "vedeni ucetnictvi leden 2025 -");
+    GivenReadings readings{.texts = {misread_amount, right, worse_text}};
+    const StatementReading reading = readings.choose();
+    EXPECT_EQ(readings.read, 3u);
+    expect_transactions_of(reading.statement, right);
+    ASSERT_TRUE(reading.ocr.has_value());
+    EXPECT_EQ(reading.ocr->text, right);
 }
 
 // A misread running balance leaves every total agreeing: the next readings are tried, and
