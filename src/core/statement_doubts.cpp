@@ -520,7 +520,7 @@ std::vector<DoubtfulField> twin_text_doubts(const Statement& statement) {
     // Names are short; a long text is no name printed twice, and comparing it would cost.
     constexpr std::size_t kShortest = 4;
     constexpr std::size_t kLongest = 200;
-    // One character in eight may differ, and one always.
+    // One character in eight may differ, counted up ("Muller GrbH" for "MŮLLER GMBH": two).
     constexpr std::size_t kCharactersPerDifference = 8;
     std::vector<DoubtfulField> fields;
     if (!statement.used_ocr) {
@@ -538,7 +538,7 @@ std::vector<DoubtfulField> twin_text_doubts(const Statement& statement) {
                 const std::u32string& y = texts[b].first;
                 const std::size_t shorter = std::min(x.size(), y.size());
                 const std::size_t allowed =
-                    std::max<std::size_t>(1, shorter / kCharactersPerDifference);
+                    (shorter + kCharactersPerDifference - 1) / kCharactersPerDifference;
                 const std::size_t length_apart =
                     x.size() > y.size() ? x.size() - y.size() : y.size() - x.size();
                 if (x == y || shorter < kShortest || std::max(x.size(), y.size()) > kLongest ||

@@ -496,6 +496,7 @@ TEST(StatementDoubts, TextsOfARowReadNearlyAlikeAreInDoubt) {
     };
     const Case cases[] = {
         {"Miller GmbH", "MŮLLER GMBH", "", true},   // "Müller" printed twice, misread twice
+        {"Muller GrbH", "MŮLLER GMBH", "", true},   // two letters of eleven
         {"Müller GmbH", "MÜLLER GMBH", "", false},  // the same name in capitals
         {"Platba", "ŠKODA AUTO a.s.", "ŠKODA AUTO a.s", true},
         {"Jan Novák", "Jana Nováková", "", false},  // two names, not one misread
