@@ -767,24 +767,31 @@ std::string restore_ocr_diacritics(std::string_view text,
     return restored ? std::string(restored.get()) : input;
 }
 
-bool dictionary_knows_word(std::string_view word,
-                           const std::optional<std::filesystem::path>& dictionary) {
+namespace {
+
+// Whether the module's answer to `question` about `word` is yes; no without a dictionary
+// and when the module cannot load it.
+bool dictionary_says_yes(std::string_view word,
+                         const std::optional<std::filesystem::path>& dictionary,
+                         vyp_ocr_knows_word_fn EngineModule::*question) {
     if (!dictionary || word.empty()) {
         return false;
     }
     const EngineModule& module = engine_module();
     const std::string path = path_to_utf8(*dictionary);
-    return module.knows_word(path.c_str(), std::string(word).c_str()) == 1;
+    return (module.*question)(path.c_str(), std::string(word).c_str()) == 1;
+}
+
+}  // namespace
+
+bool dictionary_knows_word(std::string_view word,
+                           const std::optional<std::filesystem::path>& dictionary) {
+    return dictionary_says_yes(word, dictionary, &EngineModule::knows_word);
 }
 
 bool dictionary_knows_word_with_marks(std::string_view word,
                                       const std::optional<std::filesystem::path>& dictionary) {
-    if (!dictionary || word.empty()) {
-        return false;
-    }
-    const EngineModule& module = engine_module();
-    const std::string path = path_to_utf8(*dictionary);
-    return module.knows_marked_form(path.c_str(), std::string(word).c_str()) == 1;
+    return dictionary_says_yes(word, dictionary, &EngineModule::knows_marked_form);
 }
 
 std::optional<std::string> dictionary_misread_word(
@@ -794,13 +801,9 @@ std::optional<std::string> dictionary_misread_word(
     }
     const EngineModule& module = engine_module();
     const std::string path = path_to_utf8(*dictionary);
-    char* meant = module.misread_word(path.c_str(), std::string(word).c_str());
-    if (meant == nullptr) {
-        return std::nullopt;
-    }
-    std::string result(meant);
-    module.free_text(meant);
-    return result;
+    const std::unique_ptr<char, vyp_ocr_free_text_fn> meant(
+        module.misread_word(path.c_str(), std::string(word).c_str()), module.free_text);
+    return meant ? std::optional<std::string>(meant.get()) : std::nullopt;
 }
 
 bool _set_ocr_module_file(std::optional<std::filesystem::path> file) {

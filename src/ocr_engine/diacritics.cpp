@@ -391,7 +391,12 @@ VYP_OCR_EXPORT char* vyp_ocr_restore_diacritics(const char* dictionary, const ch
 
 static_assert(std::is_same_v<decltype(&vyp_ocr_restore_diacritics), vyp_ocr_restore_diacritics_fn>);
 
-VYP_OCR_EXPORT int vyp_ocr_knows_word(const char* dictionary, const char* word) {
+namespace {
+
+// The answer of the dictionary at `dictionary` to a question of yes or no about `word`
+// (UTF-8): 1, 0, or -1 when it cannot be loaded.
+template <typename Question>
+int answer_about_word(const char* dictionary, const char* word, const Question& question) {
     try {
         const std::lock_guard lock(dictionaries_mutex);
         Dictionary* speller = dictionary_at(dictionary);
@@ -399,26 +404,26 @@ VYP_OCR_EXPORT int vyp_ocr_knows_word(const char* dictionary, const char* word) 
             return -1;
         }
         const std::u32string written = vyp::to_u32(word);
-        return !written.empty() && speller->knows_as_written(written) ? 1 : 0;
+        return !written.empty() && question(*speller, written) ? 1 : 0;
     } catch (...) {
         return -1;
     }
 }
 
+}  // namespace
+
+VYP_OCR_EXPORT int vyp_ocr_knows_word(const char* dictionary, const char* word) {
+    return answer_about_word(dictionary, word, [](Dictionary& speller, const std::u32string& w) {
+        return speller.knows_as_written(w);
+    });
+}
+
 static_assert(std::is_same_v<decltype(&vyp_ocr_knows_word), vyp_ocr_knows_word_fn>);
 
 VYP_OCR_EXPORT int vyp_ocr_knows_marked_form(const char* dictionary, const char* word) {
-    try {
-        const std::lock_guard lock(dictionaries_mutex);
-        Dictionary* speller = dictionary_at(dictionary);
-        if (speller == nullptr) {
-            return -1;
-        }
-        const std::u32string written = vyp::to_u32(word);
-        return !written.empty() && speller->knows_marked_form(written) ? 1 : 0;
-    } catch (...) {
-        return -1;
-    }
+    return answer_about_word(dictionary, word, [](Dictionary& speller, const std::u32string& w) {
+        return speller.knows_marked_form(w);
+    });
 }
 
 static_assert(std::is_same_v<decltype(&vyp_ocr_knows_marked_form), vyp_ocr_knows_marked_form_fn>);
