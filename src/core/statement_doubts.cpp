@@ -256,6 +256,15 @@ std::array<RowText, 3> row_texts(const Transaction& t) {
     return {{{&t.label, "label"}, {&t.counterparty, "counterparty"}, {&t.message, "message"}}};
 }
 
+// Whether a text holds a date with its year and an amount with two decimals, each standing
+// on its own: the start line of a movement OCR joined to it.
+bool holds_movement(std::string_view text) {
+    static const Regex movement_date(
+        R"((?<![\d.,])\d{1,2} ?[.,] ?\d{1,2} ?[.,] ?(?:19|20)\d\d(?!\d))");
+    static const Regex movement_amount(R"((?<![\d,.])\d{1,3}(?:[ .]\d{3})*,\d\d(?![\d,]))");
+    return movement_date.contains(text) && movement_amount.contains(text);
+}
+
 // The reason for a text field with something OCR added to it; none for a clean one.
 std::optional<std::string> text_doubt(std::string_view text) {
     // A token of no letter or digit. A percent sign or a mask of asterisks is printed as
@@ -263,10 +272,6 @@ std::optional<std::string> text_doubt(std::string_view text) {
     static const Regex symbols_only(R"((?<!\S)[^\s\p{L}\p{N}]+(?!\S))");
     static const Regex printed(R"(%|\*+)");
     static const Regex joining(R"([-–—/&+])");
-    // A date with its year and an amount with two decimals, each standing on its own.
-    static const Regex movement_date(
-        R"((?<![\d.,])\d{1,2} ?[.,] ?\d{1,2} ?[.,] ?(?:19|20)\d\d(?!\d))");
-    static const Regex movement_amount(R"((?<![\d,.])\d{1,3}(?:[ .]\d{3})*,\d\d(?![\d,]))");
     static const Regex footer(
         R"(obchodním rejstříku|rejstříku vedeném|vložka \d|I[ČC][Oo0]/Identifica|se sídlem )"
         R"(|(?<!\p{L})V[áa][žz][íi]me\s+\S{1,3}\s+V[áa][šs][íi](?!\p{L}))",
@@ -301,7 +306,7 @@ std::optional<std::string> text_doubt(std::string_view text) {
         return "OCR v textu přečetlo uvozovku bez páru, nejspíš šum skenu: ověřte text podle "
                "stránky PDF.";
     }
-    if (movement_date.contains(trimmed) && movement_amount.contains(trimmed)) {
+    if (holds_movement(trimmed)) {
         return std::string(HIDDEN_MOVEMENT_REASON);
     }
     if (footer.contains(trimmed)) {
@@ -626,9 +631,9 @@ void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& 
         // Another movement OCR joined to this row's text brought its own lines after its start
         // line: the counterparty, counter account, reference and symbols the row took may be
         // the other movement's.
-        if (std::any_of(fields.begin(), fields.end(), [&](const DoubtfulField& f) {
-                return f.transaction == i && f.reason == HIDDEN_MOVEMENT_REASON;
-            })) {
+        const auto holds = [](const RowText& text) { return holds_movement(trim(*text.first)); };
+        const std::array<RowText, 3> texts = row_texts(t);
+        if (statement.used_ocr && std::any_of(texts.begin(), texts.end(), holds)) {
             for (const std::string_view key :
                  {"counterparty", "counter_account", "identifier", "variable_symbol",
                   "constant_symbol", "specific_symbol"}) {

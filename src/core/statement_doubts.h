@@ -134,8 +134,8 @@ std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement
 // that reads the same as a doubtful date of its row (a misread "0" of the font is misread alike in
 // both), and every symbol of a row one of whose symbols is doubtful (one misread or lost symbol
 // shifts the others into its column), and the counterparty, counter account, identifier and
-// symbols of a row whose text holds another movement (HIDDEN_MOVEMENT_REASON), whose lines
-// they may be.
+// symbols of a row of an OCR statement whose text holds the date and amount of another
+// movement (see HIDDEN_MOVEMENT_REASON), whose lines they may be.
 void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields);
 
 // Dates a lenient reading could not read, the running balance doubts, the words that OCR

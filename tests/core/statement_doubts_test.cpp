@@ -432,9 +432,14 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
 
 // The lines of a movement OCR joined to a row may have taken the place of the row's own.
 TEST(StatementDoubts, FieldsOfARowAnotherMovementWasJoinedToAreInDoubt) {
-    const std::vector<Transaction> rows = {movement("1"), movement("2")};
-    const Statement s = statement_of("100", rows, {"1", "2"});
-    std::vector<DoubtfulField> fields = {{1, "message", std::string(HIDDEN_MOVEMENT_REASON)}};
+    std::vector<Transaction> rows = {movement("1"), movement("2")};
+    rows[1].message = "Faktura 2025-112 5.3.2025 5.3.2025 -TRVALÝ PŘÍKAZ 0005 --35.000,00";
+    Statement s = statement_of("100", rows, {"1", "2"});
+    std::vector<DoubtfulField> fields;
+    add_related_doubts(s, fields);
+    EXPECT_TRUE(fields.empty());  // a text layer prints what it prints
+    s.used_ocr = true;
+    fields = {{1, "message", "OCR v textu přečetlo osamocené znaky „-“."}};
     add_related_doubts(s, fields);
     EXPECT_EQ(fields_of({.fields = fields, .proposals = {}}),
               (std::vector<std::pair<std::size_t, std::string>>{{1, "message"},
