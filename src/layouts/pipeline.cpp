@@ -74,6 +74,27 @@ std::vector<DoubtfulField> ocr_statement_doubts(const Statement& statement) {
     return doubts;
 }
 
+// How much of what OCR misreads a statement's text fields show: the fields with OCR noise
+// (see text_field_doubts), then the words of the owner, labels, counterparties and messages
+// the Czech dictionary does not know as written.
+std::pair<std::size_t, std::size_t> text_misreadings(const Statement& statement) {
+    static const std::optional<std::filesystem::path> dictionary = czech_dictionary();
+    static const Regex word(R"((?<![\p{L}\p{N}.@])\p{L}{3,24}(?![\p{L}\p{N}@]|\.\p{L}))");
+    std::size_t unknown = 0;
+    const auto count = [&](const std::string& text) {
+        for (const Regex::Match& m : word.find_all(text)) {
+            unknown += dictionary_knows_word(m.view(), dictionary) ? 0 : 1;
+        }
+    };
+    count(statement.owner);
+    for (const Transaction& t : statement.transactions) {
+        count(t.label);
+        count(t.counterparty);
+        count(t.message);
+    }
+    return {text_field_doubts(statement).size(), unknown};
+}
+
 // A statement whose totals agree but that no other reading confirmed as a whole, kept in
 // case no reading does better.
 struct UnconfirmedReading {
@@ -264,12 +285,10 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                 continue;
             }
             if (!confirmed_by_first && confirming != earlier.end() &&
-                text_field_doubts(confirming->first).size() <=
-                    text_field_doubts(p.statement).size()) {
-                // Both read the same numbers; the earlier reading, of an image less prepared,
-                // mostly reads the text better (a prepared image reads a label without its
-                // marks and takes it for a name), so its statement is taken unless its text
-                // fields show more of what OCR adds to them.
+                text_misreadings(confirming->first) < text_misreadings(p.statement)) {
+                // Both read the same numbers; the one whose text fields show less of what OCR
+                // misreads is taken (a prepared image can read a label without its marks and
+                // take it for a name, or read the marks a plainer image lost).
                 p.statement = confirming->first;
                 ocr = confirming->second;
                 p.text = &ocr.text;

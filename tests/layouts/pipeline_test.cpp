@@ -332,20 +332,23 @@ TEST(OcrReadings, ADateTheTakenReadingReadsOutOfOrderComesFromAnotherInOrder) {
 }
 
 // Two further readings read the same numbers after a first that misread an amount: the
-// statement taken is the earlier one's, whose image was prepared less and which reads the
-// text as printed.
-TEST(OcrReadings, OfTwoReadingsOfTheSameNumbersTheEarlierOneIsTaken) {
+// statement taken is the one whose text shows less of what OCR misreads, the earlier or the
+// later.
+TEST(OcrReadings, OfTwoReadingsOfTheSameNumbersTheCleanerTextIsTaken) {
     const std::string right = test::fixture_text("csas/unor-2025.txt");
     const std::string misread_amount = replaced(right, "20250202                  12 000,00",
                                                 "20250202                  12 900,00");
     const std::string worse_text =
         replaced(right, "vedení účetnictví leden 2025", "vedeni ucetnictvi leden 2025 -");
-    GivenReadings readings{.texts = {misread_amount, right, worse_text}};
-    const StatementReading reading = readings.choose();
-    EXPECT_EQ(readings.read, 3u);
-    expect_transactions_of(reading.statement, right);
-    ASSERT_TRUE(reading.ocr.has_value());
-    EXPECT_EQ(reading.ocr->text, right);
+    for (const auto& texts : {std::vector<std::string>{misread_amount, right, worse_text},
+                              std::vector<std::string>{misread_amount, worse_text, right}}) {
+        GivenReadings readings{.texts = texts};
+        const StatementReading reading = readings.choose();
+        EXPECT_EQ(readings.read, 3u);
+        expect_transactions_of(reading.statement, right);
+        ASSERT_TRUE(reading.ocr.has_value());
+        EXPECT_EQ(reading.ocr->text, right);
+    }
 }
 
 // A misread running balance leaves every total agreeing: the next readings are tried, and
