@@ -10,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/regex.h"
@@ -21,22 +20,35 @@ namespace vyp {
 namespace {
 
 // What OCR may read for a letter of a label: the letter with or without its diacritics,
-// and the shapes it is confused with (a háček is often read as an acute).
+// and the shapes it is confused with (a háček is often read as an acute). A small letter
+// whose capital has the same shape may be read as that capital ("Česká Spořitelna"), an s
+// as "$" ("Vážíme $1"); never the first letter of a label, as labels of two layouts may
+// differ in its case alone ("Zapsaná v obchodním", "zapsaná v obchodním").
 struct LetterShapes {
-    std::string_view letters;  // every letter of the family, first the plain one
-    std::string_view pattern;  // a character class
+    std::string_view letters;   // every letter of the family, first the plain one
+    std::string_view pattern;   // a character class
+    std::string_view capitals;  // a character class, past a label's first letter; or none
 };
 
+// clang-format off
 constexpr std::array<LetterShapes, 29> LETTER_SHAPES = {{
-    {"aáäà", "[aáäà]"},   {"AÁÄ", "[AÁÄ]"},   {"cčć", "[cčćé]"},    {"CČ", "[CČ]"},
-    {"dď", "[dď]"},       {"DĎ", "[DĎ]"},     {"eéěëè", "[eéěëè]"}, {"EÉĚË", "[EÉĚË]"},
-    {"iíì", "[iíìl1!|]"}, {"IÍ", "[IÍl1!|]"}, {"l", "[l1I|!í]"},    {"L", "[L]"},
-    {"nň", "[nň]"},       {"NŇ", "[NŇ]"},     {"oóôö", "[oóôö0]"},  {"OÓÔÖ", "[OÓÔÖ0]"},
-    {"rř", "[rř]"},       {"RŘ", "[RŘ]"},     {"sš", "[sš]"},       {"SŠ", "[SŠ5]"},
-    {"tť", "[tť]"},       {"TŤ", "[TŤ]"},     {"uúůü", "[uúůü]"},   {"UÚŮÜ", "[UÚŮÜ]"},
-    {"yý", "[yý]"},       {"YÝ", "[YÝ]"},     {"zž", "[zž]"},       {"ZŽ", "[ZŽ]"},
-    {"B", "[B8]"},
+    {"aáäà", "[aáäà]", ""},       {"AÁÄ", "[AÁÄ]", ""},
+    {"cčć", "[cčćé]", "[CČ]"},    {"CČ", "[CČ]", ""},
+    {"dď", "[dď]", ""},           {"DĎ", "[DĎ]", ""},
+    {"eéěëè", "[eéěëè]", ""},     {"EÉĚË", "[EÉĚË]", ""},
+    {"iíì", "[iíìl1!|]", ""},     {"IÍ", "[IÍl1!|]", ""},
+    {"l", "[l1I|!í]", ""},        {"L", "[L]", ""},
+    {"nň", "[nň]", ""},           {"NŇ", "[NŇ]", ""},
+    {"oóôö", "[oóôö0]", "[OÓ]"},  {"OÓÔÖ", "[OÓÔÖ0]", ""},
+    {"rř", "[rř]", ""},           {"RŘ", "[RŘ]", ""},
+    {"sš", "[sš]", "[SŠ$]"},      {"SŠ", "[SŠ5]", ""},
+    {"tť", "[tť]", ""},           {"TŤ", "[TŤ]", ""},
+    {"uúůü", "[uúůü]", "[UÚŮ]"},  {"UÚŮÜ", "[UÚŮÜ]", ""},
+    {"yý", "[yý]", ""},           {"YÝ", "[YÝ]", ""},
+    {"zž", "[zž]", "[ZŽ]"},       {"ZŽ", "[ZŽ]", ""},
+    {"B", "[B8]", ""},
 }};
+// clang-format on
 
 // Blanks within one line, and the rule a table heading may print between its words.
 constexpr std::string_view GAP = "(?:[ \\t\\x{A0}]*[|¦!][ \\t\\x{A0}]*|[ \\t\\x{A0}]*)";
@@ -47,10 +59,13 @@ bool is_word_character(std::string_view character) {
     return word.fullmatch(character).has_value();
 }
 
-std::string shapes_of(std::string_view character) {
+// `first`: the label's first letter.
+std::string shapes_of(std::string_view character, bool first) {
     for (const LetterShapes& shapes : LETTER_SHAPES) {
         if (shapes.letters.find(character) != std::string_view::npos) {
-            return std::string(shapes.pattern);
+            return first || shapes.capitals.empty() ? std::string(shapes.pattern)
+                                                    : "(?:" + std::string(shapes.pattern) + "|" +
+                                                          std::string(shapes.capitals) + ")";
         }
     }
     if (character == ":") {
@@ -87,26 +102,6 @@ std::string shapes_of(std::string_view character) {
     return escaped;
 }
 
-// What OCR may read for a small letter whose capital has the same shape, besides the
-// letter's own shapes: the capital ("Česká Spořitelna"), and "$" for an "s" ("Vážíme $1").
-// Never for the first letter of a label: labels of two layouts may differ in its case
-// alone ("Zapsaná v obchodním", "zapsaná v obchodním").
-std::string_view capitals_alike(std::string_view character) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> alike = {{
-        {"cč", "[CČ]"},
-        {"oó", "[OÓ]"},
-        {"sš", "[SŠ$]"},
-        {"uúů", "[UÚŮ]"},
-        {"zž", "[ZŽ]"},
-    }};
-    for (const auto& [letters, capitals] : alike) {
-        if (letters.find(character) != std::string_view::npos) {
-            return capitals;
-        }
-    }
-    return {};
-}
-
 // The label's characters one by one (UTF-8 sequences kept whole).
 std::vector<std::string_view> characters_of(std::string_view text) {
     std::vector<std::string_view> characters;
@@ -139,11 +134,7 @@ std::string ocr_label_pattern(std::string_view label) {
             pattern += GAP;
             in_gap = false;
         }
-        const std::string_view capitals =
-            character.data() == characters.front().data() ? "" : capitals_alike(character);
-        pattern += capitals.empty()
-                       ? shapes_of(character)
-                       : "(?:" + shapes_of(character) + "|" + std::string(capitals) + ")";
+        pattern += shapes_of(character, character.data() == characters.front().data());
     }
     if (is_word_character(characters.back())) {
         pattern += "(?![\\p{L}\\p{N}])";
