@@ -312,8 +312,8 @@ KbDetailFields _kb_detail_fields(std::string_view text,
         for (std::string_view word :
              as_printed ? std::vector<std::string_view>(printed.begin() + type_words, printed.end())
                         : split_words(std::string_view(rest).substr(m->end()))) {
-            if (is_symbol(symbol_word(word))) {
-                candidates.push_back(symbol_word(word));
+            if (const std::string_view symbol = symbol_word(word); is_symbol(symbol)) {
+                candidates.push_back(symbol);
             }
         }
         if (as_printed && candidates.size() > symbols.size()) {

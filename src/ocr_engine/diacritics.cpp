@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,7 @@
 
 #include "core/ocr_engine_abi.h"
 #include "core/text.h"
+#include "ocr_engine/caller_text.h"
 #include "ocr_engine/dictionary.h"
 
 #if defined(_WIN32)
@@ -380,10 +380,7 @@ VYP_OCR_EXPORT char* vyp_ocr_restore_diacritics(const char* dictionary, const ch
             output += checked ? speller->restore(word) : word;
             i = end;
         }
-        const std::string utf8 = vyp::to_utf8(output);
-        char* result = new char[utf8.size() + 1];
-        std::memcpy(result, utf8.c_str(), utf8.size() + 1);
-        return result;
+        return vyp::copy_for_caller(vyp::to_utf8(output));
     } catch (...) {
         return nullptr;
     }
@@ -441,10 +438,7 @@ VYP_OCR_EXPORT char* vyp_ocr_misread_word(const char* dictionary, const char* wo
         if (!meant) {
             return nullptr;
         }
-        const std::string utf8 = vyp::to_utf8(*meant);
-        char* result = new char[utf8.size() + 1];
-        std::memcpy(result, utf8.c_str(), utf8.size() + 1);
-        return result;
+        return vyp::copy_for_caller(vyp::to_utf8(*meant));
     } catch (...) {
         return nullptr;
     }

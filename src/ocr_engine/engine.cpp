@@ -19,6 +19,7 @@
 
 #include "core/ocr.h"
 #include "core/ocr_engine_abi.h"
+#include "ocr_engine/caller_text.h"
 #include "ocr_engine/marks.h"
 #include "ocr_engine/pix.h"
 
@@ -265,13 +266,18 @@ VYP_OCR_EXPORT void vyp_ocr_set_dictionary(vyp_ocr_engine* engine, const char* d
     }
 }
 
-namespace {
+namespace vyp {
 
-char* copy_of(const std::string& text) {
+// Released by vyp_ocr_free_text with delete[].
+char* copy_for_caller(const std::string& text) {
     char* copy = new char[text.size() + 1];
     std::memcpy(copy, text.c_str(), text.size() + 1);
     return copy;
 }
+
+}  // namespace vyp
+
+namespace {
 
 // The page's text and word table with the marks a closer look at some words finds (see
 // look_again_for_marks); as they are when it fails.
@@ -281,10 +287,10 @@ void look_again_at_page(vyp_ocr_engine* engine, std::chrono::steady_clock::time_
         vyp::PageReading page{.text = text, .words = words};
         vyp::look_again_for_marks(engine->api, engine->api.GetSourceYResolution(),
                                   engine->dictionary, deadline, page);
-        char* marked_text = copy_of(page.text);
+        char* marked_text = vyp::copy_for_caller(page.text);
         char* marked_words = nullptr;
         try {
-            marked_words = copy_of(page.words);
+            marked_words = vyp::copy_for_caller(page.words);
         } catch (...) {
             delete[] marked_text;
             throw;
