@@ -41,7 +41,9 @@ enum {
     VYP_PREPARE_SMOOTH_BLACK_AND_WHITE = 16,
 };
 // Recognises the page set last, stopping after `deadline_ms`. Returns VYP_OCR_OK with the
-// text in `*text` (released with vyp_ocr_free_text), or one of the failures below.
+// text in `*text` (released with vyp_ocr_free_text), or one of the failures below. A digit
+// whose glyph matches the page's sure glyphs of another digit far better than those of the
+// one read is given as that digit.
 // When `words` is not null it receives the words with their boxes and confidences as
 // Tesseract's TSV (one line per page, block, paragraph, line and word: level, page, block,
 // paragraph, line, word, left, top, width, height, confidence, text), released likewise.

@@ -20,7 +20,9 @@
 #include "core/ocr.h"
 #include "core/ocr_engine_abi.h"
 #include "ocr_engine/caller_text.h"
+#include "ocr_engine/digits.h"
 #include "ocr_engine/marks.h"
+#include "ocr_engine/page_words.h"
 #include "ocr_engine/pix.h"
 
 #if defined(_WIN32)
@@ -198,6 +200,9 @@ VYP_OCR_EXPORT vyp_ocr_engine* vyp_ocr_create(const char* datapath, const char* 
         static_assert(tesseract::PSM_SINGLE_BLOCK == vyp::OCR_PAGE_SEGMENTATION_MODE);
         engine->api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
         engine->api.SetVariable("preserve_interword_spaces", "1");
+        // The other readings of each symbol, which settle_digits_by_page_glyphs weighs; the
+        // text read stays the same.
+        engine->api.SetVariable("lstm_choice_mode", "2");
         return engine;
     } catch (...) {
         return nullptr;
@@ -279,26 +284,34 @@ char* copy_for_caller(const std::string& text) {
 
 namespace {
 
-// The page's text and word table with the marks a closer look at some words finds (see
-// look_again_for_marks); as they are when it fails.
+// The page's text and word table with the digits its own glyphs settle and the marks a
+// closer look at some words finds (see settle_digits_by_page_glyphs, look_again_for_marks);
+// as they are when that fails.
 void look_again_at_page(vyp_ocr_engine* engine, std::chrono::steady_clock::time_point deadline,
                         char*& text, char*& words) {
     try {
         vyp::PageReading page{.text = text, .words = words};
-        vyp::look_again_for_marks(engine->api, engine->api.GetSourceYResolution(),
-                                  engine->dictionary, deadline, page);
-        char* marked_text = vyp::copy_for_caller(page.text);
-        char* marked_words = nullptr;
+        std::vector<vyp::PageWord> page_words = vyp::recognised_words(engine->api);
+        if (page_words.empty() || !vyp::find_words(page_words, page.text, page.words)) {
+            return;
+        }
+        vyp::settle_digits_by_page_glyphs(engine->api, page_words, page);
+        if (!engine->dictionary.empty()) {
+            vyp::look_again_for_marks(engine->api, engine->api.GetSourceYResolution(),
+                                      engine->dictionary, deadline, page_words, page);
+        }
+        char* looked_text = vyp::copy_for_caller(page.text);
+        char* looked_words = nullptr;
         try {
-            marked_words = vyp::copy_for_caller(page.words);
+            looked_words = vyp::copy_for_caller(page.words);
         } catch (...) {
-            delete[] marked_text;
+            delete[] looked_text;
             throw;
         }
         delete[] text;
         delete[] words;
-        text = marked_text;
-        words = marked_words;
+        text = looked_text;
+        words = looked_words;
     } catch (...) {
         // The page as read at first.
     }
@@ -326,14 +339,14 @@ VYP_OCR_EXPORT int vyp_ocr_recognise(vyp_ocr_engine* engine, int deadline_ms, ch
         }
         if (recognised == 0) {
             *text = engine->api.GetUTF8Text();
-            if (*text != nullptr && (words != nullptr || !engine->dictionary.empty())) {
+            if (*text != nullptr) {
                 table = engine->api.GetTSVText(0);
                 if (table == nullptr && words != nullptr) {
                     delete[] * text;
                     *text = nullptr;
                 }
             }
-            if (*text != nullptr && table != nullptr && !engine->dictionary.empty()) {
+            if (*text != nullptr && table != nullptr) {
                 look_again_at_page(engine, deadline, *text, table);
             }
             if (words != nullptr) {

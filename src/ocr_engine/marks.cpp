@@ -3,7 +3,6 @@
 
 #include <leptonica/allheaders.h>
 #include <tesseract/ocrclass.h>
-#include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -37,76 +36,6 @@ constexpr int kLeastConfidence = 85;
 // The blank margin around a word's part of the page, in pixels: Tesseract reads a line
 // that touches the edge of its image poorly.
 constexpr l_int32 kMargin = 20;
-
-struct TextDeleter {
-    void operator()(char* text) const { delete[] text; }
-};
-using OwnedText = std::unique_ptr<char[], TextDeleter>;
-
-// A recognised word with its box, and where it stands in the page's text and word table.
-struct PageWord {
-    std::string text;
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    std::size_t text_at = 0;   // byte offset in the page text
-    std::size_t table_at = 0;  // byte offset of its text in the word table
-};
-
-std::vector<PageWord> recognised_words(tesseract::TessBaseAPI& api) {
-    std::vector<PageWord> words;
-    const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (!it) {
-        return words;
-    }
-    do {
-        if (it->Empty(tesseract::RIL_WORD)) {
-            continue;
-        }
-        const OwnedText text(it->GetUTF8Text(tesseract::RIL_WORD));
-        PageWord word;
-        if (text == nullptr || !it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top,
-                                                &word.right, &word.bottom)) {
-            continue;
-        }
-        word.text = text.get();
-        words.push_back(std::move(word));
-    } while (it->Next(tesseract::RIL_WORD));
-    return words;
-}
-
-// Finds every word in the page text and in the word table, in order; false when they do
-// not hold the same words, and then nothing of the page is changed.
-bool find_words(std::vector<PageWord>& words, std::string_view text, std::string_view table) {
-    std::size_t at = 0;
-    std::size_t line = 0;
-    for (PageWord& word : words) {
-        at = text.find_first_not_of(" \n", at);
-        if (at == std::string_view::npos || text.compare(at, word.text.size(), word.text) != 0) {
-            return false;
-        }
-        word.text_at = at;
-        at += word.text.size();
-        // The word lines of the table (level 5) end with the word's text.
-        for (;;) {
-            if (line >= table.size()) {
-                return false;
-            }
-            const std::size_t end = std::min(table.find('\n', line), table.size());
-            const std::string_view row = table.substr(line, end - line);
-            line = end + 1;
-            if (row.starts_with("5\t")) {
-                if (!row.ends_with("\t" + word.text)) {
-                    return false;
-                }
-                word.table_at = end - word.text.size();
-                break;
-            }
-        }
-    }
-    return true;
-}
 
 // The letters of a word that is one run of plain letters, punctuation at most around it
 // ("banky:", "(FU"); none for a word with digits or with letters apart.
@@ -208,11 +137,8 @@ std::string read_around(tesseract::TessBaseAPI& api, Pix* page, int dpi, const P
 }  // namespace
 
 void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::string& dictionary,
-                          std::chrono::steady_clock::time_point deadline, PageReading& page) {
-    std::vector<PageWord> words = recognised_words(api);
-    if (words.empty() || !find_words(words, page.text, page.words)) {
-        return;
-    }
+                          std::chrono::steady_clock::time_point deadline,
+                          const std::vector<PageWord>& words, PageReading& page) {
     // The engine lets go of the page once it reads the first part; the parts are cut from
     // this reference to it.
     Pix* input = api.GetInputImage();

@@ -6,22 +6,20 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
+
+#include "ocr_engine/page_words.h"
 
 namespace vyp {
 
-// The text and word table (Tesseract's TSV) of a recognised page.
-struct PageReading {
-    std::string text;
-    std::string words;
-};
-
-// Reads once more, each from its own part of the page, the words of the page `api` has
-// just recognised that are of plain letters while the Czech dictionary at `dictionary`
-// knows them with a mark or two: on a page read whole, OCR often misses a mark over a
-// capital or a thin one. A word takes the marks that this closer look sees when the
+// Reads once more, each from its own part of the page, the `words` (found in `page`, see
+// find_words) of the page `api` has just recognised that are of plain letters while the Czech
+// dictionary at `dictionary` knows them with a mark or two: on a page read whole, OCR often misses
+// a mark over a capital or a thin one. A word takes the marks that this closer look sees when the
 // dictionary knows it so; its letters stay otherwise as they were, and so does every
 // other word. Stops at `deadline`. Leaves `api` holding the last part read, not the page.
 void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::string& dictionary,
-                          std::chrono::steady_clock::time_point deadline, PageReading& page);
+                          std::chrono::steady_clock::time_point deadline,
+                          const std::vector<PageWord>& words, PageReading& page);
 
 }  // namespace vyp

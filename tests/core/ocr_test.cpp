@@ -681,6 +681,20 @@ TEST(OcrDiacritics, AStatementPrintedWithoutMarksKeepsItsLetters) {
     }
 }
 
+TEST(OcrDigits, AZeroReadAsAnotherDigitIsToldByThePagesOwnZeros) {
+    // On a worn scan the engine reads some dotted zeros of the statement's font as nines,
+    // while the same page holds dozens of zeros it reads right.
+    TempDir dir;
+    const fs::path scan =
+        test::make_scan_pdf(test::fixture_text("csob/prosinec-leden.txt"), dir.path() / "poor.pdf",
+                            {"--level", "poor", "--seed", "1"});
+    const std::string text = extract_pdf_text_ocr(scan);
+    for (const char* digits : {"1002003004/0100", "-100,00", "2801234567/2010", "20231220",
+                               "32 500,00", "38 730,00", "7103"}) {
+        EXPECT_NE(text.find(digits), std::string::npos) << digits << "\n" << text;
+    }
+}
+
 TEST(OcrPipeline, ScanWithoutOcrOrWithoutAnyTextFails) {
     EXPECT_EQ(conversion_message([] { parse_statement(test::fixture_pdf(SCAN_PDF), OCR_NEVER); }),
               NO_TEXT_LAYER);

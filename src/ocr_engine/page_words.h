@@ -1,0 +1,49 @@
+#pragma once
+
+// The words of a page Tesseract has just recognised, and where each stands in the page's
+// text and word table, so that a closer look can put a word right in both.
+
+#include <tesseract/baseapi.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vyp {
+
+struct TextDeleter {
+    void operator()(char* text) const { delete[] text; }
+};
+using OwnedText = std::unique_ptr<char[], TextDeleter>;
+
+// The text and word table (Tesseract's TSV) of a recognised page.
+struct PageReading {
+    std::string text;
+    std::string words;
+};
+
+// A recognised word with its box, and where it stands in the page's text and word table.
+struct PageWord {
+    std::string text;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    std::size_t text_at = 0;   // byte offset in the page text
+    std::size_t table_at = 0;  // byte offset of its text in the word table
+};
+
+// The words of the page `api` has recognised, in reading order, without their places.
+std::vector<PageWord> recognised_words(tesseract::TessBaseAPI& api);
+
+// Finds every word in the page text and in the word table, in order; false when they do
+// not hold the same words, and then nothing of the page may be changed by them.
+bool find_words(std::vector<PageWord>& words, std::string_view text, std::string_view table);
+
+// Puts `text` in place of the word in the page's text and word table and in `word`
+// itself; `text` has the same length in bytes as the word, so the others keep their places.
+void replace_word_keeping_length(PageReading& page, PageWord& word, const std::string& text);
+
+}  // namespace vyp
