@@ -201,7 +201,12 @@ std::string blank_ocr_specks(std::string_view text) {
         "|(?<=[ \\t]{3})\\p{L}(?=[ \\t]{3}|[ \\t]*$)"
         "|(?<=[0-9],[0-9]{2}[ \\t][A-Z]{3})[-'\"`´‘’.,:;~_]{1,2}(?=[ \\t]*$)",
         Regex::Multiline);
-    return speck.replace_all(text, [](const Regex::Match& match) {
+    // A lone colon among the dashes that end a line is the dash of an empty symbol, read
+    // with a speck beside it ("pokladně   :   -   -"): a blank would lose its column.
+    static const Regex colon_for_dash("(?<=[ \\t])[:;](?=(?:[ \\t]+-)+[ \\t]*$)", Regex::Multiline);
+    const std::string dashed =
+        colon_for_dash.replace_all(text, [](const Regex::Match&) { return std::string("-"); });
+    return speck.replace_all(dashed, [](const Regex::Match& match) {
         return std::string(characters_of(match.view()).size(), ' ');
     });
 }

@@ -31,7 +31,8 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
 // ("|-" for the "-" of an empty symbol), a quote stuck to an amount or to the first word
 // of a line, or a lone character before the date that opens a line, where it breaks the
 // pattern of a line. Each speck becomes one blank, so columns stay where they are. A lone
-// "-" stays: statements print it for an empty symbol.
+// "-" stays: statements print it for an empty symbol, and a lone colon among the dashes
+// that end a line becomes one.
 std::string blank_ocr_specks(std::string_view text);
 
 // `text` (a name or message of an OCR statement) with the legal forms of Czech firms put

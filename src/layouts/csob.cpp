@@ -130,7 +130,8 @@ Transaction csob_transaction(const TransactionBlock& block, const Date& period_s
 
 // OCR misreads the end of a row now and then: it drops the decimal comma of the amount or
 // the balance ("13311210" for "133 112,10"), reads the gap between them as a dot or a
-// speck ("-4 318,40.133 112,10"), or loses the gap before the row's number
+// speck ("-4 318,40.133 112,10"), puts a speck before the amount ("5023 .-  0,00"; never
+// a lone dash, which may be the amount's sign), or loses the gap before the row's number
 // ("s.r.o.5013"). Such a row would be read as no movement at all. Every row prints its
 // balance, so the row is read when its balance follows from the previous balance and its
 // amount, a run of digits taken with its last two digits as hellers. A row that does not
@@ -144,8 +145,9 @@ std::string restore_ocr_rows(std::string_view text, Decimal balance) {
         "(" + std::string(MONEY_RE) + "|-?[0-9](?:[0-9]| (?=[0-9])){0,14}[0-9]{2})";
     static const Regex misread_row(
         "^" + W + "*(?:[-.,:;" + marks + "]" + W + "*)?([0-9]{2}\\.[0-9]{2}\\.)" + W +
-        "+(.+?)(?:" + W + "+|(?<=[^\\p{L}\\p{N}]))([0-9]+)" + W + "+" + value + W + "*[-.,:;" +
-        marks + "]?" + W + "*" + value + "[.,:;" + marks + "]?" + W + "*$");
+        "+(.+?)(?:" + W + "+|(?<=[^\\p{L}\\p{N}]))([0-9]+)" + W + "+(?:[.,:;" + marks + "][-.,:;" +
+        marks + "]?" + W + "+)?" + value + W + "*[-.,:;" + marks + "]?" + W + "*" + value +
+        "[.,:;" + marks + "]?" + W + "*$");
     static const Regex label_end("(?:" + W + "|[" + marks + "])+$");
     // A row is a line of a page, a few hundred bytes at most; the work of the pattern on a
     // line that is no row grows with the square of its length.

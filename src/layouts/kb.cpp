@@ -46,10 +46,14 @@ bool is_symbol(std::string_view word) {
     return symbol.fullmatch(word).has_value();
 }
 
-// A word of the symbol columns: in OCR text without a table rule stuck to it ("|-").
+// A word of the symbol columns: in OCR text without a table rule stuck to it ("|-"), and
+// a lone colon read for the dash of an empty symbol.
 std::string_view symbol_word(std::string_view word) {
     if (!reading_ocr_text()) {
         return word;
+    }
+    if (word == ":") {
+        return "-";
     }
     const auto rule = [](std::string_view w, bool front) {
         for (const std::string_view mark : {"|", "¦"}) {

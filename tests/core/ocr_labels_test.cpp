@@ -73,6 +73,9 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {": 3.3.2025 '", "  3.3.2025  "},
         {"032025      -        0138", "032025      -        0138"},
         {"Vklad hotovosti v pokladně |-   -   -", "Vklad hotovosti v pokladně  -   -   -"},
+        // A colon among the dashes of empty symbols is one of them.
+        {"Vklad hotovosti v pokladně   :   -   -\n:   -  x",
+         "Vklad hotovosti v pokladně   -   -   -\n    -  x"},
         {"a |-x |--", "a |-x |--"},
         {"NOVÁK s.r.o. Faktura č. 5, díky!", "NOVÁK s.r.o. Faktura č. 5, díky!"},
         {"Zpráva :: x\n. y", "Zpráva    x\n  y"},

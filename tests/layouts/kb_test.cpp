@@ -289,7 +289,8 @@ TEST(KbLayout, SpeckDashBesideTheTypeInOcrText) {
     }
 }
 
-// A table rule OCR reads stuck to a symbol ("|-") leaves it a symbol.
+// A table rule OCR reads stuck to a symbol ("|-") leaves it a symbol, and so does the dash
+// of an empty symbol read as a colon.
 TEST(KbLayout, SymbolsOfOcrTextWithATableRuleStuckToThem) {
     const auto fields = [](const char* rest) {
         const auto [label, symbols] = _kb_detail_fields(rest);
@@ -301,6 +302,7 @@ TEST(KbLayout, SymbolsOfOcrTextWithATableRuleStuckToThem) {
     EXPECT_EQ(fields("Vklad hotovosti v pokladně |- - -"), "Vklad hotovosti v pokladně|-|-|-");
     EXPECT_EQ(fields("Příchozí úhrada 032025 |- 0138|"), "Příchozí úhrada|032025|-|0138");
     EXPECT_EQ(fields("Příchozí úhrada 032025 | 0138"), "Příchozí úhrada|032025|0138|");
+    EXPECT_EQ(fields("Vklad hotovosti v pokladně   :   -   -"), "Vklad hotovosti v pokladně|-|-|-");
 }
 
 // OCR loses the dash of an empty symbol; the column heading tells which column the symbols
