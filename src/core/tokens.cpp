@@ -8,9 +8,11 @@
 
 namespace vyp {
 
-std::string account_pattern() {
+std::string account_pattern(bool misread_prefix) {
     const std::string ws(WS);
-    return "(?<![0-9])(?:[0-9]{1,6}-)?[0-9]{1,10}" + ws + "*/" + ws + "*[0-9]{4}(?![0-9])";
+    const std::string prefix =
+        misread_prefix ? "(?:[0-9]{1,6} ?- ?|(?<![0-9.])[0-9]{1,6}\\.)?" : "(?:[0-9]{1,6}-)?";
+    return "(?<![0-9])" + prefix + "[0-9]{1,10}" + ws + "*/" + ws + "*[0-9]{4}(?![0-9])";
 }
 
 std::string full_date_pattern() {
@@ -19,8 +21,11 @@ std::string full_date_pattern() {
 }
 
 const Regex& ACCOUNT_RE() {
-    static const Regex pattern(account_pattern());
-    return pattern;
+    static const Regex printed(account_pattern(false));
+    // OCR often reads a gap on one side of the prefix's hyphen ("670100 -2201234567/6210")
+    // or the hyphen as a dot ("35.9876543210/2010"); the parts stay one account.
+    static const Regex recognised(account_pattern(true));
+    return reading_ocr_text() ? recognised : printed;
 }
 
 const Regex& FULL_DATE_RE() {
@@ -98,11 +103,22 @@ std::string without_white_space(std::string_view text) {
     return out;
 }
 
+std::string with_plain_prefix(std::string_view account) {
+    std::string out(account);
+    const std::size_t separator = out.find_first_of("-.");
+    if (separator == std::string::npos) {
+        return out;
+    }
+    const std::size_t start = out.find_last_not_of(' ', separator - 1) + 1;
+    const std::size_t end = out.find_first_not_of(' ', separator + 1);
+    return out.substr(0, start) + "-" + out.substr(end);
+}
+
 AccountToken split_account_token(std::string_view token) {
     // OCR and the text layer may print "123 / 0300"; the parts carry no white space.
     const std::string compact = without_white_space(token);
     const std::size_t slash = compact.rfind('/');
-    return {compact.substr(0, slash), compact.substr(slash + 1)};
+    return {with_plain_prefix(compact.substr(0, slash)), compact.substr(slash + 1)};
 }
 
 Decimal _money(std::string_view value) {

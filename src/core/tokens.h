@@ -24,10 +24,12 @@ inline constexpr std::string_view UCB_MONEY_RE =
     "[+-]?(?:[0-9]{1,3}(?:\\.[0-9]{3})+|[0-9]+),[0-9]{2}";
 
 // Account token: optional prefix "1-6 digits-", 1-10 digits, "/" with optional white
-// space around it, a 4-digit bank code; no digit may touch either end.
-std::string account_pattern();
+// space around it, a 4-digit bank code; no digit may touch either end. `misread_prefix`
+// also allows one space on either side of the prefix's hyphen, or a dot for it.
+std::string account_pattern(bool misread_prefix);
 // Full date d. m. yyyy; groups 1 to 3 are day, month and year.
 std::string full_date_pattern();
+// The account token as printed; while OCR text is read, with a misread prefix allowed.
 const Regex& ACCOUNT_RE();
 const Regex& FULL_DATE_RE();
 
@@ -41,8 +43,12 @@ Date date_from_groups(const Regex::Match& m, int first_group);
 // The text with all white space removed: recognition and layout split tokens at random.
 std::string without_white_space(std::string_view text);
 
+// The account part of an ACCOUNT_RE token (before its "/") with its prefix joined by a
+// plain "-": the gaps and the dot that OCR reads for the hyphen go; other white space stays.
+std::string with_plain_prefix(std::string_view account);
+
 // An account token "prefix-number/bank" (as ACCOUNT_RE finds it) without its white space,
-// split at its last "/".
+// its prefix joined by "-", split at its last "/".
 struct AccountToken {
     std::string account;
     std::string bank_code;

@@ -66,8 +66,9 @@ CounterAccount read_counter_account(std::string_view line, const Regex::Match& t
     static const Regex symbol("(?<![0-9])[0-9]{1,10}(?![0-9])");
     const std::string_view text = token.view();
     const std::size_t slash = text.rfind('/');
+    // The account keeps the white space printed around its slash.
     CounterAccount result{
-        std::string(text.substr(0, slash)), std::string(text.substr(slash + 1)), {}};
+        with_plain_prefix(text.substr(0, slash)), std::string(text.substr(slash + 1)), {}};
     const std::string remainder = std::string(trim(std::string(line.substr(0, token.start())) +
                                                    " " + std::string(line.substr(token.end()))));
     for (const Regex::Match& m : symbol.find_all(remainder)) {

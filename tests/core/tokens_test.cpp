@@ -96,6 +96,33 @@ TEST(AccountToken, FindsWholeAccountsOnly) {
     }
 }
 
+TEST(AccountToken, TakesASpacedPrefixOnlyInRecognisedText) {
+    const struct {
+        const char* text;
+        const char* printed;
+        const char* recognised;
+    } cases[] = {
+        {"670100 -2201234567/6210", "2201234567/6210", "670100 -2201234567/6210"},
+        {"35- 9876543210/0300 10124", "9876543210/0300", "35- 9876543210/0300"},
+        {"35 - 9876543210/0300", "9876543210/0300", "35 - 9876543210/0300"},
+        {"35  -9876543210/0300", "9876543210/0300", "9876543210/0300"},  // a column gap
+        {"35.9876543210/2010", "9876543210/2010", "35.9876543210/2010"},
+        {"15.01.2024/0100", "2024/0100", "2024/0100"},  // a date's year is no account
+        {"19-2000145399/0800", "19-2000145399/0800", "19-2000145399/0800"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto printed = ACCOUNT_RE().search(c.text);
+        EXPECT_EQ(printed ? printed->str() : "<none>", c.printed);
+        const OcrTextReading ocr(true);
+        auto recognised = ACCOUNT_RE().search(c.text);
+        EXPECT_EQ(recognised ? recognised->str() : "<none>", c.recognised);
+    }
+    EXPECT_EQ(split_account_token("670100 -2201234567/6210").account, "670100-2201234567");
+    EXPECT_EQ(split_account_token("35.9876543210 / 2010").account, "35-9876543210");
+    EXPECT_EQ(with_plain_prefix("35- 9876543210 "), "35-9876543210 ");
+}
+
 TEST(FullDateToken, FindsDatesWithTheirParts) {
     const struct {
         const char* text;

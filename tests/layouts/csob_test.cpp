@@ -142,8 +142,13 @@ TEST(CsobDetails, CounterAccountSymbolsAndMessage) {
         const char* bank_code;
         const char* symbols;  // variable|constant|specific
         const char* message;
+        bool recognised = false;
     } cases[] = {
         {"2000145399/0800 1234 0308 5", "2000145399", "0800", "1234|0308|5", ""},
+        // A gap beside the prefix's hyphen is OCR's; in printed text the prefix is a symbol.
+        {"35 -9876543210/0300 10124", "9876543210", "0300", "35|10124|", ""},
+        {"35 -9876543210/0300 10124", "35-9876543210", "0300", "10124||", "", true},
+        {"35- 9876543210 / 0300", "35-9876543210 ", " 0300", "||", "", true},
         {"Nájem\n19-123457/0100 77 12345678901 8 9 10\nleden", "19-123457", "0100", "77|8|9",
          "Nájem leden"},
         {"2000145399 / 0800 12", "2000145399 ", " 0800", "12||", ""},
@@ -153,6 +158,7 @@ TEST(CsobDetails, CounterAccountSymbolsAndMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.details);
+        const OcrTextReading ocr(c.recognised);
         const Statement s =
             parse(std::string("05.01. Platba 1 -100,00 900,00\n") + c.details + "\n");
         ASSERT_EQ(s.transactions.size(), 1u);
