@@ -188,8 +188,11 @@ std::string blank_ocr_specks(std::string_view text) {
     // line ("\"Název účtu:"), where a label is looked for; read as a lone character before
     // the date that opens a line ("7 31.12.2024"), or as marks stuck to it ("„07.3.2025",
     // "-5.3.2025"), where a movement begins; a letter far from any other text, where no
-    // column prints one alone ("Česká koruna   s   -1 250,40", "internetu           a"); or
-    // stuck to the currency code that ends a line after an amount ("20 000,00 CZK-").
+    // column prints one alone ("Česká koruna   s   -1 250,40", "internetu           a");
+    // stuck to the currency code that ends a line after an amount ("20 000,00 CZK-"); or a
+    // dash, alone or with a speck, before the words that open a line or follow its opening
+    // date ("- Ověření karty", "-© Komerční banka", "3.4.2025 - Odchozí úhrada"), where no
+    // layout prints one.
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
         "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
@@ -199,7 +202,9 @@ std::string blank_ocr_specks(std::string_view text) {
         "|^[ \\t]*\\K[-'\"`´‘’“”„«»~_*]{1,2}(?=[ \\t]*[0-9]{1,2}\\. ?[0-9]{1,2}\\. "
         "?[0-9]{4}(?![0-9]))"
         "|(?<=[ \\t]{3})\\p{L}(?=[ \\t]{3}|[ \\t]*$)"
-        "|(?<=[0-9],[0-9]{2}[ \\t][A-Z]{3})[-'\"`´‘’.,:;~_]{1,2}(?=[ \\t]*$)",
+        "|(?<=[0-9],[0-9]{2}[ \\t][A-Z]{3})[-'\"`´‘’.,:;~_]{1,2}(?=[ \\t]*$)"
+        "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ \\t]+)?\\K[-–]"
+        "[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=*]?(?=[ \\t]+\\p{L}{2})",
         Regex::Multiline);
     // A lone colon among the dashes that end a line is the dash of an empty symbol, read
     // with a speck beside it ("pokladně   :   -   -"): a blank would lose its column.

@@ -107,7 +107,15 @@ Transaction csob_transaction(const TransactionBlock& block, const Date& period_s
     std::string counterparty;
     for (std::string_view known : KNOWN_LABELS) {
         if (std::string_view(label).starts_with(known)) {
-            counterparty = std::string(trim(std::string_view(label).substr(known.size())));
+            std::string_view rest = trim(std::string_view(label).substr(known.size()));
+            // OCR reads a speck stuck to the label's last word ("Odchozí úhrada: Finanční
+            // úřad"); no name opens with it.
+            if (reading_ocr_text() && rest.size() > 1 &&
+                std::string_view(":;.,").find(rest.front()) != std::string_view::npos &&
+                rest[1] == ' ') {
+                rest = trim(rest.substr(1));
+            }
+            counterparty = std::string(rest);
             label = std::string(known);
             break;
         }

@@ -175,8 +175,13 @@ TEST(CsobDetails, KnownLabelsSplitOffTheCounterparty) {
         const char* label;
         const char* kept;
         const char* counterparty;
+        bool recognised = false;
     } cases[] = {
         {"Příchozí úhrada Jan Novák", "Příchozí úhrada", "Jan Novák"},
+        // A speck OCR stuck to the label; printed text keeps what it prints.
+        {"Odchozí úhrada: Finanční úřad", "Odchozí úhrada", "Finanční úřad", true},
+        {"Odchozí úhrada: Finanční úřad", "Odchozí úhrada", ": Finanční úřad"},
+        {"Odchozí úhrada .NET s.r.o.", "Odchozí úhrada", ".NET s.r.o.", true},
         {"Odchozí úhrada", "Odchozí úhrada", ""},
         {"Trvalý příkaz elektronicky Nájem", "Trvalý příkaz elektronicky", "Nájem"},
         {"Vklad hotovosti na účet", "Vklad hotovosti na účet", ""},
@@ -186,6 +191,7 @@ TEST(CsobDetails, KnownLabelsSplitOffTheCounterparty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        const OcrTextReading ocr(c.recognised);
         const Statement s = parse(std::string("05.01. ") + c.label + " 1 -100,00 900,00\n");
         ASSERT_EQ(s.transactions.size(), 1u);
         EXPECT_EQ(s.transactions[0].label, c.kept);
