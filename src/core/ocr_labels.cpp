@@ -190,9 +190,9 @@ std::string blank_ocr_specks(std::string_view text) {
     // "-5.3.2025"), where a movement begins; a letter far from any other text, where no
     // column prints one alone ("Česká koruna   s   -1 250,40", "internetu           a");
     // stuck to the currency code that ends a line after an amount ("20 000,00 CZK-"); or a
-    // dash, alone or with a speck, before the words that open a line or follow its opening
-    // date ("- Ověření karty", "-© Komerční banka", "3.4.2025 - Odchozí úhrada"), where no
-    // layout prints one.
+    // dash or plus, alone or with a speck, before the words that open a line or follow its
+    // opening date ("- Ověření karty", "-© Komerční banka", "3.4.2025 - Odchozí úhrada",
+    // "+ Zpráva pro příjemce"), where no layout prints one.
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
         "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
@@ -203,7 +203,7 @@ std::string blank_ocr_specks(std::string_view text) {
         "?[0-9]{4}(?![0-9]))"
         "|(?<=[ \\t]{3})\\p{L}(?=[ \\t]{3}|[ \\t]*$)"
         "|(?<=[0-9],[0-9]{2}[ \\t][A-Z]{3})[-'\"`´‘’.,:;~_]{1,2}(?=[ \\t]*$)"
-        "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ \\t]+)?\\K[-–]"
+        "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ \\t]+)?\\K[-–+]"
         "[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=*]?(?=[ \\t]+\\p{L}{2})",
         Regex::Multiline);
     // A lone colon among the dashes that end a line is the dash of an empty symbol, read
@@ -220,10 +220,14 @@ std::string restore_ocr_legal_forms(std::string_view text) {
     // Each letter of a form with its misreadings; a form stands as a word of its own.
     static const std::string before = "(?<![\\p{L}\\p{N}.])";
     static const std::string after = "(?![\\p{L}\\p{N}])";
-    static const Regex sro(before + "([sS5])[.,]([rR])[.,]([oO0])([.,]?)" + after);
-    static const Regex spol_sro(before + "spol[.,] ([sS5]) ([rR])[.,]([oO0])([.,]?)" + after);
+    // A speck beside the closing dot reads as a second one ("ALZA.CZ A.S.."); an
+    // ellipsis stays.
+    static const std::string doubled_dot = "(?:(?<=\\.)\\.(?!\\.))?";
+    static const Regex sro(before + "([sS5])[.,]([rR])[.,]([oO0])([.,]?)" + doubled_dot + after);
+    static const Regex spol_sro(before + "spol[.,] ([sS5]) ([rR])[.,]([oO0])([.,]?)" + doubled_dot +
+                                after);
     // A comma that ends the field was its closing dot ("KOVO MORAVA a.s,").
-    static const Regex as(before + "([aA])[.,]([sS5])(?:\\.|,$)" + after);
+    static const Regex as(before + "([aA])[.,]([sS5])(?:\\." + doubled_dot + "|,$)" + after);
     // The capitals of the r decide: "S.R.O." stays in capitals.
     const auto form = [](const Regex::Match& m, std::string_view lower, std::string_view upper) {
         std::string restored(m.view(2) == "R" ? upper : lower);

@@ -104,6 +104,8 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         // or before a number or a lone letter, stays.
         {"- Ověření karty\n-© Komerční banka\n3.4.2025 - Odchozí úhrada",
          "  Ověření karty\n   Komerční banka\n3.4.2025   Odchozí úhrada"},
+        {"       + Zpráva pro příjemce: ZÁLOHA\n+420 777",
+         "         Zpráva pro příjemce: ZÁLOHA\n+420 777"},
         {"Brno - Tišnov\n- 12 kusů\n-  x\n-Praha\n- -  Platba",
          "Brno - Tišnov\n- 12 kusů\n-  x\n-Praha\n- -  Platba"},
     };
@@ -131,6 +133,10 @@ TEST(OcrLabels, MisreadLegalFormsOfFirms) {
         {"KOVO MORAVA a.s.", "KOVO MORAVA a.s."},
         {"www.s.r.o.cz, 5.5.2025, a,s, x", "www.s.r.o.cz, 5.5.2025, a,s, x"},
         {"Ses.r.o.", "Ses.r.o."},
+        // A doubled closing dot is a speck; an ellipsis and a comma after the form stay.
+        {"ALZA.CZ A.S.. JANKOVCOVA", "ALZA.CZ A.S. JANKOVCOVA"},
+        {"NOVÁK s.r.o..", "NOVÁK s.r.o."},
+        {"NOVÁK s.r.o... a a.s..., Praha s.r.o., x", "NOVÁK s.r.o... a a.s..., Praha s.r.o., x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
