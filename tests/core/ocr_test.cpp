@@ -695,6 +695,25 @@ TEST(OcrDigits, AZeroReadAsAnotherDigitIsToldByThePagesOwnZeros) {
     }
 }
 
+TEST(OcrDigits, AZeroAndAnOInAnIdentifierAreToldApartByTheInkInTheirMiddle) {
+    // No spelling tells "SEPA88412OPQ" from "SEPA884120PQ"; the statement's font dots its
+    // zeros, and the page's numbers and words show which is which.
+    const std::string statement = test::fixture_text("ucb/brezen-2025.txt");
+    std::string first_rows;
+    for (std::size_t line = 0, at = 0; line < 36; ++line) {
+        const std::size_t end = statement.find('\n', at);
+        first_rows += statement.substr(at, end - at + 1);
+        at = end + 1;
+    }
+    TempDir dir;
+    const fs::path scan = test::make_scan_pdf(first_rows, dir.path() / "office.pdf",
+                                              {"--level", "office", "--seed", "1"});
+    const std::string text = extract_pdf_text_ocr(scan);
+    for (const char* word : {"SEPA88412OPQ", "PAY0000112", "Odchozí úhrada", "Období výpisu"}) {
+        EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+    }
+}
+
 TEST(OcrPipeline, ScanWithoutOcrOrWithoutAnyTextFails) {
     EXPECT_EQ(conversion_message([] { parse_statement(test::fixture_pdf(SCAN_PDF), OCR_NEVER); }),
               NO_TEXT_LAYER);
