@@ -676,6 +676,15 @@ std::vector<OcrWord> _parse_ocr_words(std::string_view tsv) {
                       std::from_chars(confidence_text.data(),
                                       confidence_text.data() + confidence_text.size(), confidence)
                               .ec == std::errc();
+        if (well_formed && numbers[0] == PRINTED_PLAIN_LEVEL) {
+            for (OcrWord& word : words) {
+                if (word.left == numbers[6] && word.top == numbers[7] && word.width == numbers[8] &&
+                    word.height == numbers[9] && word.text == columns[11]) {
+                    word.printed_plain = true;
+                }
+            }
+            continue;
+        }
         if (!well_formed || numbers[0] != kWordLevel || trim(columns[11]).empty()) {
             continue;
         }

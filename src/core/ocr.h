@@ -29,6 +29,9 @@ struct OcrWord {
     int height = 0;
     float confidence = 0;
     std::string text;
+    // The page shows no mark over its letters, where the dictionary would put one (a name
+    // in capitals printed without marks, "LIDL PLZEN").
+    bool printed_plain = false;
 };
 
 // One recognised page: the size and resolution of its image, and its words.
@@ -46,7 +49,7 @@ struct OcrText {
 };
 
 // The words of the engine's TSV output; lines that are not words, or not well formed, are
-// left out.
+// left out. A row that tells a word printed without marks sets that word's printed_plain.
 std::vector<OcrWord> _parse_ocr_words(std::string_view tsv);
 
 // How one reading of a scan prepares its page images and reads them. The first reading

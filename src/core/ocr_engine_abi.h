@@ -47,6 +47,9 @@ enum {
 // When `words` is not null it receives the words with their boxes and confidences as
 // Tesseract's TSV (one line per page, block, paragraph, line and word: level, page, block,
 // paragraph, line, word, left, top, width, height, confidence, text), released likewise.
+// With a dictionary set (vyp_ocr_set_dictionary), a word of capitals that the dictionary
+// knows with marks but that the page shows with none over its letters is told once more
+// after the table's rows, as a row of level PRINTED_PLAIN_LEVEL with the word's box and text.
 using vyp_ocr_recognise_fn = int (*)(vyp_ocr_engine* engine, int deadline_ms, char** text,
                                      char** words);
 using vyp_ocr_free_text_fn = void (*)(char* text);
@@ -79,6 +82,9 @@ using vyp_ocr_misread_word_fn = char* (*)(const char* dictionary, const char* wo
 using vyp_ocr_set_dictionary_fn = void (*)(vyp_ocr_engine* engine, const char* dictionary);
 
 enum { VYP_OCR_OK = 0, VYP_OCR_DEADLINE = 1, VYP_OCR_FAILED = 2 };
+// The level of a word table row that tells a word printed without marks (see
+// vyp_ocr_recognise); Tesseract's own levels end at 5, the word.
+enum { PRINTED_PLAIN_LEVEL = 6 };
 }
 
 // The module's file name without the platform's suffix, and the names of its functions.

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -418,6 +419,59 @@ std::optional<OtherReading> read_other_reading(const std::filesystem::path& pdf,
 
 namespace {
 
+// Words of capitals the page shows without marks (see OcrWord::printed_plain), without the
+// punctuation around them.
+using PlainWords = std::set<std::string, std::less<>>;
+
+constexpr std::string_view WORD_PUNCTUATION = ",.;:()\"'";
+
+std::string_view bare_word(std::string_view word) {
+    while (!word.empty() && WORD_PUNCTUATION.find(word.front()) != std::string_view::npos) {
+        word.remove_prefix(1);
+    }
+    while (!word.empty() && WORD_PUNCTUATION.find(word.back()) != std::string_view::npos) {
+        word.remove_suffix(1);
+    }
+    return word;
+}
+
+PlainWords words_printed_plain(std::span<const OcrPage> pages) {
+    PlainWords plain;
+    for (const OcrPage& page : pages) {
+        for (const OcrWord& word : page.words) {
+            if (word.printed_plain) {
+                plain.emplace(bare_word(word.text));
+            }
+        }
+    }
+    return plain;
+}
+
+// `marked` (the field `plain` with marks put back) with the words the page shows printed
+// without marks as they are in `plain`.
+std::string keep_words_printed_plain(const std::string& marked, std::string_view plain,
+                                     const PlainWords& printed_plain) {
+    const std::vector<std::string_view> marked_words = split_words(marked);
+    const std::vector<std::string_view> plain_words = split_words(plain);
+    if (printed_plain.empty() || marked_words.size() != plain_words.size()) {
+        return marked;
+    }
+    std::string kept;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < marked_words.size(); ++i) {
+        if (marked_words[i] == plain_words[i] ||
+            !printed_plain.contains(bare_word(plain_words[i]))) {
+            continue;
+        }
+        const auto at = static_cast<std::size_t>(marked_words[i].data() - marked.data());
+        kept.append(marked, copied, at - copied);
+        kept.append(plain_words[i]);
+        copied = at + marked_words[i].size();
+    }
+    kept.append(marked, copied);
+    return kept;
+}
+
 // Why a word of a text field of an OCR statement wants a look at the page, though the
 // dictionary left it as read; none when no word does.
 // - A name in plain letters, four at least, that the dictionary knows with marks: in
@@ -429,21 +483,15 @@ namespace {
 //   does not know but takes for a misreading of one word it knows ("Vybér" for "Výběr",
 //   "olatba" for "platba").
 std::optional<std::string> misread_word_reason(
-    std::string_view field, const std::optional<std::filesystem::path>& dictionary) {
-    static constexpr std::string_view PUNCTUATION = ",.;:()\"'";
+    std::string_view field, const std::optional<std::filesystem::path>& dictionary,
+    const PlainWords& printed_plain) {
     static const Regex letters("\\p{L}+");
     const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
     const auto plain_letter = [&](char c) { return upper(c) || (c >= 'a' && c <= 'z'); };
     const std::vector<std::string_view> words = split_words(field);
     for (std::size_t i = 0; i < words.size(); ++i) {
-        std::string_view word = words[i];
-        while (!word.empty() && PUNCTUATION.find(word.front()) != std::string_view::npos) {
-            word.remove_prefix(1);
-        }
-        while (!word.empty() && PUNCTUATION.find(word.back()) != std::string_view::npos) {
-            word.remove_suffix(1);
-        }
-        if (word.size() < 4 || !letters.fullmatch(word)) {
+        const std::string_view word = bare_word(words[i]);
+        if (word.size() < 4 || !letters.fullmatch(word) || printed_plain.contains(word)) {
             continue;
         }
         const bool plain = std::all_of(word.begin(), word.end(), plain_letter);
@@ -479,6 +527,7 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
         dropped_noise = drop_ocr_noise_words(statement, *ocr);
         spellings = marked_spellings(ocr->text, dictionary);
     }
+    const PlainWords printed_plain = words_printed_plain(pages);
     // Marks put back from the dictionary or from the same word elsewhere are a guess, not
     // what the scan showed: the editor points them out (a name may be printed without them,
     // as card terminals print "LIDL PLZEN").
@@ -489,8 +538,10 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
             restore_ocr_abbreviations(restore_ocr_capital_o(restore_ocr_legal_forms(field))),
             pages);
         // The statement's own spelling of a word before the dictionary's guess.
-        const std::string seen_elsewhere = restore_marks_seen_elsewhere(tidied, spellings);
-        field = restore_ocr_diacritics(seen_elsewhere, dictionary);
+        const std::string seen_elsewhere = keep_words_printed_plain(
+            restore_marks_seen_elsewhere(tidied, spellings), tidied, printed_plain);
+        field = keep_words_printed_plain(restore_ocr_diacritics(seen_elsewhere, dictionary),
+                                         seen_elsewhere, printed_plain);
         if (field != seen_elsewhere) {
             guessed_marks.push_back(
                 {transaction, std::string(key),
@@ -501,7 +552,8 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
                 {transaction, std::string(key),
                  "Diakritiku v textu doplnil program podle stejného slova jinde ve výpisu, ve "
                  "skenu nebyla čitelná: ověřte text podle stránky PDF."});
-        } else if (std::optional<std::string> reason = misread_word_reason(field, dictionary)) {
+        } else if (std::optional<std::string> reason =
+                       misread_word_reason(field, dictionary, printed_plain)) {
             guessed_marks.push_back({transaction, std::string(key), std::move(*reason)});
         }
     };

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ocr_engine_abi.h"
 #include "core/text.h"
 #include "ocr_engine/dictionary.h"
 #include "ocr_engine/pix.h"
@@ -36,6 +37,10 @@ constexpr int kLeastConfidence = 85;
 // The blank margin around a word's part of the page, in pixels: Tesseract reads a line
 // that touches the edge of its image poorly.
 constexpr l_int32 kMargin = 20;
+// Words of capitals told printed without marks: from three letters, at least this many
+// pixels high (smaller print leaves a mark too few pixels to tell from a speck).
+constexpr std::size_t kFewestCapitals = 3;
+constexpr int kLeastCapitalHeight = 12;
 
 // The letters of a word that is one run of plain letters, punctuation at most around it
 // ("banky:", "(FU"); none for a word with digits or with letters apart.
@@ -134,6 +139,72 @@ std::string read_around(tesseract::TessBaseAPI& api, Pix* page, int dpi, const P
     return text ? std::string(text.get()) : std::string();
 }
 
+// Whether the page shows a word of capitals with nothing over any of its letters: no ink
+// in the half line above its box, and the tops of nearly all its letters in the box's top
+// rows (a mark the box took in stands over one or two letters alone). Card terminals and
+// some banks print names without marks ("LIDL PLZEN"), where the dictionary would put them.
+// False whenever the page does not tell clearly: a speck above, a box of odd size.
+bool printed_without_marks(Pix* grey, const PageWord& word, std::size_t letters) {
+    const int height = word.bottom - word.top;
+    const int width = word.right - word.left;
+    const int page_width = static_cast<int>(pixGetWidth(grey));
+    const int page_height = static_cast<int>(pixGetHeight(grey));
+    if (height < kLeastCapitalHeight || width <= 0 || letters < kFewestCapitals || word.left < 0 ||
+        word.right > page_width || word.bottom > page_height || word.top - height / 2 < 0) {
+        return false;
+    }
+    const auto grey_at = [&](int x, int y) {
+        const l_uint32* line = pixGetData(grey) + static_cast<std::ptrdiff_t>(y) * pixGetWpl(grey);
+        return static_cast<int>(GET_DATA_BYTE(line, x));
+    };
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = word.top; y < word.bottom; ++y) {
+        for (int x = word.left; x < word.right; ++x) {
+            darkest = std::min(darkest, grey_at(x, y));
+            lightest = std::max(lightest, grey_at(x, y));
+        }
+    }
+    if (lightest - darkest < 64) {
+        return false;
+    }
+    const int threshold = (darkest + lightest) / 2;
+    for (int y = word.top - height / 2; y < word.top; ++y) {
+        for (int x = word.left; x < word.right; ++x) {
+            if (grey_at(x, y) < threshold) {
+                return false;
+            }
+        }
+    }
+    // The letters' share of the box, each with the box's top rows searched for its ink.
+    const int top_rows = std::max(2, height * 15 / 100);
+    std::size_t tops = 0;
+    for (std::size_t letter = 0; letter < letters; ++letter) {
+        const int from = word.left + static_cast<int>(width * letter / letters);
+        const int to = word.left + static_cast<int>(width * (letter + 1) / letters);
+        bool ink = false;
+        for (int y = word.top; y < word.top + top_rows && !ink; ++y) {
+            for (int x = from; x < to && !ink; ++x) {
+                ink = grey_at(x, y) < threshold;
+            }
+        }
+        tops += ink ? 1 : 0;
+    }
+    return tops + 1 >= letters;
+}
+
+bool capitals_only(const std::u32string& letters) {
+    return std::all_of(letters.begin(), letters.end(),
+                       [](char32_t c) { return c >= U'A' && c <= U'Z'; });
+}
+
+// A word table row that tells the caller the page shows the word's box without marks.
+std::string printed_plain_row(const PageWord& word) {
+    return std::to_string(PRINTED_PLAIN_LEVEL) + "\t1\t0\t0\t0\t0\t" + std::to_string(word.left) +
+           "\t" + std::to_string(word.top) + "\t" + std::to_string(word.right - word.left) + "\t" +
+           std::to_string(word.bottom - word.top) + "\t-1\t" + word.text + "\n";
+}
+
 }  // namespace
 
 void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::string& dictionary,
@@ -146,6 +217,10 @@ void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::strin
         return;
     }
     const OwnedPix whole(pixClone(input));
+    const OwnedPix grey(pixGetDepth(input) == 8 ? pixClone(input) : pixConvertTo8(input, 0));
+    const bool grey_usable =
+        grey && pixGetDepth(grey.get()) == 8 && pixGetColormap(grey.get()) == nullptr;
+    std::string printed_plain;
     struct Marked {
         const PageWord* word;
         std::string text;
@@ -166,6 +241,10 @@ void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::strin
             same_letters_marked(*letters, read_around(api, whole.get(), dpi, word, deadline));
         if (!seen || !dictionary_knows(dictionary, *seen) ||
             (only_dots_marked(*letters, *seen) && dictionary_knows(dictionary, *letters))) {
+            if (!seen && grey_usable && capitals_only(*letters) &&
+                printed_without_marks(grey.get(), word, letters->size())) {
+                printed_plain += printed_plain_row(word);
+            }
             continue;
         }
         const std::u32string chars = to_u32(word.text);
@@ -179,6 +258,10 @@ void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::strin
         page.text.replace(it->word->text_at, it->word->text.size(), it->text);
         page.words.replace(it->word->table_at, it->word->text.size(), it->text);
     }
+    if (!page.words.empty() && page.words.back() != '\n') {
+        page.words += '\n';
+    }
+    page.words += printed_plain;
 }
 
 }  // namespace vyp

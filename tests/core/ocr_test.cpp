@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -506,7 +507,11 @@ TEST(OcrWords, EngineTableGivesWordsWithTheirLines) {
         "5\t1\t1\t2\t1\t1\t100\t330\t200\t40\t77\tDatum\n"
         "5\t1\t1\t2\t1\t2\t100\t330\t200\t40\t77\t   \n"
         "5\tx\t1\t2\t1\t3\t100\t330\t200\t40\t77\tvadný\n"
-        "5\t1\t1\t2\t1\t4\t100\t330\t200\n";
+        "5\t1\t1\t2\t1\t4\t100\t330\t200\n"
+        // A word the page shows without marks, told after the table; one of another box
+        // marks nothing.
+        "6\t1\t0\t0\t0\t0\t100\t260\t200\t40\t-1\tCelkové\n"
+        "6\t1\t0\t0\t0\t0\t101\t330\t200\t40\t-1\tDatum\n";
     const std::vector<OcrWord> words = _parse_ocr_words(tsv);
     ASSERT_EQ(words.size(), 5u);
     const struct {
@@ -530,6 +535,9 @@ TEST(OcrWords, EngineTableGivesWordsWithTheirLines) {
     }
     EXPECT_EQ(words[2].width, 200);
     EXPECT_EQ(words[2].height, 41);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(words[i].printed_plain, i == 3) << i;
+    }
     EXPECT_TRUE(_parse_ocr_words("").empty());
 }
 
@@ -660,6 +668,29 @@ TEST(OcrDiacritics, MarksAPageReadingMissedAreReadFromTheWordAgain) {
     for (const char* kept : {"REALITY CENTRUM s.r.o.", "KOVO MORAVA a.s.",
                              "Celkem přišlo:", "Úhrada faktury 20250112", "Ing. Petr Dvořák"}) {
         EXPECT_NE(text.find(kept), std::string::npos) << kept;
+    }
+}
+
+TEST(OcrDiacritics, ANameInCapitalsPrintedWithoutMarksIsToldFromOneThatLostThem) {
+    // A card terminal prints its town without marks; the dictionary knows it with them.
+    // The page tells: nothing over the letters of "PLZEN", marks over "DVOŘÁK".
+    const std::string text =
+        "Datum      Popis                                       Castka\n"
+        "6.1.2025   Platba kartou LIDL PLZEN                   -684,90\n"
+        "7.1.2025   Odchozí úhrada STAVEBNINY DVOŘÁK         -1 200,00\n"
+        "8.1.2025   Příchozí úhrada Husova 18, Plzeň            500,00\n";
+    TempDir dir;
+    const fs::path scan =
+        test::make_scan_pdf(text, dir.path() / "office.pdf", {"--level", "office", "--seed", "1"});
+    const OcrText read = _read_pdf_ocr(scan, bundle_folder());
+    ASSERT_EQ(read.pages.size(), 1u);
+    std::map<std::string, bool> plain;
+    for (const OcrWord& word : read.pages[0].words) {
+        plain[word.text] = word.printed_plain;
+    }
+    EXPECT_TRUE(plain["PLZEN"]) << read.text;
+    for (const char* marked : {"DVORAK", "DVOŘÁK", "DVORÁK", "DVOŘAK"}) {
+        EXPECT_FALSE(plain[marked]) << marked;
     }
 }
 

@@ -440,6 +440,30 @@ TEST(OcrTextFields, FieldsTheDictionaryPutMarksOnAreNamed) {
               (std::vector<std::string>{"0 message", "1 label"}));
 }
 
+// A word of capitals that the page shows without marks stays as printed, from the
+// dictionary and from the same word elsewhere alike, and is not pointed out.
+TEST(OcrTextFields, WordsThePageShowsWithoutMarksKeepThem) {
+    ASSERT_TRUE(czech_dictionary().has_value()) << "installed with the program";
+    Statement s = statement_with("0", "-2", "1", "-1", {"1", "-2"});
+    s.used_ocr = true;
+    s.transactions[0].label = "Platba kartou LIDL PLZEN";
+    s.transactions[0].message = "Najem kancelare";
+    s.transactions[1].label = "Platba kartou LIDL PLZEN, OBI PLZEN";
+    OcrText ocr{.text = "Platba kartou LIDL PLZEN\nPobočka Plzeň\n", .pages = {OcrPage{}}};
+    for (const char* plain : {"LIDL", "PLZEN,"}) {
+        ocr.pages[0].words.push_back({.line = 0, .text = plain, .printed_plain = true});
+    }
+    const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, ocr);
+    EXPECT_EQ(s.transactions[0].label, "Platba kartou LIDL PLZEN");
+    EXPECT_EQ(s.transactions[1].label, "Platba kartou LIDL PLZEN, OBI PLZEN");
+    EXPECT_EQ(s.transactions[0].message, "Nájem kanceláře");
+    std::vector<std::string> fields;
+    for (const DoubtfulField& field : named) {
+        fields.push_back(std::to_string(*field.transaction) + " " + field.field);
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{"0 message"}));
+}
+
 // A name the dictionary knows with marks as well as without, and a word it does not know
 // but takes for a misreading of one it does, are left as read and pointed out: only the
 // page tells.
