@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "core/errors.h"
@@ -246,6 +248,80 @@ std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement) {
         }
     }
     return fields;
+}
+
+namespace {
+
+// Whether `read` is `other` with a few short words more at its end, and nothing else.
+bool spilled_words(std::string_view read, std::string_view other) {
+    constexpr std::size_t kMostWords = 3;
+    constexpr std::size_t kLongestWord = 4;
+    const std::vector<std::string_view> words = split_words(read);
+    const std::vector<std::string_view> kept = split_words(other);
+    if (words.size() <= kept.size() || words.size() - kept.size() > kMostWords ||
+        !std::equal(kept.begin(), kept.end(), words.begin())) {
+        return false;
+    }
+    return std::all_of(words.begin() + static_cast<std::ptrdiff_t>(kept.size()), words.end(),
+                       [&](std::string_view word) { return word.size() <= kLongestWord; });
+}
+
+}  // namespace
+
+std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,
+                                                        const std::vector<ReadStatement>& others) {
+    constexpr std::size_t kConfirmingReadings = 2;
+    const auto names_row = [](const std::vector<DoubtfulField>& doubts, std::size_t row) {
+        return std::any_of(doubts.begin(), doubts.end(),
+                           [&](const DoubtfulField& doubt) { return doubt.transaction == row; });
+    };
+    std::vector<DoubtfulField> taken_once;
+    for (const DoubtfulField& doubt : identifier_shape_doubts(statement)) {
+        const std::size_t row = *doubt.transaction;
+        const Transaction& misread = statement.transactions[row];
+        std::optional<Transaction> found;
+        std::set<std::size_t> readings;  // those that read `found`
+        bool ambiguous = false;
+        for (const ReadStatement& other : others) {
+            // The other reading's one row of the same date and amount, wherever it stands:
+            // a reading that lost or split a row has the others in other places.
+            const std::vector<Transaction>& rows = other.statement.transactions;
+            const auto same_movement = [&](const Transaction& t) {
+                return t.date == misread.date && t.amount == misread.amount;
+            };
+            const auto first = std::find_if(rows.begin(), rows.end(), same_movement);
+            if (first == rows.end() ||
+                std::find_if(first + 1, rows.end(), same_movement) != rows.end()) {
+                continue;
+            }
+            const Transaction& candidate = *first;
+            if (candidate.identifier.empty() || candidate.identifier == misread.identifier) {
+                continue;
+            }
+            Statement trial = statement;
+            trial.transactions[row].identifier = candidate.identifier;
+            if (made_from_place(trial.transactions[row], row) ||
+                names_row(identifier_shape_doubts(trial), row)) {
+                continue;
+            }
+            ambiguous = ambiguous || (found && found->identifier != candidate.identifier);
+            found = candidate;
+            readings.insert(other.reading);
+        }
+        if (found && !ambiguous) {
+            Transaction& t = statement.transactions[row];
+            t.identifier = found->identifier;
+            // What OCR made of the identifier's column may have spilled into the text beside
+            // it ("pi le 00" for "5022"): a few short words the other reading does not have.
+            if (t.label == found->label && spilled_words(t.counterparty, found->counterparty)) {
+                t.counterparty = found->counterparty;
+            }
+            if (readings.size() < kConfirmingReadings) {
+                taken_once.push_back({row, "identifier", std::string(IDENTIFIER_FROM_ONE_READING)});
+            }
+        }
+    }
+    return taken_once;
 }
 
 namespace {

@@ -71,6 +71,26 @@ std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& stateme
 // too few identifiers of digits alone to compare.
 std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement);
 
+// A statement that one reading of a scan gave, with that reading's index.
+struct ReadStatement {
+    std::size_t reading = 0;
+    Statement statement;
+};
+
+// Each identifier of `statement` that identifier_shape_doubts names, put right from other
+// readings of the scan: those with one row of the same date and amount, wherever it
+// stands, whose identifier has the statement's shape. Taken where no such reading reads
+// another; a few short words that the misread identifier spilled into the counterparty
+// beside it go with it. Returns a doubt for each identifier that only one reading read so:
+// a well-shaped identifier may be misread too.
+std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,
+                                                        const std::vector<ReadStatement>& others);
+
+// Why an identifier that settle_misshapen_identifiers took from one reading is doubtful.
+inline constexpr std::string_view IDENTIFIER_FROM_ONE_READING =
+    "Identifikaci správného tvaru přečetlo jen jedno jiné čtení skenu: ověřte ji podle "
+    "stránky PDF.";
+
 // Rows that name a counter account but whose identifier a layout made from their place,
 // in a statement most of whose rows carry a reference of their own: a payment always has
 // one there, so its line was lost, and with it, where they are empty, the counterparty and

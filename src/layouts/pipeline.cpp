@@ -331,10 +331,25 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         return false;
     };
     // Every statement taken comes with a date that breaks the order of its rows put right
-    // where other readings agree on one in order, its text fields tidied, and with the
-    // doubts that follow from the others or that no reading can settle.
+    // where other readings agree on one in order, and so an identifier of the wrong shape,
+    // its text fields tidied, and with the doubts that follow from the others or that no
+    // reading can settle.
     const auto finish = [&](StatementReading&& taken) {
         settle_misordered_dates(taken.statement, every_reading, taken.doubtful);
+        if (taken.ocr && !identifier_shape_doubts(taken.statement).empty()) {
+            // Every reading's texts read leniently: one that failed a check may still hold
+            // the identifier right (it lost a row, or misread a date).
+            std::vector<ReadStatement> others;
+            const Layout layout = detect_layout(taken.ocr->text);
+            for (const ReadingText& text : texts) {
+                if (std::optional<OtherReading> other =
+                        read_other_reading(pdf, text.text, layout)) {
+                    others.push_back({text.reading_index, std::move(other->statement)});
+                }
+            }
+            merge_doubtful_fields(taken.doubtful,
+                                  settle_misshapen_identifiers(taken.statement, others));
+        }
         taken.dropped_noise = tidy_ocr_text_fields(taken.statement, taken.ocr);
         add_related_doubts(taken.statement, taken.doubtful);
         return std::move(taken);

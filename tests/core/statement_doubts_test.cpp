@@ -244,6 +244,76 @@ TEST(StatementDoubts, MarksIdentifiersOfAnotherShapeThanTheOthers) {
     EXPECT_TRUE(names_field(fields, 1, "identifier"));
 }
 
+// An identifier of the wrong shape is taken from another reading that read the same
+// movement with one of the statement's shape, where no such reading reads another.
+TEST(StatementDoubts, SettlesAMisshapenIdentifierFromOtherReadings) {
+    const std::vector<const char*> right = {"000312500001", "000412200017", "000505100003",
+                                            "000707400021", "001010200044"};
+    struct Case {
+        const char* name;
+        const char* read;                 // row 1 as read
+        std::vector<const char*> others;  // row 1 as other readings read it
+        const char* settled;
+    };
+    const Case cases[] = {
+        {"read right by two others",
+         "600412200017",
+         {"000412200017", "600412200017", "000412200017"},
+         "000412200017"},
+        {"a digit read twice", "0000412200017", {"000412200017", "000412200017"}, "000412200017"},
+        {"read right by one other alone", "600412200017", {"000412200017"}, "000412200017"},
+        {"misread elsewhere too", "600412200017", {"0000412200017", "6", "6"}, "600412200017"},
+        {"two readings disagree",
+         "600412200017",
+         {"000412200017", "000412200017", "000412200018"},
+         "600412200017"},
+        {"another movement", "600412200017", {"000412200017", "000412200017"}, "600412200017"},
+        {"a row lost before it", "600412200017", {"000412200017", "000412200017"}, "000412200017"},
+        {"numbered by its place", "600412200017", {"2", "2"}, "600412200017"},
+    };
+    // Movements of one day told apart by their amounts.
+    const auto statement_with_row = [&](const char* row) {
+        std::vector<const char*> identifiers = right;
+        identifiers[1] = row;
+        std::vector<Transaction> rows = identified_rows(identifiers);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].amount = money(std::to_string(i + 1).c_str());
+        }
+        return statement_of("100", rows, {});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Statement s = statement_with_row(c.read);
+        std::vector<ReadStatement> others;
+        for (const char* other_row : c.others) {
+            others.push_back({others.size(), statement_with_row(other_row)});
+            std::vector<Transaction>& rows = others.back().statement.transactions;
+            if (std::string_view(c.name) == "another movement") {
+                rows[1].amount = money("12");
+            }
+            if (std::string_view(c.name) == "a row lost before it") {
+                rows.erase(rows.begin());
+            }
+        }
+        const std::vector<DoubtfulField> taken_once = settle_misshapen_identifiers(s, others);
+        EXPECT_EQ(s.transactions[1].identifier, c.settled);
+        // Taken from one reading alone, it is named.
+        EXPECT_EQ(taken_once.size(),
+                  std::string_view(c.name) == "read right by one other alone" ? 1U : 0U);
+    }
+    // What the misread identifier spilled into the counterparty goes with it; other words
+    // stay.
+    for (const auto& [read, kept] : std::vector<std::pair<const char*, const char*>>{
+             {"Nájem pi le", "Nájem"}, {"Nájem s.r.o. Brno", "Nájem s.r.o. Brno"}}) {
+        Statement s = statement_with_row("600412200017");
+        s.transactions[1].counterparty = read;
+        Statement other = statement_with_row("000412200017");
+        other.transactions[1].counterparty = "Nájem";
+        settle_misshapen_identifiers(s, {{0, other}, {1, other}});
+        EXPECT_EQ(s.transactions[1].counterparty, kept);
+    }
+}
+
 // A payment numbered by its place among rows with references of their own lost the line
 // that held its reference (and, in some layouts, its counterparty and message).
 TEST(StatementDoubts, MarksAPaymentWhoseReferenceLineWasLost) {
