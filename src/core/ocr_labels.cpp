@@ -50,6 +50,9 @@ constexpr std::array<LetterShapes, 29> LETTER_SHAPES = {{
 }};
 // clang-format on
 
+// Labels of this many letters at least are found with one letter misread into any other.
+constexpr std::size_t LEAST_LETTERS_FOR_A_MISREAD_ONE = 10;
+
 // Blanks within one line, and the rule a table heading may print between its words.
 constexpr std::string_view GAP = "(?:[ \\t\\x{A0}]*[|¦!][ \\t\\x{A0}]*|[ \\t\\x{A0}]*)";
 constexpr std::string_view BLANKS = "[ \\t\\x{A0}]*";
@@ -120,10 +123,10 @@ std::string ocr_label_pattern(std::string_view label) {
     if (characters.empty()) {
         return {};
     }
-    std::string pattern;
-    if (is_word_character(characters.front())) {
-        pattern += "(?<![\\p{L}\\p{N}])";
-    }
+    // The label's pieces in order, each a gap or a character's shapes, and which of them
+    // are letters that may stand misread.
+    std::vector<std::string> pieces;
+    std::vector<std::size_t> letters;
     bool in_gap = false;
     for (const std::string_view character : characters) {
         if (character == " ") {
@@ -131,11 +134,38 @@ std::string ocr_label_pattern(std::string_view label) {
             continue;
         }
         if (in_gap) {
-            pattern += GAP;
+            pieces.emplace_back(GAP);
             in_gap = false;
         }
-        pattern += shapes_of(character, character.data() == characters.front().data());
+        const bool first = character.data() == characters.front().data();
+        if (!first && is_word_character(character) &&
+            !std::isdigit(static_cast<unsigned char>(character.front()))) {
+            letters.push_back(pieces.size());
+        }
+        pieces.push_back(shapes_of(character, first));
     }
+    const auto joined = [&](std::optional<std::size_t> misread) {
+        std::string body;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            body += i == misread ? std::string("\\p{L}") : pieces[i];
+        }
+        return body;
+    };
+    std::string body = joined(std::nullopt);
+    // A long label may stand with any one letter but its first misread beyond its shapes
+    // ("Suma vydajt", "Příjmy celken"): no two labels are that close.
+    if (letters.size() + 1 >= LEAST_LETTERS_FOR_A_MISREAD_ONE) {
+        body = "(?:" + body;
+        for (const std::size_t letter : letters) {
+            body += "|" + joined(letter);
+        }
+        body += ")";
+    }
+    std::string pattern;
+    if (is_word_character(characters.front())) {
+        pattern += "(?<![\\p{L}\\p{N}])";
+    }
+    pattern += body;
     if (is_word_character(characters.back())) {
         pattern += "(?![\\p{L}\\p{N}])";
     }
@@ -184,7 +214,8 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
 
 std::string blank_ocr_specks(std::string_view text) {
     // Alone between blanks; a table rule stuck to the dash printed for an empty symbol
-    // ("|-"); a quote stuck to an amount ("\"12 450,80 EUR"); stuck to the first word of a
+    // ("|-"); a quote stuck to an amount ("\"12 450,80 EUR", "»-35.000,00"), or a second
+    // minus ("--35.000,00"); stuck to the first word of a
     // line ("\"Název účtu:"), where a label is looked for; read as a lone character before
     // the date that opens a line ("7 31.12.2024"), or as marks stuck to it ("„07.3.2025",
     // "-5.3.2025"), where a movement begins; a letter far from any other text, where no
@@ -196,7 +227,8 @@ std::string blank_ocr_specks(std::string_view text) {
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
         "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
-        "|(?<=[ \\t])['\"`´‘’“”„]{1,2}(?=[0-9]{1,3}(?: [0-9]{3})*,[0-9]{2}(?![0-9]))"
+        "|(?<=[ \\t])['\"`´‘’“”„«»]{1,2}(?=-?[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
+        "|(?<=[ \\t])-(?=-[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
         "|^[ \\t]*\\K['\"`´‘’](?=\\p{L})"
         "|^[ \\t]*\\K[\\p{L}\\p{N}](?=[ \\t]+[0-9]{1,2}\\. ?[0-9]{1,2}\\. ?[0-9]{4}(?![0-9]))"
         "|^[ \\t]*\\K[-'\"`´‘’“”„«»~_*]{1,2}(?=[ \\t]*[0-9]{1,2}\\. ?[0-9]{1,2}\\. "

@@ -49,6 +49,16 @@ TEST(OcrLabels, RestoresMisreadLabelsOnly) {
         {"two specks and a blank before it", "Měna", "Číslo účtu 1020304057  -- Měna CZK",
          "Číslo účtu 1020304057     Měna CZK"},
         {"a word joined by a hyphen keeps it", "Měna", "Cizí-Měna CZK", "Cizí-Měna CZK"},
+        // A long label with one letter misread into any other; two, its first, or one of a
+        // short label, are not it.
+        {"one letter misread", "Suma výdajů", "Suma vydajt   -48 936,68",
+         "Suma výdajů   -48 936,68"},
+        {"one letter misread before a colon", "Příjmy celkem:", "Příjmy celken:   64 812,35",
+         "Příjmy celkem:   64 812,35"},
+        {"two letters misread", "Suma výdajů", "Suma vydqjt 1", "Suma vydqjt 1"},
+        {"the first letter misread", "Suma výdajů", "Xuma výdajů 1", "Xuma výdajů 1"},
+        {"a short label", "Měna", "Mxna CZK", "Mxna CZK"},
+        {"a letter more", "Suma výdajů", "Suma výdajůx 1", "Suma výdajůx 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,6 +95,8 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"~ Rok/č. výpisu: 2024/1 „", "  Rok/č. výpisu: 2024/1  "},
         {"Počáteční zůstatek:   \"12 450,80 EUR", "Počáteční zůstatek:    12 450,80 EUR"},
         {"Zpráva \"12 kusů\" a „3,5", "Zpráva \"12 kusů\" a „3,5"},
+        {"0005   »-35.000,00\n0005   --35.000,00\n-- x --1,5",
+         "0005    -35.000,00\n0005    -35.000,00\n-- x --1,5"},
         {"7 31.12.2024      Připsaný úrok", "  31.12.2024      Připsaný úrok"},
         {"i        16. 12. 2024 Vklad", "         16. 12. 2024 Vklad"},
         {"2. 3. 2025 Platba\n1 234,00 x\nA 12.3.20256",
