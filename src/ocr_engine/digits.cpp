@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,11 +88,6 @@ int digit_of(const char* text) {
     return -1;
 }
 
-std::uint8_t grey_at(Pix* grey, int x, int y) {
-    const l_uint32* line = pixGetData(grey) + static_cast<std::ptrdiff_t>(y) * pixGetWpl(grey);
-    return static_cast<std::uint8_t>(GET_DATA_BYTE(line, x));
-}
-
 // The ink within the box the engine gave a symbol (one pixel wider on each side); none for
 // a box that cannot hold one printed character or holds no ink to speak of.
 std::optional<InkBox> ink_box_in(Pix* grey, int left, int top, int right, int bottom) {
@@ -111,8 +105,8 @@ std::optional<InkBox> ink_box_in(Pix* grey, int left, int top, int right, int bo
     int lightest = 0;
     for (int y = top; y < bottom; ++y) {
         for (int x = left; x < right; ++x) {
-            darkest = std::min<int>(darkest, grey_at(grey, x, y));
-            lightest = std::max<int>(lightest, grey_at(grey, x, y));
+            darkest = std::min(darkest, grey_at(grey, x, y));
+            lightest = std::max(lightest, grey_at(grey, x, y));
         }
     }
     if (lightest - darkest < 32) {

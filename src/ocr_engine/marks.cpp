@@ -153,16 +153,12 @@ bool printed_without_marks(Pix* grey, const PageWord& word, std::size_t letters)
         word.right > page_width || word.bottom > page_height || word.top - height / 2 < 0) {
         return false;
     }
-    const auto grey_at = [&](int x, int y) {
-        const l_uint32* line = pixGetData(grey) + static_cast<std::ptrdiff_t>(y) * pixGetWpl(grey);
-        return static_cast<int>(GET_DATA_BYTE(line, x));
-    };
     int darkest = 255;
     int lightest = 0;
     for (int y = word.top; y < word.bottom; ++y) {
         for (int x = word.left; x < word.right; ++x) {
-            darkest = std::min(darkest, grey_at(x, y));
-            lightest = std::max(lightest, grey_at(x, y));
+            darkest = std::min(darkest, grey_at(grey, x, y));
+            lightest = std::max(lightest, grey_at(grey, x, y));
         }
     }
     if (lightest - darkest < 64) {
@@ -171,7 +167,7 @@ bool printed_without_marks(Pix* grey, const PageWord& word, std::size_t letters)
     const int threshold = (darkest + lightest) / 2;
     for (int y = word.top - height / 2; y < word.top; ++y) {
         for (int x = word.left; x < word.right; ++x) {
-            if (grey_at(x, y) < threshold) {
+            if (grey_at(grey, x, y) < threshold) {
                 return false;
             }
         }
@@ -185,7 +181,7 @@ bool printed_without_marks(Pix* grey, const PageWord& word, std::size_t letters)
         bool ink = false;
         for (int y = word.top; y < word.top + top_rows && !ink; ++y) {
             for (int x = from; x < to && !ink; ++x) {
-                ink = grey_at(x, y) < threshold;
+                ink = grey_at(grey, x, y) < threshold;
             }
         }
         tops += ink ? 1 : 0;
