@@ -198,10 +198,18 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     std::vector<UnconfirmedReading> unconfirmed;
     std::vector<UnconfirmedReading> disagreeing;  // statements whose totals do not agree
     std::vector<ReadingText> texts;
+    // The words every reading's page images showed printed without marks: a reading of a
+    // binarised image, which cannot tell, may be the one taken.
+    std::vector<OcrWord> printed_plain_words;
     std::size_t reading_index = 0;
     // True when the reading gave a statement that is taken and passes every check.
     const auto read = [&](const OcrReading& reading, bool first, StatementReading& passed) {
         OcrText ocr = source.read(reading);
+        for (const OcrPage& page : ocr.pages) {
+            std::copy_if(page.words.begin(), page.words.end(),
+                         std::back_inserter(printed_plain_words),
+                         [](const OcrWord& word) { return word.printed_plain; });
+        }
         // The text tidied (specks blanked out, misread labels put right), then as read; a
         // failure is told as the first reading's text as read gives it.
         const std::string& as_read = ocr.text;
@@ -350,7 +358,7 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
             merge_doubtful_fields(taken.doubtful,
                                   settle_misshapen_identifiers(taken.statement, others));
         }
-        taken.dropped_noise = tidy_ocr_text_fields(taken.statement, taken.ocr);
+        taken.dropped_noise = tidy_ocr_text_fields(taken.statement, taken.ocr, printed_plain_words);
         add_related_doubts(taken.statement, taken.doubtful);
         return std::move(taken);
     };
@@ -532,7 +540,8 @@ std::optional<std::string> misread_word_reason(
 }  // namespace
 
 std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
-                                                const std::optional<OcrText>& ocr) {
+                                                const std::optional<OcrText>& ocr,
+                                                std::span<const OcrWord> printed_plain_elsewhere) {
     static const std::optional<std::filesystem::path> dictionary = czech_dictionary();
     const std::span<const OcrPage> pages =
         ocr ? std::span<const OcrPage>(ocr->pages) : std::span<const OcrPage>();
@@ -542,7 +551,10 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
         dropped_noise = drop_ocr_noise_words(statement, *ocr);
         spellings = marked_spellings(ocr->text, dictionary);
     }
-    const PlainWords printed_plain = words_printed_plain(pages);
+    PlainWords printed_plain = words_printed_plain(pages);
+    for (const OcrWord& word : printed_plain_elsewhere) {
+        printed_plain.emplace(bare_word(word.text));
+    }
     // Marks put back from the dictionary or from the same word elsewhere are a guess, not
     // what the scan showed: the editor points them out (a name may be printed without them,
     // as card terminals print "LIDL PLZEN").

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/ocr.h"
@@ -46,10 +47,13 @@ std::optional<OtherReading> read_other_reading(const std::filesystem::path& pdf,
 // (see restore_blanks_after_dots), and the diacritics that OCR dropped put back: those of
 // Czech abbreviations (restore_ocr_abbreviations), those the statement's text shows on the
 // same word elsewhere (restore_marks_seen_elsewhere), then those of the dictionary (see
-// restore_ocr_diacritics; only with a Czech dictionary). Returns the fields that noise was
-// taken out of, and those the dictionary or the same word elsewhere put marks back on.
-std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
-                                                const std::optional<OcrText>& ocr);
+// restore_ocr_diacritics; only with a Czech dictionary), except on the words the page shows
+// printed without marks (OcrWord::printed_plain, in `ocr` or among `printed_plain_elsewhere`,
+// those of other readings of the scan). Returns the fields that noise was taken out of, and
+// those the dictionary or the same word elsewhere put marks back on.
+std::vector<DoubtfulField> tidy_ocr_text_fields(
+    Statement& statement, const std::optional<OcrText>& ocr,
+    std::span<const OcrWord> printed_plain_elsewhere = {});
 
 // Where the OCR road gets the text of one reading of a scan, and whether time is left for a
 // further reading.

@@ -34,6 +34,9 @@
 struct vyp_ocr_engine {
     tesseract::TessBaseAPI api;
     std::string dictionary;  // the Czech dictionary words are looked at again by; none: empty
+    // Whether the page image shows thin marks as printed: not a black-and-white page (a
+    // fax loses them), nor one binarised; none: not known yet (a page as rendered).
+    std::optional<bool> marks_shown;
 };
 
 namespace {
@@ -223,6 +226,7 @@ VYP_OCR_EXPORT void vyp_ocr_set_image(vyp_ocr_engine* engine, const unsigned cha
                                       int width, int height, int stride, int dpi) {
     engine->api.SetImage(pixels, width, height, 1, stride);
     engine->api.SetSourceResolution(dpi);
+    engine->marks_shown.reset();
 }
 
 VYP_OCR_EXPORT int vyp_ocr_set_prepared_image(vyp_ocr_engine* engine, const unsigned char* pixels,
@@ -238,6 +242,8 @@ VYP_OCR_EXPORT int vyp_ocr_set_prepared_image(vyp_ocr_engine* engine, const unsi
         if (!pix) {
             return VYP_OCR_FAILED;
         }
+        const bool marks_shown = (steps & VYP_PREPARE_BINARISE) == 0 &&
+                                 pixGetDepth(pix.get()) == 8 && !black_and_white(pix.get());
         if ((steps & VYP_PREPARE_SMOOTH_BLACK_AND_WHITE) != 0) {
             pix = smooth_black_and_white(std::move(pix));
         }
@@ -257,6 +263,7 @@ VYP_OCR_EXPORT int vyp_ocr_set_prepared_image(vyp_ocr_engine* engine, const unsi
         engine->api.SetImage(pix.get());
         engine->api.SetSourceResolution(dpi);
         engine->api.SetPageSegMode(static_cast<tesseract::PageSegMode>(page_segmentation));
+        engine->marks_shown = marks_shown;
         return VYP_OCR_OK;
     } catch (...) {
         return VYP_OCR_FAILED;
@@ -297,8 +304,14 @@ void look_again_at_page(vyp_ocr_engine* engine, std::chrono::steady_clock::time_
         }
         vyp::settle_digits_by_page_glyphs(engine->api, page_words, page);
         if (!engine->dictionary.empty()) {
+            bool marks_shown = engine->marks_shown.value_or(false);
+            if (!engine->marks_shown) {
+                Pix* input = engine->api.GetInputImage();
+                marks_shown =
+                    input != nullptr && pixGetDepth(input) == 8 && !black_and_white(input);
+            }
             vyp::look_again_for_marks(engine->api, engine->api.GetSourceYResolution(),
-                                      engine->dictionary, deadline, page_words, page);
+                                      engine->dictionary, deadline, marks_shown, page_words, page);
         }
         char* looked_text = vyp::copy_for_caller(page.text);
         char* looked_words = nullptr;

@@ -204,7 +204,7 @@ std::string printed_plain_row(const PageWord& word) {
 }  // namespace
 
 void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::string& dictionary,
-                          std::chrono::steady_clock::time_point deadline,
+                          std::chrono::steady_clock::time_point deadline, bool marks_shown,
                           const std::vector<PageWord>& words, PageReading& page) {
     // The engine lets go of the page once it reads the first part; the parts are cut from
     // this reference to it.
@@ -214,8 +214,8 @@ void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::strin
     }
     const OwnedPix whole(pixClone(input));
     const OwnedPix grey(pixGetDepth(input) == 8 ? pixClone(input) : pixConvertTo8(input, 0));
-    const bool grey_usable =
-        grey && pixGetDepth(grey.get()) == 8 && pixGetColormap(grey.get()) == nullptr;
+    const bool grey_usable = marks_shown && grey && pixGetDepth(grey.get()) == 8 &&
+                             pixGetColormap(grey.get()) == nullptr;
     std::string printed_plain;
     struct Marked {
         const PageWord* word;
