@@ -34,7 +34,7 @@ struct LetterShapes {
 constexpr std::array<LetterShapes, 29> LETTER_SHAPES = {{
     {"aáäà", "[aáäà]", ""},       {"AÁÄ", "[AÁÄ]", ""},
     {"cčć", "[cčćé]", "[CČ]"},    {"CČ", "[CČ]", ""},
-    {"dď", "[dď]", ""},           {"DĎ", "[DĎ]", ""},
+    {"dď", "[dď]", ""},           {"DĎ", "[DĎ0]", ""},
     {"eéěëè", "[eéěëè]", ""},     {"EÉĚË", "[EÉĚË]", ""},
     {"iíì", "[iíìl1!|]", ""},     {"IÍ", "[IÍl1!|]", ""},
     {"l", "[l1I|!í]", ""},        {"L", "[L]", ""},
@@ -255,7 +255,7 @@ std::string restore_ocr_legal_forms(std::string_view text) {
     // A speck beside the closing dot reads as a second one ("ALZA.CZ A.S.."); an
     // ellipsis stays.
     static const std::string doubled_dot = "(?:(?<=\\.)\\.(?!\\.))?";
-    static const Regex sro(before + "([sS5])[.,]([rR])[.,]([oO0])([.,]?)" + doubled_dot + after);
+    static const Regex sro(before + "([sS5$])[.,]([rR])[.,]([oO0])([.,]?)" + doubled_dot + after);
     static const Regex spol_sro(before + "spol[.,] ([sS5]) ([rR])[.,]([oO0])([.,]?)" + doubled_dot +
                                 after);
     // A comma that ends the field was its closing dot ("KOVO MORAVA a.s,").

@@ -22,6 +22,7 @@ TEST(OcrLabels, RestoresMisreadLabelsOnly) {
         {"wrong diacritics and a semicolon", "Název účtu:", "Nazev ůčtu ; NOVÁK s.r.o.",
          "Název účtu: NOVÁK s.r.o."},
         {"O read as zero", "Období:", "0bdobi: 1. 4. 2024", "Období: 1. 4. 2024"},
+        {"D read as zero", "ID operace", "10 operace      Symboly", "ID operace      Symboly"},
         {"l read as one", "Celkový počet transakcí", "Ce1kovy pocet transakci 5",
          "Celkový počet transakcí 5"},
         {"a table rule between words", "Datum provedení Kód transakce",
@@ -133,6 +134,7 @@ TEST(OcrLabels, MisreadLegalFormsOfFirms) {
         const char* restored;
     } cases[] = {
         {"Novák Stavby S.r.0.", "Novák Stavby s.r.o."},
+        {"Stavebniny Pokorný $.r.o.", "Stavebniny Pokorný s.r.o."},
         {"ZAMĚSTNAVATEL S.r.o. mzda", "ZAMĚSTNAVATEL s.r.o. mzda"},
         {"Kancelář s,r.o", "Kancelář s.r.o"},
         {"ČSOB Leasing, a.5. smlouva", "ČSOB Leasing, a.s. smlouva"},
