@@ -600,6 +600,20 @@ bool far_from_word_before(const Line& line, std::size_t at) {
     return static_cast<double>(gap) >= NOISE_GAP_IN_HEIGHTS * heights[heights.size() / 2];
 }
 
+// Whether a whole field is a few specks that OCR read unsure of, on a line of their own
+// ("2 A?" below a page's heading): a word of one or two characters each, none read sure.
+bool only_specks(const std::vector<FieldWord>& words) {
+    constexpr std::size_t kMostSpecks = 3;
+    constexpr std::size_t kLongestSpeck = 2;
+    return !words.empty() && words.size() <= kMostSpecks &&
+           std::all_of(words.begin(), words.end(),
+                       [](const FieldWord& word) {
+                           return word.in_span && may_be_noise(word) &&
+                                  code_point_count(word.text) <= kLongestSpeck;
+                       }) &&
+           std::any_of(words.begin(), words.end(), read_unsure);
+}
+
 // The bytes of a field that stay once the noise at its ends is taken out.
 struct NoiseCut {
     std::size_t begin = 0;
@@ -609,7 +623,8 @@ struct NoiseCut {
 // Where `field` stands without the noise that OCR read at its ends (see NOISE_CONFIDENCE):
 // a run of words it was unsure of or of punctuation, holding at least one word it was
 // unsure of, apart from the rest by a wide gap on one line, where the rest holds a word
-// read with confidence. Anything else stays as read: the whole field.
+// read with confidence; nothing of a field that is only specks (see only_specks). Anything
+// else stays as read: the whole field.
 NoiseCut noise_at_ends(std::string_view field, const std::vector<Line>& lines,
                        const LineSpan& span) {
     const std::vector<std::string_view> field_words = split_words(field);
@@ -649,6 +664,9 @@ NoiseCut noise_at_ends(std::string_view field, const std::vector<Line>& lines,
     while (keep_end > keep_begin && keep_end < words.size() &&
            !has_letter_or_digit(words[keep_end - 1].text)) {
         --keep_end;
+    }
+    if (only_specks(words)) {
+        return {.begin = 0, .end = 0};
     }
     const bool rest_is_sure =
         std::any_of(words.begin() + static_cast<std::ptrdiff_t>(keep_begin),

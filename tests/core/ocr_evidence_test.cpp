@@ -299,6 +299,12 @@ TEST(OcrEvidenceNoise, UnsureWordsFarFromTheTextLeaveTheEndsOfTextFields) {
         {"09.04. Nájem kanceláře a@30   -5,00", "Nájem kanceláře a", "Nájem kanceláře a", nullptr},
         {"09.04. Platba      Brno   -5,00", "Platba Brno", "Platba Brno", nullptr},
         {"09.04. Najem@50      xx@20   -5,00", "Najem xx", "Najem xx", nullptr},
+        // A field of a few specks OCR was unsure of is noise as a whole; a short word read
+        // sure, or a longer one, is not.
+        {"09.04. 2@30 A?@12   -5,00", "2 A?", "", "2 A?"},
+        {"09.04. 2@95 A?@12   -5,00", "2 A?", "2 A?", nullptr},
+        {"09.04. OK@92   -5,00", "OK", "OK", nullptr},
+        {"09.04. Nájem@30   -5,00", "Nájem", "Nájem", nullptr},
         {"09.04. ee@15 Nájem kanceláře   -5,00", "ee Nájem kanceláře", "ee Nájem kanceláře",
          nullptr},
         // A word OCR read otherwise (tidied since) is text.
