@@ -265,6 +265,36 @@ TEST(KbLayout, DetailFields) {
 
 // OCR reads a speck beside the type as a dash; only one hugging the type, with more
 // symbols than columns after it, is taken for the speck.
+// A stain above a later page's column headings reads as words; they are no movement's.
+TEST(KbLayout, OcrNoiseAmongALaterPagesHeadingIsLeftOut) {
+    const std::string text =
+        "--- OCR STRANA 1/2 ---\n"
+        "Číslo účtu 123/0100\n"
+        "Datum provedení Kód\n"
+        "5.3.2025 Nájem\n"
+        "--- OCR STRANA 2/2 ---\n"
+        "Komerční banka, a.s.    Výpis z účtu 1.3.2025 - 31.3.2025\n"
+        "; 2 A? :\n"
+        "Datum provedení Protistrana\n"
+        "Datum provedení Kód\n"
+        "6.3.2025 Vklad\n"
+        "--- OCR STRANA 3/3 ---\n"
+        "no headings follow\n";
+    EXPECT_EQ(_without_kb_ocr_page_headings(text),
+              "--- OCR STRANA 1/2 ---\n"
+              "Číslo účtu 123/0100\n"
+              "Datum provedení Kód\n"
+              "5.3.2025 Nájem\n"
+              "--- OCR STRANA 2/2 ---\n"
+              "\n"
+              "\n"
+              "Datum provedení Protistrana\n"
+              "Datum provedení Kód\n"
+              "6.3.2025 Vklad\n"
+              "--- OCR STRANA 3/3 ---\n"
+              "no headings follow\n");
+}
+
 TEST(KbLayout, SpeckDashBesideTheTypeInOcrText) {
     const struct {
         const char* rest;
