@@ -48,8 +48,8 @@ enum {
 // Tesseract's TSV (one line per page, block, paragraph, line and word: level, page, block,
 // paragraph, line, word, left, top, width, height, confidence, text), released likewise.
 // With a dictionary set (vyp_ocr_set_dictionary), a word of capitals that the dictionary
-// knows with marks but that a grey page image (not a fax, not binarised) shows with none
-// over its letters is told once more after the table's rows, as a row of level PRINTED_PLAIN_LEVEL
+// knows with marks but that the page image shows with none over its letters (the page as
+// rendered, or a grey page prepared without binarising) is told once more after the table's rows, as a row of level PRINTED_PLAIN_LEVEL
 // with the word's box and text.
 using vyp_ocr_recognise_fn = int (*)(vyp_ocr_engine* engine, int deadline_ms, char** text,
                                      char** words);

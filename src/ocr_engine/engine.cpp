@@ -34,9 +34,10 @@
 struct vyp_ocr_engine {
     tesseract::TessBaseAPI api;
     std::string dictionary;  // the Czech dictionary words are looked at again by; none: empty
-    // Whether the page image shows thin marks as printed: not a black-and-white page (a
-    // fax loses them), nor one binarised; none: not known yet (a page as rendered).
-    std::optional<bool> marks_shown;
+    // Whether the page image shows thin marks as the page does: the page as rendered, or
+    // a grey page prepared without binarising (preparing a fax's black and white, or
+    // binarising, loses them).
+    bool marks_shown = true;
 };
 
 namespace {
@@ -226,7 +227,7 @@ VYP_OCR_EXPORT void vyp_ocr_set_image(vyp_ocr_engine* engine, const unsigned cha
                                       int width, int height, int stride, int dpi) {
     engine->api.SetImage(pixels, width, height, 1, stride);
     engine->api.SetSourceResolution(dpi);
-    engine->marks_shown.reset();
+    engine->marks_shown = true;
 }
 
 VYP_OCR_EXPORT int vyp_ocr_set_prepared_image(vyp_ocr_engine* engine, const unsigned char* pixels,
@@ -242,8 +243,9 @@ VYP_OCR_EXPORT int vyp_ocr_set_prepared_image(vyp_ocr_engine* engine, const unsi
         if (!pix) {
             return VYP_OCR_FAILED;
         }
-        const bool marks_shown = (steps & VYP_PREPARE_BINARISE) == 0 &&
-                                 pixGetDepth(pix.get()) == 8 && !black_and_white(pix.get());
+        const bool marks_shown =
+            steps == 0 || ((steps & VYP_PREPARE_BINARISE) == 0 && pixGetDepth(pix.get()) == 8 &&
+                           !black_and_white(pix.get()));
         if ((steps & VYP_PREPARE_SMOOTH_BLACK_AND_WHITE) != 0) {
             pix = smooth_black_and_white(std::move(pix));
         }
@@ -304,14 +306,9 @@ void look_again_at_page(vyp_ocr_engine* engine, std::chrono::steady_clock::time_
         }
         vyp::settle_digits_by_page_glyphs(engine->api, page_words, page);
         if (!engine->dictionary.empty()) {
-            bool marks_shown = engine->marks_shown.value_or(false);
-            if (!engine->marks_shown) {
-                Pix* input = engine->api.GetInputImage();
-                marks_shown =
-                    input != nullptr && pixGetDepth(input) == 8 && !black_and_white(input);
-            }
             vyp::look_again_for_marks(engine->api, engine->api.GetSourceYResolution(),
-                                      engine->dictionary, deadline, marks_shown, page_words, page);
+                                      engine->dictionary, deadline, engine->marks_shown, page_words,
+                                      page);
         }
         char* looked_text = vyp::copy_for_caller(page.text);
         char* looked_words = nullptr;

@@ -692,12 +692,15 @@ TEST(OcrDiacritics, ANameInCapitalsPrintedWithoutMarksIsToldFromOneThatLostThem)
     for (const char* marked : {"DVORAK", "DVOŘÁK", "DVORÁK", "DVOŘAK"}) {
         EXPECT_FALSE(plain[marked]) << marked;
     }
-    // A fax loses thin marks: its page tells nothing of them.
+    // Preparing a fax's black and white, or binarising, loses thin marks: such a page
+    // image tells nothing of them.
     const fs::path fax =
         test::make_scan_pdf(text, dir.path() / "fax.pdf", {"--level", "fax", "--seed", "1"});
-    for (const OcrPage& page : _read_pdf_ocr(fax, bundle_folder()).pages) {
-        for (const OcrWord& word : page.words) {
-            EXPECT_FALSE(word.printed_plain) << word.text;
+    for (const OcrReading& reading : further_ocr_readings()) {
+        for (const OcrPage& page : _read_pdf_ocr(fax, bundle_folder(), {}, {}, reading).pages) {
+            for (const OcrWord& word : page.words) {
+                EXPECT_FALSE(word.printed_plain) << word.text;
+            }
         }
     }
 }
