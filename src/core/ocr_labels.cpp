@@ -223,7 +223,8 @@ std::string blank_ocr_specks(std::string_view text) {
     // stuck to the currency code that ends a line after an amount ("20 000,00 CZK-"); or a
     // dash or plus, alone or with a speck, before the words that open a line or follow its
     // opening date ("- Ověření karty", "-© Komerční banka", "3.4.2025 - Odchozí úhrada",
-    // "+ Zpráva pro příjemce"), where no layout prints one.
+    // "+ Zpráva pro příjemce", or stuck to the word after the dates: "5.3.2025 -TRVALÝ"),
+    // where no layout prints one.
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
         "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
@@ -236,7 +237,8 @@ std::string blank_ocr_specks(std::string_view text) {
         "|(?<=[ \\t]{3})\\p{L}(?=[ \\t]{3}|[ \\t]*$)"
         "|(?<=[0-9],[0-9]{2}[ \\t][A-Z]{3})[-'\"`´‘’.,:;~_]{1,2}(?=[ \\t]*$)"
         "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ \\t]+)?\\K[-–+]"
-        "[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=*]?(?=[ \\t]+\\p{L}{2})",
+        "[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=*]?(?=[ \\t]+\\p{L}{2})"
+        "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ .\\t]+){1,2}\\K-(?=\\p{L}{2})",
         Regex::Multiline);
     // A lone colon among the dashes that end a line is the dash of an empty symbol, read
     // with a speck beside it ("pokladně   :   -   -"): a blank would lose its column.
@@ -429,8 +431,19 @@ std::string restore_ocr_date_separators(std::string_view text) {
         }
         return m.str(1) + "." + m.str(3) + m.str(4) + "." + m.str(6) + m.str(7);
     });
-    return joined_dates.replace_all(separated, [](const Regex::Match& m) {
+    const std::string split = joined_dates.replace_all(separated, [](const Regex::Match& m) {
         return m.str(1) + " " + m.str(2) + std::string(m.end() - m.end(2), ' ');
+    });
+    // A speck read as a digit before the first of two dates that open a line, where that
+    // date is the second with a day no month has ("75.3.2025 5.3.2025").
+    static const Regex speck_before_date(
+        "^([ \\t]*)([0-9])(([0-9]{1,2})\\.[0-9]{1,2}\\.(?:19|20)[0-9]{2})(?=[ \\t]+\\3(?![0-9]))",
+        Regex::Multiline);
+    return speck_before_date.replace_all(split, [](const Regex::Match& m) {
+        if (std::stoi(m.str(2) + m.str(4)) <= 31) {
+            return m.str(0);
+        }
+        return m.str(1) + " " + m.str(3);
     });
 }
 
@@ -453,7 +466,11 @@ bool czech_iban_checks(std::string_view digits) {
 
 std::string restore_ocr_iban_country(std::string_view text) {
     static const Regex iban("(IBAN\\)?:?[ \\t]+)(\\S{1,3}?) ?([0-9]{2}(?: ?[0-9]{4}){5})(?![0-9])");
-    return iban.replace_all(text, [](const Regex::Match& m) {
+    // A speck stuck to the check digits ("CZ72? 2700 0000 ...").
+    static const Regex speck_in_iban("(?<=IBAN[ \\t]CZ[0-9]{2})[?'\"`´‘’~:;.,](?= ?[0-9]{4})");
+    const std::string cleaned =
+        speck_in_iban.replace_all(text, [](const Regex::Match&) { return std::string(); });
+    return iban.replace_all(cleaned, [](const Regex::Match& m) {
         std::string digits;
         for (const char c : m.view(3)) {
             if (c != ' ') {

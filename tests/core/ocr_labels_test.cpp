@@ -121,6 +121,8 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
          "         Zpráva pro příjemce: ZÁLOHA\n+420 777"},
         {"Brno - Tišnov\n- 12 kusů\n-  x\n-Praha\n- -  Platba",
          "Brno - Tišnov\n- 12 kusů\n-  x\n-Praha\n- -  Platba"},
+        {"5.3.2025.5.3.2025. -TRVALÝ PŘÍKAZ\n5.3.2025 -Platba\n5.3.2025 -12,00",
+         "5.3.2025.5.3.2025.  TRVALÝ PŘÍKAZ\n5.3.2025  Platba\n5.3.2025 -12,00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -327,6 +329,11 @@ TEST(OcrLabels, CommaReadForTheDotOfADate) {
          "4.3.2025 4.3.2025  Odchozí úhrada\n4.3.2025 5.3.2025 x"},
         {"Splatnost 4.3.2025.4.3.2025. x", "Splatnost 4.3.2025.4.3.2025. x"},
         {"4.3.2025.4.3.2025x", "4.3.2025.4.3.2025x"},
+        // A speck read as a digit before the first of two dates, where it makes a day no
+        // month has; a day that may be, or other dates, stay.
+        {"75.3.2025.5.3.2025. -TRVALÝ", " 5.3.2025 5.3.2025  -TRVALÝ"},
+        {"15.3.2025 5.3.2025 x\n75.3.2025 6.3.2025 x\n75.3.2025 x",
+         "15.3.2025 5.3.2025 x\n75.3.2025 6.3.2025 x\n75.3.2025 x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -353,6 +360,9 @@ TEST(OcrLabels, MisreadCountryCodeOfAnIban) {
         {"IBAN C23001000000002784000219", "IBAN C23001000000002784000219"},
         {"IBAN C230010000000027840002188", "IBAN C230010000000027840002188"},
         {"Účet 3001000000002784000218", "Účet 3001000000002784000218"},
+        // A speck stuck to the check digits.
+        {"Číslo účtu IBAN CZ72? 2700 0000 0010 2030 4057",
+         "Číslo účtu IBAN CZ72 2700 0000 0010 2030 4057"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
