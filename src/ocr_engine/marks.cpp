@@ -213,9 +213,11 @@ void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::strin
         return;
     }
     const OwnedPix whole(pixClone(input));
-    const OwnedPix grey(pixGetDepth(input) == 8 ? pixClone(input) : pixConvertTo8(input, 0));
-    const bool grey_usable = marks_shown && grey && pixGetDepth(grey.get()) == 8 &&
-                             pixGetColormap(grey.get()) == nullptr;
+    const OwnedPix grey(!marks_shown              ? nullptr
+                        : pixGetDepth(input) == 8 ? pixClone(input)
+                                                  : pixConvertTo8(input, 0));
+    const bool grey_usable =
+        grey && pixGetDepth(grey.get()) == 8 && pixGetColormap(grey.get()) == nullptr;
     std::string printed_plain;
     struct Marked {
         const PageWord* word;
@@ -254,10 +256,12 @@ void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::strin
         page.text.replace(it->word->text_at, it->word->text.size(), it->text);
         page.words.replace(it->word->table_at, it->word->text.size(), it->text);
     }
-    if (!page.words.empty() && page.words.back() != '\n') {
-        page.words += '\n';
+    if (!printed_plain.empty()) {
+        if (!page.words.empty() && page.words.back() != '\n') {
+            page.words += '\n';
+        }
+        page.words += printed_plain;
     }
-    page.words += printed_plain;
 }
 
 }  // namespace vyp
