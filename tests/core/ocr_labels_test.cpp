@@ -113,6 +113,7 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"Poplatek _ 12 =", "Poplatek   12  "},
         // Stuck to the currency code that ends a line after an amount.
         {"Příjem  20 000,00 CZK-\nCZK- x", "Příjem  20 000,00 CZK \nCZK- x"},
+        {"Anděl   20 000,00   CZK-", "Anděl   20 000,00   CZK "},
         // A dash before the words that open a line or follow its date; one between words,
         // or before a number or a lone letter, stays.
         {"- Ověření karty\n-© Komerční banka\n3.4.2025 - Odchozí úhrada",
