@@ -106,11 +106,12 @@ std::string without_white_space(std::string_view text) {
 std::string with_plain_prefix(std::string_view account) {
     std::string out(account);
     const std::size_t separator = out.find_first_of("-.");
-    if (separator == std::string::npos) {
-        return out;
+    const std::size_t end =
+        separator == std::string::npos ? separator : out.find_first_not_of(' ', separator + 1);
+    if (separator == 0 || end == std::string::npos) {
+        return out;  // no prefix, or nothing after it
     }
     const std::size_t start = out.find_last_not_of(' ', separator - 1) + 1;
-    const std::size_t end = out.find_first_not_of(' ', separator + 1);
     return out.substr(0, start) + "-" + out.substr(end);
 }
 

@@ -121,6 +121,9 @@ TEST(AccountToken, TakesASpacedPrefixOnlyInRecognisedText) {
     EXPECT_EQ(split_account_token("670100 -2201234567/6210").account, "670100-2201234567");
     EXPECT_EQ(split_account_token("35.9876543210 / 2010").account, "35-9876543210");
     EXPECT_EQ(with_plain_prefix("35- 9876543210 "), "35-9876543210 ");
+    for (const char* left : {"9876543210", "-9876543210", "35- ", "35."}) {
+        EXPECT_EQ(with_plain_prefix(left), left);
+    }
 }
 
 TEST(FullDateToken, FindsDatesWithTheirParts) {
