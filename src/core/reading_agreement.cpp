@@ -165,6 +165,7 @@ ReadingAgreement compare_with_other_readings(const Statement& statement,
         FieldMask confirmed = 0;
         bool found = false;
         bool referenced_elsewhere = false;  // another reading found this row's reference
+        bool identifier_disputed = false;   // another reading found another reference
         for (const OtherReading& other : others) {
             // The row of the other reading that agrees the most; the first on a tie.
             std::pair<FieldMask, int> best{0, 0};
@@ -182,6 +183,10 @@ ReadingAgreement compare_with_other_readings(const Statement& statement,
                 found = true;
                 referenced_elsewhere =
                     referenced_elsewhere || reference_found(rows[best_row], best_row);
+                identifier_disputed =
+                    identifier_disputed ||
+                    (!made_from_place(t, i) && reference_found(rows[best_row], best_row) &&
+                     rows[best_row].identifier != t.identifier);
             }
         }
         agreement.transactions_found += found ? 1 : 0;
@@ -198,6 +203,8 @@ ReadingAgreement compare_with_other_readings(const Statement& statement,
             agreement.unconfirmed.push_back({i, "identifier", std::string(REFERENCE_LOST)});
         } else if ((confirmed & IDENTIFIER_BIT) == 0 && (found || !made_from_place(t, i))) {
             agreement.unconfirmed.push_back({i, "identifier", unconfirmed("Identifikace")});
+        } else if (identifier_disputed) {
+            agreement.disputed.push_back({i, "identifier", std::string(IDENTIFIER_DISPUTED)});
         }
     }
     return agreement;

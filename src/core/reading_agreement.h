@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/plausibility.h"
@@ -26,8 +27,15 @@ struct ReadingAgreement {
     // the identifier of a row numbered by its place where other rows, or another reading
     // of the same row, have a reference.
     std::vector<DoubtfulField> unconfirmed;
+    // The identifiers that another reading read alike but yet another read otherwise: two
+    // readings of differently prepared images may misread a digit alike.
+    std::vector<DoubtfulField> disputed;
     std::size_t transactions_found = 0;  // transactions that some other reading has too
 };
+
+// Why an identifier of ReadingAgreement::disputed is doubtful.
+inline constexpr std::string_view IDENTIFIER_DISPUTED =
+    "Identifikaci přečetla jiná čtení skenu různě: ověřte ji podle stránky PDF.";
 
 // Whether a layout made the identifier of the transaction at `index` up from its place
 // ("3" for the third row), having found no reference of its own.

@@ -139,12 +139,14 @@ const std::vector<OtherReading>& others_than(OtherReadings& readings, std::size_
 // Of the statements no reading confirmed as a whole, the one with the fewest fields in
 // doubt once every other reading's text is read leniently and compared with it field by
 // field; the first on a tie. The fields no other reading read alike join its doubtful
-// fields, and so do the text fields that show OCR noise (see text_field_doubts). A
+// fields, and so do the text fields that show OCR noise (see text_field_doubts) and, once
+// it is chosen, the identifiers other readings read in different ways. A
 // statement whose transactions most other readings do not have at all is not taken: what
 // it reads would rest on one reading alone.
 std::optional<StatementReading> best_unconfirmed_reading(
     std::vector<UnconfirmedReading>& candidates, OtherReadings& readings) {
     std::optional<StatementReading> best;
+    std::vector<DoubtfulField> best_disputed;
     for (UnconfirmedReading& candidate : candidates) {
         const std::vector<OtherReading>& others =
             others_than(readings, candidate.reading_index, candidate.layout);
@@ -166,7 +168,12 @@ std::optional<StatementReading> best_unconfirmed_reading(
         merge_doubtful_fields(doubtful, text_field_doubts(statement));
         if (!best || doubtful.size() < best->doubtful.size()) {
             best = std::move(candidate.reading);
+            best_disputed = agreement.disputed;
         }
+    }
+    // Named once chosen, so that they do not weigh in the choice.
+    if (best) {
+        merge_doubtful_fields(best->doubtful, best_disputed);
     }
     return best;
 }

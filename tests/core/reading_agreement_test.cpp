@@ -212,6 +212,28 @@ TEST(ReadingAgreement, ARowNumberBearsOutNoReference) {
                   "5 identifier: Identifikaci transakce se ve skenu nepodařilo najít."}));
 }
 
+// Two readings may misread a digit of a reference alike; where a third reads it otherwise,
+// the reference is disputed, though it is not unconfirmed.
+TEST(ReadingAgreement, AReferenceOtherReadingsReadInDifferentWaysIsDisputed) {
+    Statement statement = read_statement();
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        statement.transactions[i].identifier = "270012990" + std::to_string(i) + "2";
+    }
+    statement.transactions[3].identifier = "27001299062";
+    OtherReading alike{.statement = statement, .missing_fields = {}};
+    OtherReading otherwise = alike;
+    otherwise.statement.transactions[3].identifier = "27001299032";
+    OtherReading lost = alike;
+    lost.statement.transactions[3].identifier = "4";  // numbered by its place
+    const ReadingAgreement agreement = compare_with_other_readings(statement, {alike, otherwise});
+    EXPECT_TRUE(agreement.unconfirmed.empty());
+    EXPECT_EQ(fields_of(agreement.disputed), (Fields{{3, "identifier"}}));
+    EXPECT_EQ(agreement.disputed.at(0).reason, IDENTIFIER_DISPUTED);
+    // Read alike by all, or lost by one: nothing disputed.
+    EXPECT_TRUE(compare_with_other_readings(statement, {alike, alike}).disputed.empty());
+    EXPECT_TRUE(compare_with_other_readings(statement, {alike, lost}).disputed.empty());
+}
+
 // A date read "19." for "10." breaks the order of the rows; another reading that read the
 // row in order puts it right, and only then.
 TEST(ReadingAgreement, ADateOutOfOrderIsPutRightFromAnotherReading) {
