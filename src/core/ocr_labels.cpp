@@ -220,7 +220,8 @@ std::string blank_ocr_specks(std::string_view text) {
     // the date that opens a line ("7 31.12.2024"), or as marks stuck to it ("„07.3.2025",
     // "-5.3.2025"), where a movement begins; a letter far from any other text, where no
     // column prints one alone ("Česká koruna   s   -1 250,40", "internetu           a");
-    // stuck to the currency code that ends a line after an amount ("20 000,00 CZK-"); or a
+    // stuck to the currency code that ends a line after an amount ("20 000,00 CZK-"), or to
+    // a group of a card number ("Karta 5169. XXXX XXXX 1234"); or a
     // dash or plus, alone or with a speck, before the words that open a line or follow its
     // opening date ("- Ověření karty", "-© Komerční banka", "3.4.2025 - Odchozí úhrada",
     // "+ Zpráva pro příjemce", or stuck to the word after the dates: "5.3.2025 -TRVALÝ"),
@@ -236,6 +237,7 @@ std::string blank_ocr_specks(std::string_view text) {
         "?[0-9]{4}(?![0-9]))"
         "|(?<=[ \\t]{3})\\p{L}(?=[ \\t]{3}|[ \\t]*$)"
         "|[0-9],[0-9]{2}[ \\t]+[A-Z]{3}\\K[-'\"`´‘’.,:;~_]{1,2}(?=[ \\t]*$)"
+        "|(?<![0-9])[0-9]{4}\\K[.,](?=(?:[ \\t][0-9X*]{4}){3}(?![0-9X*]))"
         "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ \\t]+)?\\K[-–+]"
         "[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=*]?(?=[ \\t]+\\p{L}{2})"
         "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ .\\t]+){1,2}\\K-(?=\\p{L}{2})",

@@ -114,6 +114,9 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         // Stuck to the currency code that ends a line after an amount.
         {"Příjem  20 000,00 CZK-\nCZK- x", "Příjem  20 000,00 CZK \nCZK- x"},
         {"Anděl   20 000,00   CZK-", "Anděl   20 000,00   CZK "},
+        // Stuck to a group of a card number; a year or an amount ending a sentence stays.
+        {"Karta 5169. XXXX XXXX 1234\nrok 2025. 1234 5678 9\n2025. Platba",
+         "Karta 5169  XXXX XXXX 1234\nrok 2025. 1234 5678 9\n2025. Platba"},
         // A dash before the words that open a line or follow its date; one between words,
         // or before a number or a lone letter, stays.
         {"- Ověření karty\n-© Komerční banka\n3.4.2025 - Odchozí úhrada",
