@@ -49,8 +49,8 @@ enum {
 // paragraph, line, word, left, top, width, height, confidence, text), released likewise.
 // With a dictionary set (vyp_ocr_set_dictionary), a word of capitals that the dictionary
 // knows with marks but that the page image shows with none over its letters (the page as
-// rendered, or a grey page prepared without binarising) is told once more after the table's rows, as a row of level PRINTED_PLAIN_LEVEL
-// with the word's box and text.
+// rendered, or a grey page prepared without binarising) is told once more after the
+// table's rows, as a row of level PRINTED_PLAIN_LEVEL with the word's box and text.
 using vyp_ocr_recognise_fn = int (*)(vyp_ocr_engine* engine, int deadline_ms, char** text,
                                      char** words);
 using vyp_ocr_free_text_fn = void (*)(char* text);

@@ -101,14 +101,7 @@ std::optional<InkBox> ink_box_in(Pix* grey, int left, int top, int right, int bo
         right - left > kMostPixels || bottom - top > kMostPixels) {
         return std::nullopt;
     }
-    int darkest = 255;
-    int lightest = 0;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            darkest = std::min(darkest, grey_at(grey, x, y));
-            lightest = std::max(lightest, grey_at(grey, x, y));
-        }
-    }
+    const auto [darkest, lightest] = grey_range(grey, left, top, right, bottom);
     if (lightest - darkest < 32) {
         return std::nullopt;
     }
@@ -404,8 +397,8 @@ void settle_digits_by_page_glyphs(tesseract::TessBaseAPI& api, std::vector<PageW
     if (input == nullptr) {
         return;
     }
-    const OwnedPix grey(pixGetDepth(input) == 8 ? pixClone(input) : pixConvertTo8(input, 0));
-    if (!grey || pixGetDepth(grey.get()) != 8 || pixGetColormap(grey.get()) != nullptr) {
+    const OwnedPix grey = grey_view(input);
+    if (!grey) {
         return;
     }
     const std::vector<Symbol> symbols = page_symbols(api, grey.get(), words);

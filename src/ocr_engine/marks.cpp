@@ -153,14 +153,7 @@ bool printed_without_marks(Pix* grey, const PageWord& word, std::size_t letters)
         word.right > page_width || word.bottom > page_height || word.top - height / 2 < 0) {
         return false;
     }
-    int darkest = 255;
-    int lightest = 0;
-    for (int y = word.top; y < word.bottom; ++y) {
-        for (int x = word.left; x < word.right; ++x) {
-            darkest = std::min(darkest, grey_at(grey, x, y));
-            lightest = std::max(lightest, grey_at(grey, x, y));
-        }
-    }
+    const auto [darkest, lightest] = grey_range(grey, word.left, word.top, word.right, word.bottom);
     if (lightest - darkest < 64) {
         return false;
     }
@@ -213,11 +206,7 @@ void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::strin
         return;
     }
     const OwnedPix whole(pixClone(input));
-    const OwnedPix grey(!marks_shown              ? nullptr
-                        : pixGetDepth(input) == 8 ? pixClone(input)
-                                                  : pixConvertTo8(input, 0));
-    const bool grey_usable =
-        grey && pixGetDepth(grey.get()) == 8 && pixGetColormap(grey.get()) == nullptr;
+    const OwnedPix grey = marks_shown ? grey_view(input) : nullptr;
     std::string printed_plain;
     struct Marked {
         const PageWord* word;
@@ -239,7 +228,7 @@ void look_again_for_marks(tesseract::TessBaseAPI& api, int dpi, const std::strin
             same_letters_marked(*letters, read_around(api, whole.get(), dpi, word, deadline));
         if (!seen || !dictionary_knows(dictionary, *seen) ||
             (only_dots_marked(*letters, *seen) && dictionary_knows(dictionary, *letters))) {
-            if (!seen && grey_usable && capitals_only(*letters) &&
+            if (!seen && grey && capitals_only(*letters) &&
                 printed_without_marks(grey.get(), word, letters->size())) {
                 printed_plain += printed_plain_row(word);
             }
