@@ -259,7 +259,11 @@ std::string restore_ocr_legal_forms(std::string_view text) {
     // A speck beside the closing dot reads as a second one ("ALZA.CZ A.S.."); an
     // ellipsis stays.
     static const std::string doubled_dot = "(?:(?<=\\.)\\.(?!\\.))?";
-    static const Regex sro(before + "([sS5$])[.,]([rR])[.,]([oO0])([.,]?)" + doubled_dot + after);
+    // A dot read as a colon or semicolon, or the first one with a speck above it as an "i"
+    // ("sir.o.").
+    static const Regex sro(before +
+                           "([sS5$])(?:[.,:;]|i(?=[rR][.,:;][oO0]))([rR])[.,:;]([oO0])([.,]?)" +
+                           doubled_dot + after);
     static const Regex spol_sro(before + "spol[.,] ([sS5]) ([rR])[.,]([oO0])([.,]?)" + doubled_dot +
                                 after);
     // A comma that ends the field was its closing dot ("KOVO MORAVA a.s,").
@@ -276,9 +280,15 @@ std::string restore_ocr_legal_forms(std::string_view text) {
         text, [&](const Regex::Match& m) { return form(m, "spol. s r.o", "spol. S R.O"); });
     restored =
         sro.replace_all(restored, [&](const Regex::Match& m) { return form(m, "s.r.o", "S.R.O"); });
-    return as.replace_all(restored, [](const Regex::Match& m) {
+    restored = as.replace_all(restored, [](const Regex::Match& m) {
         return m.view(1) == "A" ? std::string("A.S.") : std::string("a.s.");
     });
+    // A speck read as a dot after a name in capitals, just before its form ("ELEKTRO PLUS.
+    // s.r.o."): no such name ends in a dot.
+    static const Regex dot_before_form(
+        "(?<![\\p{L}\\p{N}.])\\p{Lu}{3,}\\K\\.(?= (?:s\\.r\\.o|S\\.R\\.O|a\\.s\\.|A\\.S\\.)" +
+        after + ")");
+    return dot_before_form.replace_all(restored, [](const Regex::Match&) { return std::string(); });
 }
 
 std::string restore_ocr_capital_o(std::string_view text) {
@@ -486,9 +496,19 @@ std::string restore_ocr_iban_country(std::string_view text) {
     });
 }
 
+std::string restore_ocr_currency_codes(std::string_view text) {
+    // Only a code of three characters right after an amount, where a layout prints the
+    // currency; a code read right, or read as anything else, stays as it is.
+    static const Regex code("[0-9],[0-9]{2}[ \\t]+\\K(?:[C(G€][Z2]K|(€)UR)(?=[ \\t]|$)",
+                            Regex::Multiline);
+    return code.replace_all(
+        text, [](const Regex::Match& m) { return std::string(m.has(1) ? "EUR" : "CZK"); });
+}
+
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels) {
-    return restore_ocr_labels(
-        restore_ocr_iban_country(restore_ocr_date_separators(blank_ocr_specks(text))), labels);
+    return restore_ocr_labels(restore_ocr_currency_codes(restore_ocr_iban_country(
+                                  restore_ocr_date_separators(blank_ocr_specks(text)))),
+                              labels);
 }
 
 }  // namespace vyp

@@ -97,8 +97,12 @@ std::string restore_ocr_date_separators(std::string_view text);
 // check fails.
 std::string restore_ocr_iban_country(std::string_view text);
 
+// `text` with the currency code after an amount put right where OCR misread one of its
+// letters as a look-alike ("-2 140,00 C2K", "12,35 (ZK", "€UR"): the row would be lost.
+std::string restore_ocr_currency_codes(std::string_view text);
+
 // The further reading of an OCR text: specks blanked out, date separators, IBAN country
-// codes and labels restored.
+// codes, currency codes and labels restored.
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels);
 
 }  // namespace vyp

@@ -147,12 +147,19 @@ TEST(OcrLabels, MisreadLegalFormsOfFirms) {
         {"MLÝN PERNER Svijany, spol. S r.o.", "MLÝN PERNER Svijany, spol. s r.o."},
         {"HORÁK S.R.0.", "HORÁK S.R.O."},
         {"T-Mobile Czech Republic a.s,", "T-Mobile Czech Republic a.s."},
+        {"Obalové materiály CZ sir.o.", "Obalové materiály CZ s.r.o."},
+        {"Stavby s:r.o. a S.R;O.", "Stavby s.r.o. a S.R.O."},
+        // A speck read as a dot after a name in capitals before its form.
+        {"ELEKTRO PLUS. s.r.o.", "ELEKTRO PLUS s.r.o."},
+        {"KOVO MORAVA. a.s.", "KOVO MORAVA a.s."},
         // Forms read right, capitals, and words that only look alike stay.
         {"NOVÁK TRADING s.r.o.", "NOVÁK TRADING s.r.o."},
         {"NOVÁK S.R.O. a A.S.", "NOVÁK S.R.O. a A.S."},
         {"KOVO MORAVA a.s.", "KOVO MORAVA a.s."},
         {"www.s.r.o.cz, 5.5.2025, a,s, x", "www.s.r.o.cz, 5.5.2025, a,s, x"},
         {"Ses.r.o.", "Ses.r.o."},
+        {"sir John, sir.ok, Ing. s.r.o., spol. s r.o., A.B. s.r.o.",
+         "sir John, sir.ok, Ing. s.r.o., spol. s r.o., A.B. s.r.o."},
         // A doubled closing dot is a speck; an ellipsis and a comma after the form stay.
         {"ALZA.CZ A.S.. JANKOVCOVA", "ALZA.CZ A.S. JANKOVCOVA"},
         {"NOVÁK s.r.o..", "NOVÁK s.r.o."},
@@ -371,6 +378,27 @@ TEST(OcrLabels, MisreadCountryCodeOfAnIban) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(restore_ocr_iban_country(c.text), c.restored);
+    }
+}
+
+TEST(OcrLabels, MisreadCurrencyCodeAfterAnAmount) {
+    const struct {
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"20.3.2025 Karta  Souhrnná položka   -2 140,00 C2K\nx",
+         "20.3.2025 Karta  Souhrnná položka   -2 140,00 CZK\nx"},
+        {"Kreditní úrok      12,35   (ZK", "Kreditní úrok      12,35   CZK"},
+        {"Konečný zůstatek:  104 983,25 €ZK", "Konečný zůstatek:  104 983,25 CZK"},
+        {"Příjmy celkem:  1 204,10 €UR", "Příjmy celkem:  1 204,10 EUR"},
+        // Read right, not after an amount, or a longer word: as it is.
+        {"-899,00 CZK", "-899,00 CZK"},
+        {"Číslo účtu: 1234567890/5500 C2K", "Číslo účtu: 1234567890/5500 C2K"},
+        {"12,35 C2KA", "12,35 C2KA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(restore_ocr_currency_codes(c.text), c.restored);
     }
 }
 
