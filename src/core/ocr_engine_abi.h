@@ -67,8 +67,9 @@ using vyp_ocr_restore_diacritics_fn = char* (*)(const char* dictionary, const ch
 // dictionary cannot be loaded.
 using vyp_ocr_knows_word_fn = int (*)(const char* dictionary, const char* word);
 // 1 when the Czech dictionary at `dictionary` knows a form of `word` (UTF-8) with one or
-// two of its plain letters marked ("Novák" for "NOVAK"), 0 when it does not, -1 when the
-// dictionary cannot be loaded.
+// two of its plain letters marked ("Novák" for "NOVAK"), or up to four where it does not
+// know `word` as written ("Vyúčtování"), 0 when it does not, -1 when the dictionary cannot
+// be loaded.
 using vyp_ocr_knows_marked_form_fn = int (*)(const char* dictionary, const char* word);
 // The one word of the Czech dictionary at `dictionary` that `word` (UTF-8, letters only,
 // unknown to it) is most likely a misreading of: one that differs in its marks alone, or in

@@ -502,6 +502,29 @@ std::string keep_words_printed_plain(const std::string& marked, std::string_view
     return kept;
 }
 
+// `field` with each word that OCR read with a wrong mark put right, where the dictionary
+// knows one word only that differs from it in its marks and keeps a mark wherever OCR saw
+// one ("Vybér" for "Výběr"): as sure a guess as the marks restore_ocr_diacritics puts back.
+std::string restore_misread_marks(const std::string& field,
+                                  const std::optional<std::filesystem::path>& dictionary) {
+    static const Regex marked_word("(?<![\\p{L}\\p{N}])\\p{L}{5,24}(?![\\p{L}\\p{N}])");
+    const auto plain = [](std::string_view word) {
+        std::u32string letters;
+        for (const char32_t c : to_u32(word)) {
+            letters.push_back(unmarked_letter(c));
+        }
+        return letters;
+    };
+    return marked_word.replace_all(field, [&](const Regex::Match& m) {
+        const std::u32string letters = to_u32(m.view());
+        if (plain(m.view()) == letters) {
+            return m.str(0);  // plain words are the dictionary's restore's
+        }
+        const std::optional<std::string> meant = dictionary_misread_word(m.view(), dictionary);
+        return meant && plain(*meant) == plain(m.view()) ? *meant : m.str(0);
+    });
+}
+
 // Why a word of a text field of an OCR statement wants a look at the page, though the
 // dictionary left it as read; none when no word does.
 // - A name in plain letters, four at least, that the dictionary knows with marks: in
@@ -509,6 +532,9 @@ std::string keep_words_printed_plain(const std::string& marked, std::string_view
 //   first word ("U Lipy"). OCR loses the marks of capitals above all, and where the word is
 //   a word without them too, or takes marks in more than one way, the dictionary cannot put
 //   them back: only the page tells.
+// - A word in plain letters, four at least, that the dictionary knows only with marks but
+//   could not put them back, as they go in more than one way ("Vyuctovani": "vyúčtování"
+//   or "vyúčtovaní", "uctu": "účtu" or "účtů").
 // - A word of five letters at least, not in capitals (names of firms), that the dictionary
 //   does not know but takes for a misreading of one word it knows ("Vybér" for "Výběr",
 //   "olatba" for "platba").
@@ -531,6 +557,12 @@ std::optional<std::string> misread_word_reason(
             return "Slovo „" + std::string(word) +
                    "“ zná slovník i s diakritikou, kterou OCR snadno ztratí: ověřte text podle "
                    "stránky PDF.";
+        }
+        if (plain && !dictionary_knows_word(word, dictionary) &&
+            dictionary_knows_word_with_marks(word, dictionary)) {
+            return "Slovo „" + std::string(word) +
+                   "“ zná slovník jen s diakritikou, kterou OCR ztratilo a kterou nelze doplnit "
+                   "jednoznačně: ověřte text podle stránky PDF.";
         }
         if (capitals || code_point_count(word) < 5) {
             continue;
@@ -574,8 +606,10 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
         // The statement's own spelling of a word before the dictionary's guess.
         const std::string seen_elsewhere = keep_words_printed_plain(
             restore_marks_seen_elsewhere(tidied, spellings), tidied, printed_plain);
-        field = keep_words_printed_plain(restore_ocr_diacritics(seen_elsewhere, dictionary),
-                                         seen_elsewhere, printed_plain);
+        field = restore_misread_marks(
+            keep_words_printed_plain(restore_ocr_diacritics(seen_elsewhere, dictionary),
+                                     seen_elsewhere, printed_plain),
+            dictionary);
         if (field != seen_elsewhere) {
             guessed_marks.push_back(
                 {transaction, std::string(key),

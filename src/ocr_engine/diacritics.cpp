@@ -147,7 +147,8 @@ class Dictionary {
         return speller_.spell(vyp::to_utf8(written)) || knows(lower_case(written));
     }
 
-    // Whether a form of `word` (plain letters) with one or two marks is a word.
+    // Whether a form of `word` (plain letters) with one or two marks is a word; with up to
+    // as many as restore puts back where the word is none as written ("Vyuctovani").
     bool knows_marked_form(std::u32string_view word) {
         const std::u32string written(word);
         const auto cached = marked_form_known_.find(written);
@@ -155,9 +156,14 @@ class Dictionary {
             return cached->second;
         }
         std::u32string form = written;
-        const bool found = walk_marked_forms(
-            form, kMostMarksOfAPlainWord,
-            [&](const std::u32string& marked) { return knows_as_written(marked); });
+        const int most_marks = knows_as_written(written) ? kMostMarksOfAPlainWord : kMostMarks;
+        std::size_t tried = 0;
+        const bool found =
+            walk_marked_forms(form, most_marks,
+                              [&](const std::u32string& marked) {
+                                  return knows_as_written(marked) || ++tried >= kMostForms;
+                              }) &&
+            tried < kMostForms;
         marked_form_known_.emplace(written, found);
         return found;
     }

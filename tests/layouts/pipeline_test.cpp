@@ -464,9 +464,10 @@ TEST(OcrTextFields, WordsThePageShowsWithoutMarksKeepThem) {
     EXPECT_EQ(fields, (std::vector<std::string>{"0 message"}));
 }
 
-// A name the dictionary knows with marks as well as without, and a word it does not know
-// but takes for a misreading of one it does, are left as read and pointed out: only the
-// page tells.
+// A name the dictionary knows with marks as well as without, a word it knows only with
+// marks that go in more than one way ("vyúčtování", "vyúčtovaní"), and a word it does not
+// know but takes for a misreading of one it does, are left as read and pointed out: only
+// the page tells.
 TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
     ASSERT_TRUE(czech_dictionary().has_value()) << "installed with the program";
     Statement s = statement_with("0", "-2", "1", "-1", {"1", "-2"});
@@ -475,8 +476,9 @@ TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
     s.transactions[0].message = "Obchod U Lipy, Brno";
     s.transactions[0].label = "Platba kartou";
     s.transactions[1].counterparty = "STAVBY HORAK s.r.o.";
-    s.transactions[1].label = "Vybér z bankomatu";
+    s.transactions[1].label = "Vklad z bankonatu";
     s.transactions[1].message = "ROHLIK.CZ Mzda za únor 2025";
+    s.transactions[0].counterparty = "Vyuctovani 03/2025";
     const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, std::nullopt);
     EXPECT_EQ(s.owner, "NOVAK TRADING s.r.o.");
     EXPECT_EQ(s.transactions[0].message, "Obchod U Lipy, Brno");
@@ -485,14 +487,34 @@ TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
         fields.push_back((field.transaction ? std::to_string(*field.transaction) : "-") + " " +
                          field.field + " " + field.reason.substr(0, field.reason.find("“") + 3));
     }
-    EXPECT_EQ(fields,
-              (std::vector<std::string>{"- owner Slovo „NOVAK“", "0 message Slovo „Lipy“",
-                                        "1 label Slovo „Vybér“", "1 counterparty Slovo „HORAK“"}));
+    EXPECT_EQ(fields, (std::vector<std::string>{
+                          "- owner Slovo „NOVAK“", "0 counterparty Slovo „Vyuctovani“",
+                          "0 message Slovo „Lipy“", "1 label Slovo „bankonatu“",
+                          "1 counterparty Slovo „HORAK“"}));
     // A word misread into one the dictionary does not know is named with the word it takes
     // it for.
     EXPECT_TRUE(std::any_of(named.begin(), named.end(), [](const DoubtfulField& field) {
-        return field.reason.find("„Výběr“") != std::string::npos;
+        return field.reason.find("„bankomatu“") != std::string::npos;
     }));
+}
+
+// A word read with a wrong mark is put right where the dictionary knows one word only that
+// differs from it in its marks, and the field is named as the dictionary's guess.
+TEST(OcrTextFields, WrongMarksOneKnownWordFitsArePutRight) {
+    ASSERT_TRUE(czech_dictionary().has_value()) << "installed with the program";
+    Statement s = statement_with("0", "-2", "1", "-1", {"1", "-2"});
+    s.used_ocr = true;
+    s.transactions[0].label = "Vybér z bankomatu";
+    s.transactions[1].label = "Výběr z bankomatu";
+    s.transactions[1].message = "Záloha Kovolech";
+    const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, std::nullopt);
+    EXPECT_EQ(s.transactions[0].label, "Výběr z bankomatu");
+    EXPECT_EQ(s.transactions[1].label, "Výběr z bankomatu");
+    EXPECT_EQ(s.transactions[1].message, "Záloha Kovolech");
+    ASSERT_EQ(named.size(), 1U);
+    EXPECT_EQ(named[0].transaction, 0U);
+    EXPECT_EQ(named[0].field, "label");
+    EXPECT_NE(named[0].reason.find("doplnil slovník"), std::string::npos);
 }
 
 TEST(OcrTextFields, MarksTheStatementShowsElsewhereArePutBackAndNamed) {
