@@ -39,7 +39,7 @@ struct ReadText {
 // The OCR text of `ocr` as the editor reads it.
 ReadText ocr_text(OcrText ocr) {
     static const std::vector<std::string_view> labels = all_ocr_labels();
-    std::string text = tidy_ocr_text(ocr.text, labels);
+    std::string text = tidy_ocr_text(ocr_text_to_tidy(ocr), labels);
     return {std::move(text), std::move(ocr)};
 }
 

@@ -609,6 +609,24 @@ std::string _normalize_ocr_text(std::string_view text) {
     return dot_gap.replace_all(result, [](const Regex::Match&) { return "."; });
 }
 
+std::string normalize_ocr_lines(std::string_view text) {
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.append(_normalize_ocr_text(text.substr(start, end - start)));
+        if (end < text.size()) {
+            lines.push_back('\n');
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+const std::string& ocr_text_to_tidy(const OcrText& ocr) {
+    return ocr.lines_kept.empty() ? ocr.text : ocr.lines_kept;
+}
+
 std::optional<std::filesystem::path> bundle_folder() {
 #if defined(_WIN32)
     std::wstring buffer(MAX_PATH, L'\0');
@@ -734,6 +752,7 @@ OcrText _read_pdf_ocr(const std::filesystem::path& pdf,
         result.pages.push_back(std::move(page.words));
     }
     result.text = _normalize_ocr_text(joined);
+    result.lines_kept = normalize_ocr_lines(joined);
     return result;
 }
 

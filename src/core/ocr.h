@@ -46,7 +46,13 @@ struct OcrPage {
 struct OcrText {
     std::string text;
     std::vector<OcrPage> pages;
+    // The text repaired line by line (see normalize_ocr_lines), which the tidied reading of
+    // the layouts starts from; empty where only `text` is known.
+    std::string lines_kept{};
 };
+
+// The text a tidied reading of `ocr` starts from: its lines as recognised where known.
+const std::string& ocr_text_to_tidy(const OcrText& ocr);
 
 // The words of the engine's TSV output; lines that are not words, or not well formed, are
 // left out. A row that tells a word printed without marks sets that word's printed_plain.
@@ -85,6 +91,11 @@ std::string ocr_page_marker(int page, int pages);
 // Repairs what OCR typically gets wrong in statements: dashes, quotes and no-break
 // spaces, header labels without diacritics, and spaces around decimal commas and dots.
 std::string _normalize_ocr_text(std::string_view text);
+
+// _normalize_ocr_text of every line on its own: where a line ends in a digit and a dot or
+// comma (a speck read as one, "27104955106,"), the next line that opens with digits (a
+// movement's date) stays a line of its own.
+std::string normalize_ocr_lines(std::string_view text);
 
 // The folder of the program's own files (the folder of its executable), which may
 // hold a bundled "Tesseract-OCR/tessdata" language-data folder. Empty when unknown.

@@ -136,9 +136,27 @@ const std::vector<OtherReading>& others_than(OtherReadings& readings, std::size_
     return at->second;
 }
 
-// Of the statements no reading confirmed as a whole, the one with the fewest fields in
-// doubt once every other reading's text is read leniently and compared with it field by
-// field; the first on a tie. The fields no other reading read alike join its doubtful
+// How many movements more than half of `others` have that `statement` does not: rows it
+// lost, which no doubt of its own fields shows (a row of 0,00 leaves the totals as they are).
+std::size_t rows_others_have(const Statement& statement, const std::vector<OtherReading>& others) {
+    if (others.empty()) {
+        return 0;
+    }
+    const std::vector<OtherReading> candidate{{.statement = statement, .missing_fields = {}}};
+    std::vector<std::size_t> lacking;
+    for (const OtherReading& other : others) {
+        const std::size_t found =
+            compare_with_other_readings(other.statement, candidate).transactions_found;
+        lacking.push_back(other.statement.transactions.size() - found);
+    }
+    std::sort(lacking.begin(), lacking.end(), std::greater<>());
+    return lacking[lacking.size() / 2];
+}
+
+// Of the statements no reading confirmed as a whole, the one that lacks the fewest rows
+// other readings have (see rows_others_have), then with the fewest fields in doubt once
+// every other reading's text is read leniently and compared with it field by field; the
+// first on a tie. The fields no other reading read alike join its doubtful
 // fields, and so do the text fields that show OCR noise (see text_field_doubts) and, once
 // it is chosen, the identifiers other readings read in different ways. A
 // statement whose transactions most other readings do not have at all is not taken: what
@@ -147,6 +165,7 @@ std::optional<StatementReading> best_unconfirmed_reading(
     std::vector<UnconfirmedReading>& candidates, OtherReadings& readings) {
     std::optional<StatementReading> best;
     std::vector<DoubtfulField> best_disputed;
+    std::size_t best_lacking = 0;
     for (UnconfirmedReading& candidate : candidates) {
         const std::vector<OtherReading>& others =
             others_than(readings, candidate.reading_index, candidate.layout);
@@ -166,9 +185,12 @@ std::optional<StatementReading> best_unconfirmed_reading(
         merge_doubtful_fields(doubtful, agreement.unconfirmed);
         // Like a further reading, it shows what OCR added to its text fields.
         merge_doubtful_fields(doubtful, text_field_doubts(statement));
-        if (!best || doubtful.size() < best->doubtful.size()) {
+        const std::size_t lacking = rows_others_have(statement, others);
+        if (!best || lacking < best_lacking ||
+            (lacking == best_lacking && doubtful.size() < best->doubtful.size())) {
             best = std::move(candidate.reading);
             best_disputed = agreement.disputed;
+            best_lacking = lacking;
         }
     }
     // Named once chosen, so that they do not weigh in the choice.
@@ -217,10 +239,11 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                          std::back_inserter(printed_plain_words),
                          [](const OcrWord& word) { return word.printed_plain; });
         }
-        // The text tidied (specks blanked out, misread labels put right), then as read; a
-        // failure is told as the first reading's text as read gives it.
+        // The text tidied (its lines kept apart, specks blanked out, misread labels put
+        // right), then as read; a failure is told as the first reading's text as read
+        // gives it.
         const std::string& as_read = ocr.text;
-        std::string tidied = tidy_ocr_text(as_read, labels);
+        std::string tidied = tidy_ocr_text(ocr_text_to_tidy(ocr), labels);
         const bool any_tidied = tidied != as_read;
         const std::size_t this_reading = reading_index++;
         texts.push_back({.reading_index = this_reading, .text = as_read});

@@ -164,6 +164,27 @@ TEST(OcrNormalize, RepairsWhatOcrGetsWrong) {
     }
 }
 
+// The tidied reading repairs every line on its own: a line that ends in a speck read as a
+// comma or dot keeps the movement on the next line apart.
+TEST(OcrNormalize, LineByLineKeepsTheLinesApart) {
+    const struct {
+        const char* text;
+        const char* repaired;
+    } cases[] = {
+        {"27104955106,\n31.3.2025   Odvod daně z úroků   -0,18",
+         "27104955106,\n31.3.2025   Odvod daně z úroků   -0,18"},
+        {"Tržby 8. a 9. 3.\n12. 3. 2025   Inkaso", "Tržby 8. a 9.3.\n12.3.2025   Inkaso"},
+        {"Obdobi: 1. 3. 2025 \u2013 31. 3. 2025\n1 234 , 56 Kč\n",
+         "Období: 1.3.2025 - 31.3.2025\n1 234,56 Kč\n"},
+        {"\n\n", "\n\n"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(normalize_ocr_lines(c.text), c.repaired);
+    }
+}
+
 TEST(OcrNormalize, PageMarkerHasNoLeadingZeros) {
     EXPECT_EQ(ocr_page_marker(3, 12), "--- OCR STRANA 3/12 ---");
     EXPECT_EQ(ocr_page_marker(10, 10), "--- OCR STRANA 10/10 ---");

@@ -566,19 +566,27 @@ FaxScan fax_scan_of(const char* fixture, const test::TempDir& dir) {
 TEST(OcrPipeline, AFaxIsReadAgainWithItsStrokesSmoothed) {
     test::TempDir dir;
     const auto [expected, fax] = fax_scan_of("ucb/leden-2025.txt", dir);
+    const auto amount_in_doubt = [](const StatementReading& read) {
+        return std::any_of(read.doubtful.begin(), read.doubtful.end(),
+                           [](const DoubtfulField& f) { return f.field == "amount"; });
+    };
     const StatementReading smoothed = read_statement(fax, OCR_ALWAYS);
     EXPECT_EQ(movements(smoothed.statement), movements(expected));
     EXPECT_EQ(test::describe_header(smoothed.statement), test::describe_header(expected));
+    EXPECT_FALSE(amount_in_doubt(smoothed));
 
-    // Read again as it is, the fax gives no statement whose totals agree.
+    // Read again as it is, the fax gives no statement whose amounts another reading bears
+    // out: none at all, or one with amounts to check.
     std::vector<OcrReading> unsmoothed = further_ocr_readings();
     for (OcrReading& reading : unsmoothed) {
         reading.preparation &= ~VYP_PREPARE_SMOOTH_BLACK_AND_WHITE;
     }
     _set_further_ocr_readings(unsmoothed);
-    const std::string failure = conversion_message([&] { (void)read_statement(fax, OCR_ALWAYS); });
+    bool unconfirmed = true;
+    const std::string failure =
+        conversion_message([&] { unconfirmed = amount_in_doubt(read_statement(fax, OCR_ALWAYS)); });
     _set_further_ocr_readings(std::nullopt);
-    EXPECT_NE(failure, "(no ConversionError)");
+    EXPECT_TRUE(unconfirmed) << failure;
 }
 
 // Readings of this fax misread amounts ("6 500,09", a lost minus) that another reading or
