@@ -1,6 +1,7 @@
 // Fio banka statements from the text layer: rows that begin with a d.m.yyyy booking
 // date and end with the amount, under each row a value-date line, a line with the
 // operation number and the symbols, and free text.
+#include <algorithm>
 #include <map>
 
 #include "core/errors.h"
@@ -43,6 +44,14 @@ const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
 bool is_footer(std::string_view line) {
     return (line.starts_with("Fio banka") && line.find("61858374") != std::string_view::npos) ||
            line.starts_with(FOOTER_END);
+}
+
+// The line that ends the report as OCR may read its rules ("=s==== konec sestavy ==-==").
+bool is_misread_end_of_report(std::string_view line) {
+    constexpr std::size_t LEAST_RULE_CHARACTERS = 4;
+    return line.find("konec sestavy") != std::string_view::npos &&
+           static_cast<std::size_t>(std::count(line.begin(), line.end(), '=')) >=
+               LEAST_RULE_CHARACTERS;
 }
 
 // "Bezhotovostní vklad" in code points: a date line names the depositor after it.
@@ -128,6 +137,8 @@ Transaction fio_transaction(const TransactionBlock& block, std::size_t position)
                 continue;
             } else if (is_footer(line)) {
                 under_footer = true;
+                continue;
+            } else if (is_misread_end_of_report(line)) {
                 continue;
             }
         }

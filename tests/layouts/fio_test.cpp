@@ -154,7 +154,8 @@ TEST(FioRows, EachRowRuleGivesItsFields) {
 }
 
 TEST(FioRows, InOcrTextNothingUnderThePageFooterJoinsAMessage) {
-    // OCR misread the footer ("a.S."), the page counters ("2243", "3203") and a speck.
+    // OCR misread the footer ("a.S."), the page counters ("2243", "3203"), the rules of the
+    // line that ends the report and a speck.
     const std::string rows =
         "4.3.2025 Bezhotovostní příjem 100,00\n"
         "12345678\n"
@@ -166,6 +167,7 @@ TEST(FioRows, InOcrTextNothingUnderThePageFooterJoinsAMessage) {
         "Číslo účtu: 2139027119/2010\n"
         "5.3.2025 Platba kartou -19,00\n"
         "Poplatek\n"
+        "=s==== konec sestavy ==-==\n"
         "Fio banka, a.s., IČ 61858374, zapsaná v obchodním rejstříku\n"
         "vložka 2704\n"
         "a bey fat\n"
