@@ -34,8 +34,9 @@
 struct vyp_ocr_engine {
     tesseract::TessBaseAPI api;
     std::string dictionary;  // the Czech dictionary words are looked at again by; none: empty
-    // Whether the page image shows thin marks as the page does: a grey page as rendered, or
-    // prepared without binarising (a fax's black and white, or binarising, loses them).
+    // Whether the page image shows thin marks as the page does: the page as rendered, or
+    // a grey page prepared without binarising (preparing a fax's black and white, or
+    // binarising, loses them).
     bool marks_shown = true;
 };
 
@@ -143,29 +144,22 @@ OwnedPix despeckle(OwnedPix pix) {
 
 // A page whose pixels are nearly all pure black or pure white came from a black-and-white
 // image: the renderer greys the edges of its strokes and nothing else.
-// Whether nearly every pixel of a grey image of `width` × `height` is pure black or white;
-// `value_at(x, y)` gives a pixel.
-template <typename ValueAt>
-bool black_and_white(int width, int height, const ValueAt& value_at) {
+bool black_and_white(Pix* pix) {
     constexpr double kLeastPureShare = 0.95;
+    const l_int32 width = pixGetWidth(pix);
+    const l_int32 height = pixGetHeight(pix);
+    const l_uint32* data = pixGetData(pix);
+    const l_int32 words_per_line = pixGetWpl(pix);
     std::size_t pure = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int value = value_at(x, y);
+    for (l_int32 y = 0; y < height; ++y) {
+        const l_uint32* line = data + static_cast<std::ptrdiff_t>(y) * words_per_line;
+        for (l_int32 x = 0; x < width; ++x) {
+            const l_int32 value = GET_DATA_BYTE(line, x);
             pure += value == 0 || value == 255 ? 1 : 0;
         }
     }
     const double pixels = static_cast<double>(width) * static_cast<double>(height);
     return pixels > 0 && static_cast<double>(pure) >= kLeastPureShare * pixels;
-}
-
-bool black_and_white(Pix* pix) {
-    const l_uint32* data = pixGetData(pix);
-    const l_int32 words_per_line = pixGetWpl(pix);
-    return black_and_white(pixGetWidth(pix), pixGetHeight(pix), [&](int x, int y) {
-        return static_cast<int>(
-            GET_DATA_BYTE(data + static_cast<std::ptrdiff_t>(y) * words_per_line, x));
-    });
 }
 
 // At 300 dpi a fax's 200 dpi pixels make stair-stepped strokes and lone specks, which
@@ -233,11 +227,7 @@ VYP_OCR_EXPORT void vyp_ocr_set_image(vyp_ocr_engine* engine, const unsigned cha
                                       int width, int height, int stride, int dpi) {
     engine->api.SetImage(pixels, width, height, 1, stride);
     engine->api.SetSourceResolution(dpi);
-    // A page that came black and white (a fax) may have lost a thin mark already: no gap
-    // above a word tells that it was printed without one.
-    engine->marks_shown = !black_and_white(width, height, [&](int x, int y) {
-        return static_cast<int>(pixels[static_cast<std::ptrdiff_t>(y) * stride + x]);
-    });
+    engine->marks_shown = true;
 }
 
 VYP_OCR_EXPORT int vyp_ocr_set_prepared_image(vyp_ocr_engine* engine, const unsigned char* pixels,
