@@ -55,7 +55,12 @@ const std::vector<LayoutRow>& layouts() {
          {"Fio banka", "Spisová značka:", "Výpis za období",
           "Číslo účtu:", "Majitel účtu:", "Starý zůstatek", "Nový zůstatek", "Suma příjmů",
           "Suma výdajů", "Výpis operací", "Datum účtování", "Datum transakce", "ID operace",
-          "Zpráva pro příjemce", "Uživatelský symbol", "Bezhotovostní vklad", "konec sestavy"}},
+          "Zpráva pro příjemce", "Uživatelský symbol", "Bezhotovostní vklad", "konec sestavy",
+          // The bank's types of movement, which open a row's line.
+          "Bezhotovostní platba", "Bezhotovostní příjem", "Okamžitá odchozí platba",
+          "Okamžitá příchozí platba", "Příjem převodem", "Platba převodem", "Platba kartou",
+          "Výběr z bankomatu", "Vklad pokladnou", "Výběr pokladnou", "Trvalý příkaz",
+          "Připsaný úrok", "Odvod daně z úroků"}},
         {Layout::UniCredit,
          "UniCredit Bank",
          {"UniCredit" + WS_RUN + "Bank",

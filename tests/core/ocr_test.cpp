@@ -609,6 +609,10 @@ TEST(OcrLabels, LayoutLabelsComeBackInTidiedText) {
         // The interest rates under the movements, which are no movement's message.
         {"Poč. ur. sazba 0,01 %         Kon. ur. sazba 0,01 %",
          "Poč. úr. sazba 0,01 %         Kon. úr. sazba 0,01 %"},
+        // The types of movement that open a row.
+        {"31.3.2025       Pripsany úrok       1,23", "31.3.2025       Připsaný úrok       1,23"},
+        {"4.3.2025  Bezhotovostní olatba  -12 350,00", "4.3.2025  Bezhotovostní platba  -12 350,00"},
+        {"Výběr z bankonatu", "Výběr z bankomatu"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.read);
