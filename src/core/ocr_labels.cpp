@@ -225,6 +225,7 @@ std::string blank_ocr_specks(std::string_view text) {
     // dash or plus, alone or with a speck, before the words that open a line or follow its
     // opening date ("- Ověření karty", "-© Komerční banka", "3.4.2025 - Odchozí úhrada",
     // "+ Zpráva pro příjemce", or stuck to the word after the dates: "5.3.2025 -TRVALÝ"),
+    // or before a reference that opens a line ("-© 8123456709 | Karetní transakce"),
     // where no layout prints one.
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
@@ -240,7 +241,8 @@ std::string blank_ocr_specks(std::string_view text) {
         "|(?<![0-9])[0-9]{4}\\K[.,](?=(?:[ \\t][0-9X*]{4}){3}(?![0-9X*]))"
         "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ \\t]+)?\\K[-–+]"
         "[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=*]?(?=[ \\t]+\\p{L}{2})"
-        "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ .\\t]+){1,2}\\K-(?=\\p{L}{2})",
+        "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ .\\t]+){1,2}\\K-(?=\\p{L}{2})"
+        "|^[ \\t]*\\K(?:[-–+][©®°•·|¦!~_=*]?|[©®°•·¦!~_=*])(?=[ \\t]+[0-9]{6,}(?![0-9]|[,.][0-9]))",
         Regex::Multiline);
     // A lone colon among the dashes that end a line is the dash of an empty symbol, read
     // with a speck beside it ("pokladně   :   -   -"): a blank would lose its column.
@@ -451,11 +453,21 @@ std::string restore_ocr_date_separators(std::string_view text) {
     static const Regex speck_before_date(
         "^([ \\t]*)([0-9])(([0-9]{1,2})\\.[0-9]{1,2}\\.(?:19|20)[0-9]{2})(?=[ \\t]+\\3(?![0-9]))",
         Regex::Multiline);
-    return speck_before_date.replace_all(split, [](const Regex::Match& m) {
+    const std::string unspecked = speck_before_date.replace_all(split, [](const Regex::Match& m) {
         if (std::stoi(m.str(2) + m.str(4)) <= 31) {
             return m.str(0);
         }
         return m.str(1) + " " + m.str(3);
+    });
+    // A date alone on its line (a value date under a movement) with specks stuck to its dots
+    // or year ("3.) 2.) 2025", "25.3.2025."); the line keeps its length.
+    static const Regex lone_date(
+        "^([ \\t]*[0-9]{1,2}\\.)[)'’`´]?( ?[0-9]{1,2}\\.)[)'’`´]?( ?(?:19|20)[0-9]{2})"
+        "[.,:;'’`´)|]?([ \\t]*)$",
+        Regex::Multiline);
+    return lone_date.replace_all(unspecked, [](const Regex::Match& m) {
+        std::string cleaned = m.str(1) + m.str(2) + m.str(3);
+        return cleaned + std::string(characters_of(m.view()).size() - cleaned.size(), ' ');
     });
 }
 

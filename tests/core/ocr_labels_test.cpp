@@ -83,6 +83,10 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"Datum provedení © Kód", "Datum provedení   Kód"},
         {": 3.3.2025 '", "  3.3.2025  "},
         {"032025      -        0138", "032025      -        0138"},
+        // Before a reference that opens a line; a minus of an amount stays.
+        {"      -© 8123456709 | Karetní transakce", "         8123456709   Karetní transakce"},
+        {"- 8123456709   Karetní transakce", "  8123456709   Karetní transakce"},
+        {"- 1234567,50 x\n-1234567 x", "- 1234567,50 x\n-1234567 x"},
         {"Vklad hotovosti v pokladně |-   -   -", "Vklad hotovosti v pokladně  -   -   -"},
         // A colon among the dashes of empty symbols is one of them.
         {"Vklad hotovosti v pokladně   :   -   -\n:   -  x",
@@ -345,6 +349,9 @@ TEST(OcrLabels, CommaReadForTheDotOfADate) {
         {"75.3.2025.5.3.2025. -TRVALÝ", " 5.3.2025 5.3.2025  -TRVALÝ"},
         {"15.3.2025 5.3.2025 x\n75.3.2025 6.3.2025 x\n75.3.2025 x",
          "15.3.2025 5.3.2025 x\n75.3.2025 6.3.2025 x\n75.3.2025 x"},
+        // Specks stuck to the dots or the year of a date alone on its line.
+        {"x\n3.) 2.) 2025\n   KOVO", "x\n3. 2. 2025  \n   KOVO"},
+        {"25.3.2025.\n25.3.2025. Odchozí", "25.3.2025 \n25.3.2025. Odchozí"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
