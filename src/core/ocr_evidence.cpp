@@ -714,6 +714,39 @@ std::vector<DoubtfulField> drop_ocr_noise_words(Statement& statement, const OcrT
     return changed;
 }
 
+std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
+    // One or two characters of no letter or digit with a blank on their side; a percent
+    // sign, a mask of asterisks or an ampersand is printed as it is.
+    static const Regex at_start(R"(^\s*([^\s\p{L}\p{N}%*&]{1,2})(?:\s+|$))");
+    static const Regex at_end(R"((?:^|\s+)([^\s\p{L}\p{N}%*&]{1,2})\s*$)");
+    static const Regex has_letter_or_digit(R"([\p{L}\p{N}])");
+    std::vector<DoubtfulField> changed;
+    for (std::size_t k = 0; k < statement.transactions.size(); ++k) {
+        Transaction& t = statement.transactions[k];
+        const std::pair<std::string*, std::string_view> fields[] = {
+            {&t.label, "label"}, {&t.counterparty, "counterparty"}, {&t.message, "message"}};
+        for (const auto& [field, key] : fields) {
+            std::vector<std::string> taken;
+            for (const Regex* mark : {&at_start, &at_end}) {
+                if (!has_letter_or_digit.contains(*field)) {
+                    break;  // a mark that is all the field holds stands for what it shows
+                }
+                while (const std::optional<Regex::Match> m = mark->search(*field)) {
+                    taken.push_back(m->str(1));
+                    field->erase(m->start(), m->end() - m->start());
+                }
+            }
+            if (!taken.empty()) {
+                changed.push_back({k, std::string(key),
+                                   "Osamocené znaky na kraji pole, nejspíš šum skenu, byly z pole "
+                                   "vynechány: „" +
+                                       join(taken, "“, „") + "“. Ověřte pole podle stránky PDF."});
+            }
+        }
+    }
+    return changed;
+}
+
 std::vector<FieldEvidence> locate_header_fields(const Statement& statement, const OcrText& ocr) {
     const std::vector<Line> lines = recognised_lines(ocr);
     std::size_t header_end = lines.size();

@@ -62,6 +62,12 @@ std::vector<TransactionEvidence> locate_transactions(const Statement& statement,
 // them on the page.
 std::vector<DoubtfulField> drop_ocr_noise_words(Statement& statement, const OcrText& ocr);
 
+// The transactions' text fields without the marks OCR read alone at their ends, one or two
+// characters of no letter or digit ("- Hotovost pobočka Anděl", "DPH 02/2025 -", "platba
+// ."): specks, where no bank prints a lone mark. A percent sign, asterisks and an ampersand
+// stay. Returns the fields it changed, each with what was taken out.
+std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement);
+
 // Where one header field is printed.
 struct FieldEvidence {
     std::string field;  // the field's JSON key, e.g. "opening_balance"

@@ -613,6 +613,7 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
         dropped_noise = drop_ocr_noise_words(statement, *ocr);
         spellings = marked_spellings(ocr->text, dictionary);
     }
+    merge_doubtful_fields(dropped_noise, drop_lone_marks_at_ends(statement));
     PlainWords printed_plain = words_printed_plain(pages);
     for (const OcrWord& word : printed_plain_elsewhere) {
         printed_plain.emplace(bare_word(word.text));

@@ -273,12 +273,12 @@ class OcrEditorTest : public QObject {
         QVERIFY(table->topLevelItem(1)->toolTip(identifier_column).isEmpty());
     }
 
-    // A speck read as "#" at the end of a message (one read as "=" the tidied text blanks
-    // out).
+    // A speck read as "#" within a message (one read as "=" the tidied text blanks out; one
+    // at an end of the field is taken out of it).
     void text_that_ocr_added_to_is_marked() {
         std::string text = test::fixture_text("ucb/leden-2025.txt");
         const std::string message = "Popis: Fond oprav leden";
-        text.replace(text.find(message), message.size(), message + " #");
+        text.replace(text.find(message), message.size(), "Popis: Fond oprav # leden");
         OcrEditor* editor = open_editor(text);
         QTRY_VERIFY_WITH_TIMEOUT(button_of(editor, "reload_button")->isEnabled(), LOAD_TIMEOUT_MS);
         QTreeWidget* table = transaction_table(editor);
@@ -298,7 +298,7 @@ class OcrEditorTest : public QObject {
                 table->setCurrentItem(table->topLevelItem(row), message_column);
                 table->clearSelection();
                 QCOMPARE(table->topLevelItem(row)->text(message_column),
-                         QStringLiteral("Fond oprav leden #"));
+                         QStringLiteral("Fond oprav # leden"));
                 QVERIFY2(tip.startsWith(QStringLiteral("OCR v textu přečetlo osamocené znaky „#“")),
                          qPrintable(tip));
                 // The row's start tells of the cell, which may be out of sight.

@@ -367,6 +367,42 @@ TEST(OcrEvidenceNoise, AFieldOfManyWordsIsLeftAsRead) {
     }
 }
 
+TEST(OcrEvidenceNoise, LoneMarksAtTheEndsOfATextFieldAreDropped) {
+    const struct {
+        const char* read;
+        const char* kept;
+        const char* taken;  // empty: the field is not named
+    } cases[] = {
+        {"- Hotovost pobočka Anděl", "Hotovost pobočka Anděl", "„-“"},
+        {"DPH 02/2025 -", "DPH 02/2025", "„-“"},
+        {"Okamžitá odchozí platba .", "Okamžitá odchozí platba", "„.“"},
+        {"» Faktura 2025-031 ' :", "Faktura 2025-031", "„»“, „:“, „'“"},
+        // Marks within a text, marks that are printed, stuck marks and a field of a mark
+        // alone stay.
+        {"Platba - faktura 12", "Platba - faktura 12", ""},
+        {"Sleva 10 %", "Sleva 10 %", ""},
+        {"Karta ****1234 & spol.", "Karta ****1234 & spol.", ""},
+        {"hl. m. Prahu", "hl. m. Prahu", ""},
+        {"-", "-", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        Transaction t = transaction("-5.00", make_date(2024, 4, 9));
+        t.message = c.read;
+        Statement s = statement_of({t});
+        const std::vector<DoubtfulField> changed = drop_lone_marks_at_ends(s);
+        EXPECT_EQ(s.transactions[0].message, c.kept);
+        if (*c.taken == '\0') {
+            EXPECT_TRUE(changed.empty());
+        } else {
+            ASSERT_EQ(changed.size(), 1U);
+            EXPECT_EQ(changed[0].field, "message");
+            EXPECT_NE(changed[0].reason.find(c.taken), std::string::npos) << changed[0].reason;
+        }
+    }
+}
+
 TEST(OcrEvidenceTransactions, SymbolsAreWholeNumbersOutsideDatesAndAmounts) {
     const struct {
         const char* symbol;
