@@ -22,8 +22,9 @@ namespace {
 // What OCR may read for a letter of a label: the letter with or without its diacritics,
 // and the shapes it is confused with (a háček is often read as an acute). A small letter
 // whose capital has the same shape may be read as that capital ("Česká Spořitelna"), an s
-// as "$" ("Vážíme $1"); never the first letter of a label, as labels of two layouts may
-// differ in its case alone ("Zapsaná v obchodním", "zapsaná v obchodním").
+// as "$" or "5" ("Vážíme $1", "Vážíme 51"); never the first letter of a label, as labels
+// of two layouts may differ in its case alone ("Zapsaná v obchodním", "zapsaná v
+// obchodním").
 struct LetterShapes {
     std::string_view letters;   // every letter of the family, first the plain one
     std::string_view pattern;   // a character class
@@ -41,7 +42,7 @@ constexpr std::array<LetterShapes, 29> LETTER_SHAPES = {{
     {"nň", "[nň]", ""},           {"NŇ", "[NŇ]", ""},
     {"oóôö", "[oóôö0]", "[OÓ]"},  {"OÓÔÖ", "[OÓÔÖ0]", ""},
     {"rř", "[rř]", ""},           {"RŘ", "[RŘ]", ""},
-    {"sš", "[sš]", "[SŠ$]"},      {"SŠ", "[SŠ5]", ""},
+    {"sš", "[sš]", "[SŠ$5]"},     {"SŠ", "[SŠ5]", ""},
     {"tť", "[tť]", ""},           {"TŤ", "[TŤ]", ""},
     {"uúůü", "[uúůü]", "[UÚŮ]"},  {"UÚŮÜ", "[UÚŮÜ]", ""},
     {"yý", "[yý]", ""},           {"YÝ", "[YÝ]", ""},
@@ -116,6 +117,10 @@ std::vector<std::string_view> characters_of(std::string_view text) {
     return characters;
 }
 
+// What OCR may read for a letter of a long label: another letter, or a speck of a
+// broken stroke ("Prichoz. úhrada").
+constexpr std::string_view MISREAD_LETTER = "[\\p{L}.,:;'’`]";
+
 }  // namespace
 
 std::string ocr_label_pattern(std::string_view label) {
@@ -147,7 +152,7 @@ std::string ocr_label_pattern(std::string_view label) {
     const auto joined = [&](std::optional<std::size_t> misread) {
         std::string body;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
-            body += i == misread ? std::string("\\p{L}") : pieces[i];
+            body += i == misread ? std::string(MISREAD_LETTER) : pieces[i];
         }
         return body;
     };
