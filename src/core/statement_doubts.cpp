@@ -382,6 +382,13 @@ std::optional<std::string> text_doubt(std::string_view text) {
         return "OCR v textu přečetlo uvozovku bez páru, nejspíš šum skenu: ověřte text podle "
                "stránky PDF.";
     }
+    // A comma stuck between a word and the next one: a speck in the blank, as a text puts
+    // a blank after its commas ("Úhrada faktury,FV2025031").
+    static const Regex stuck_comma(R"(\p{L},[\p{L}\p{N}])");
+    if (stuck_comma.contains(trimmed)) {
+        return "OCR v textu přečetlo čárku bez mezery za ní, nejspíš šum skenu: ověřte text "
+               "podle stránky PDF.";
+    }
     if (holds_movement(trimmed)) {
         return std::string(HIDDEN_MOVEMENT_REASON);
     }

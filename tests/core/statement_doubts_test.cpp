@@ -439,6 +439,9 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
         {"„FÚ pro Jihomoravský kraj", unpaired},
         {"Vánoční „objednávka", unpaired},
         {"Faktura 2024-220\" Úrok", unpaired},
+        {"Úhrada faktury,FV2025031",
+         "OCR v textu přečetlo čárku bez mezery za ní, nejspíš šum skenu: ověřte text podle "
+         "stránky PDF."},
         {"zapsaná v obchodním rejstříku u Městského soudu v Praze, oddíl B, vložka 1171", footer},
         {"Platba Komerční banka, a.s., se sídlem Praha 1, Na Příkopě 33", footer},
         {"Platba za vzorky VS: 778 IČO/Identification number: 64948242", footer},
@@ -460,6 +463,7 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
         {"Poplatek za výpis z účtu poštou", ""},
         {"Výpis z účtu - poplatek", ""},
         {"Vážíme si zákazníků", ""},
+        {"Praha 4, CZ, částka 1104,00 CZK", ""},
         {"", ""},
     };
     for (const Case& c : cases) {
