@@ -73,7 +73,8 @@ std::string shapes_of(std::string_view character, bool first) {
         }
     }
     if (character == ":") {
-        return std::string(BLANKS) + "[:;]";
+        // Its two dots read as an "í" before the value ("VSí12").
+        return std::string(BLANKS) + "(?:[:;]|í(?=[ \\t0-9]))";
     }
     if (character == ".") {
         return "[.,]";
@@ -464,14 +465,15 @@ std::string restore_ocr_date_separators(std::string_view text) {
         }
         return m.str(1) + " " + m.str(3);
     });
-    // A date alone on its line (a value date under a movement) with specks stuck to its dots
-    // or year ("3.) 2.) 2025", "25.3.2025."); the line keeps its length.
+    // A date alone on its line (a value date under a movement) with specks stuck to it
+    // ("3.) 2.) 2025", "25.3.2025.", "(5. 3. 2025"); the line keeps its length.
     static const Regex lone_date(
-        "^([ \\t]*[0-9]{1,2}\\.)[)'’`´]?( ?[0-9]{1,2}\\.)[)'’`´]?( ?(?:19|20)[0-9]{2})"
-        "[.,:;'’`´)|]?([ \\t]*)$",
+        "^([ \\t]*)([(„\"'`´]?)([0-9]{1,2}\\.)[)'’`´]?( ?[0-9]{1,2}\\.)[)'’`´]?"
+        "( ?(?:19|20)[0-9]{2})[.,:;'’`´)|]?([ \\t]*)$",
         Regex::Multiline);
     return lone_date.replace_all(unspecked, [](const Regex::Match& m) {
-        std::string cleaned = m.str(1) + m.str(2) + m.str(3);
+        std::string cleaned =
+            m.str(1) + (m.view(2).empty() ? "" : " ") + m.str(3) + m.str(4) + m.str(5);
         return cleaned + std::string(characters_of(m.view()).size() - cleaned.size(), ' ');
     });
 }
@@ -522,10 +524,24 @@ std::string restore_ocr_currency_codes(std::string_view text) {
         text, [](const Regex::Match& m) { return std::string(m.has(1) ? "EUR" : "CZK"); });
 }
 
+std::string restore_ocr_card_masks(std::string_view text) {
+    // Six digits, the mask (mostly asterisks) and four digits: a card number as banks print
+    // it. A speck read for an asterisk ("516844"*****1234", "516844°*****1234") hides it.
+    static const Regex mask("(?<![0-9])[0-9]{6}\\K[*\"'`´’”°^•·]{4,8}(?=[0-9]{4}(?![0-9]))");
+    constexpr std::size_t LEAST_ASTERISKS = 3;
+    return mask.replace_all(text, [&](const Regex::Match& m) {
+        const std::size_t marks = characters_of(m.view()).size();
+        const auto asterisks =
+            static_cast<std::size_t>(std::count(m.view().begin(), m.view().end(), '*'));
+        return asterisks >= LEAST_ASTERISKS ? std::string(marks, '*') : m.str(0);
+    });
+}
+
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels) {
-    return restore_ocr_labels(restore_ocr_currency_codes(restore_ocr_iban_country(
-                                  restore_ocr_date_separators(blank_ocr_specks(text)))),
-                              labels);
+    return restore_ocr_labels(
+        restore_ocr_card_masks(restore_ocr_currency_codes(
+            restore_ocr_iban_country(restore_ocr_date_separators(blank_ocr_specks(text))))),
+        labels);
 }
 
 }  // namespace vyp

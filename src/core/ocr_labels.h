@@ -101,8 +101,13 @@ std::string restore_ocr_iban_country(std::string_view text);
 // letters as a look-alike ("-2 140,00 C2K", "12,35 (ZK", "€UR"): the row would be lost.
 std::string restore_ocr_currency_codes(std::string_view text);
 
+// `text` with the asterisks of a card number's mask put back where OCR read specks for some
+// of them ("516844"*****1234" becomes "516844******1234"); a run of at least three
+// asterisks among its marks tells a mask.
+std::string restore_ocr_card_masks(std::string_view text);
+
 // The further reading of an OCR text: specks blanked out, date separators, IBAN country
-// codes, currency codes and labels restored.
+// codes, currency codes, card masks and labels restored.
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels);
 
 }  // namespace vyp

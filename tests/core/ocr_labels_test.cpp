@@ -57,6 +57,8 @@ TEST(OcrLabels, RestoresMisreadLabelsOnly) {
          "Suma výdajů   -48 936,68"},
         {"one letter misread before a colon", "Příjmy celkem:", "Příjmy celken:   64 812,35",
          "Příjmy celkem:   64 812,35"},
+        {"a colon read as an i with its acute", "VS:", "VSí12 Fond oprav", "VS:12 Fond oprav"},
+        {"an i with its acute is a colon only before the value", "Účet:", "Účetní 1", "Účetní 1"},
         {"a letter read as a dot", "Příchozí úhrada", "Prichoz. úhrada  MONTÁŽE",
          "Příchozí úhrada  MONTÁŽE"},
         {"two letters misread", "Suma výdajů", "Suma vydqjt 1", "Suma vydqjt 1"},
@@ -355,6 +357,7 @@ TEST(OcrLabels, CommaReadForTheDotOfADate) {
         // Specks stuck to the dots or the year of a date alone on its line.
         {"x\n3.) 2.) 2025\n   KOVO", "x\n3. 2. 2025  \n   KOVO"},
         {"25.3.2025.\n25.3.2025. Odchozí", "25.3.2025 \n25.3.2025. Odchozí"},
+        {"  (5. 3. 2025\n", "   5. 3. 2025\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -409,6 +412,25 @@ TEST(OcrLabels, MisreadCurrencyCodeAfterAnAmount) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(restore_ocr_currency_codes(c.text), c.restored);
+    }
+}
+
+TEST(OcrLabels, SpecksReadForAsterisksOfACardMask) {
+    const struct {
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"ALBERT 0412, PRAHA 516844\"*****1234 VISA", "ALBERT 0412, PRAHA 516844******1234 VISA"},
+        {"ALZA.CZ A.S. 516844°*****1234 VISA", "ALZA.CZ A.S. 516844******1234 VISA"},
+        {"516844*****'1234", "516844******1234"},
+        // A mask read right, and marks without asterisks among them, stay.
+        {"516844******1234", "516844******1234"},
+        {"123456\"'°`1234 x", "123456\"'°`1234 x"},
+        {"1234567*****1234", "1234567*****1234"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(restore_ocr_card_masks(c.text), c.restored);
     }
 }
 
