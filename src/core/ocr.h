@@ -125,7 +125,7 @@ bool dictionary_knows_word(std::string_view word,
 
 // Whether the Czech `dictionary` knows a form of `word`, written in plain letters, with one
 // or two of them marked ("Novák" for "NOVAK"), or up to four where `word` is no word as
-// written ("Vyúčtování" for "Vyuctovani"); false without a dictionary.
+// written ("účtu" for "uctu"); false without a dictionary.
 bool dictionary_knows_word_with_marks(std::string_view word,
                                       const std::optional<std::filesystem::path>& dictionary);
 

@@ -68,7 +68,7 @@ using vyp_ocr_restore_diacritics_fn = char* (*)(const char* dictionary, const ch
 using vyp_ocr_knows_word_fn = int (*)(const char* dictionary, const char* word);
 // 1 when the Czech dictionary at `dictionary` knows a form of `word` (UTF-8) with one or
 // two of its plain letters marked ("Novák" for "NOVAK"), or up to four where it does not
-// know `word` as written ("Vyúčtování"), 0 when it does not, -1 when the dictionary cannot
+// know `word` as written ("Připsaný"), 0 when it does not, -1 when the dictionary cannot
 // be loaded.
 using vyp_ocr_knows_marked_form_fn = int (*)(const char* dictionary, const char* word);
 // The one word of the Czech dictionary at `dictionary` that `word` (UTF-8, letters only,

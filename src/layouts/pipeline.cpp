@@ -556,8 +556,7 @@ std::string restore_misread_marks(const std::string& field,
 //   a word without them too, or takes marks in more than one way, the dictionary cannot put
 //   them back: only the page tells.
 // - A word in plain letters, four at least, that the dictionary knows only with marks but
-//   could not put them back, as they go in more than one way ("Vyuctovani": "vyúčtování"
-//   or "vyúčtovaní", "uctu": "účtu" or "účtů").
+//   could not put them back, as they go in more than one way ("uctu": "účtu" or "účtů").
 // - A word of five letters at least, not in capitals (names of firms), that the dictionary
 //   does not know but takes for a misreading of one word it knows ("Vybér" for "Výběr",
 //   "olatba" for "platba").

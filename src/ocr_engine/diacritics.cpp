@@ -148,7 +148,7 @@ class Dictionary {
     }
 
     // Whether a form of `word` (plain letters) with one or two marks is a word; with up to
-    // as many as restore puts back where the word is none as written ("Vyuctovani").
+    // as many as restore puts back where the word is none as written ("Pripsany").
     bool knows_marked_form(std::u32string_view word) {
         const std::u32string written(word);
         const auto cached = marked_form_known_.find(written);
@@ -172,7 +172,7 @@ class Dictionary {
     // that differs from it in its marks alone, keeping a mark wherever OCR saw one ("Vybér"
     // for "Výběr"), or, for a word without a capital, in one letter OCR confuses with
     // another ("olatba" for "platba", "bankonatu" for "bankomatu"). None when there is none,
-    // or more than one.
+    // or more than one (but for a verbal noun, see verbal_noun_of).
     std::optional<std::u32string> misread_of(const std::u32string& word) {
         if (knows_as_written(word)) {
             return std::nullopt;
@@ -205,7 +205,7 @@ class Dictionary {
             if (marked != word && keeps_marks(marked) && knows_as_written(marked)) {
                 add(marked);
             }
-            return ++tried >= kMostForms || found.size() > 1;
+            return ++tried >= kMostForms || found.size() > kMostAmbiguousForms;
         });
         // Letters OCR reads for one another; not in a name, which a letter away may be
         // another name ("Kovotech", "Kovolech").
@@ -228,10 +228,7 @@ class Dictionary {
                 }
             }
         }
-        if (found.size() != 1) {
-            return std::nullopt;
-        }
-        return found.front();
+        return one_of(found);
     }
 
   private:
@@ -242,6 +239,9 @@ class Dictionary {
     // are tried: enough for a word, bounded for a long one full of plain letters.
     static constexpr int kMostMarks = 4;
     static constexpr std::size_t kMostForms = 4096;
+    // A word read without marks fits a verbal noun and the forms of its participle: as
+    // many are looked for before a word is given up as ambiguous.
+    static constexpr std::size_t kMostAmbiguousForms = 4;
 
     // Known in lower case, or capitalised (names and places).
     bool knows(const std::u32string& lower) {
@@ -284,27 +284,57 @@ class Dictionary {
     }
 
     // The one form of a lower-case word with marks put back that the dictionary knows;
-    // none when there is no such form or more than one.
+    // none when there is no such form or more than one (but for a verbal noun, see
+    // verbal_noun_of).
     std::optional<std::u32string> single_form(const std::u32string& lower) {
-        std::optional<std::u32string> found;
+        std::vector<std::u32string> found;
         std::size_t tried = 0;
-        bool ambiguous = false;
         std::u32string form = lower;
         walk_marked_forms(form, kMostMarks, [&](const std::u32string& marked) {
             ++tried;
-            if (knows(marked)) {
-                if (found && *found != marked) {
-                    ambiguous = true;
-                    return true;
-                }
-                found = marked;
+            if (knows(marked) && std::find(found.begin(), found.end(), marked) == found.end()) {
+                found.push_back(marked);
             }
-            return tried >= kMostForms;
+            return found.size() > kMostAmbiguousForms || tried >= kMostForms;
         });
-        if (ambiguous || tried >= kMostForms) {
+        if (tried >= kMostForms) {
             return std::nullopt;
         }
-        return found;
+        return one_of(found);
+    }
+
+    // The one form of `forms`: the only one, or the verbal noun among them (see
+    // verbal_noun_of).
+    static std::optional<std::u32string> one_of(const std::vector<std::u32string>& forms) {
+        if (forms.size() == 1) {
+            return forms.front();
+        }
+        return verbal_noun_of(forms);
+    }
+
+    // Of forms that differ only in the marks of their last three letters, the one that ends
+    // as a verbal noun ("-ní" after a vowel: "vyúčtování", "plnění", "připsání") where the
+    // others are forms of a participle or adjective ("vyúčtovaní", "plněni", "připsáni"):
+    // the noun is how banks name a movement, the others hardly stand in a statement. None
+    // otherwise, as for "účtu" and "účtů".
+    static std::optional<std::u32string> verbal_noun_of(const std::vector<std::u32string>& forms) {
+        constexpr std::size_t TAIL = 3;
+        const auto noun = [](const std::u32string& w) {
+            return w.size() > TAIL && w.ends_with(U"ní") &&
+                   std::u32string_view(U"áeéěí").find(w[w.size() - TAIL]) !=
+                       std::u32string_view::npos;
+        };
+        const auto found = std::find_if(forms.begin(), forms.end(), noun);
+        if (found == forms.end() || std::count_if(forms.begin(), forms.end(), noun) != 1) {
+            return std::nullopt;
+        }
+        const std::u32string& meant = *found;
+        const bool same_stem =
+            std::all_of(forms.begin(), forms.end(), [&](const std::u32string& w) {
+                return w.size() == meant.size() &&
+                       w.compare(0, w.size() - TAIL, meant, 0, meant.size() - TAIL) == 0;
+            });
+        return same_stem ? std::optional<std::u32string>(meant) : std::nullopt;
     }
 
     Hunspell speller_;

@@ -611,7 +611,8 @@ TEST(OcrLabels, LayoutLabelsComeBackInTidiedText) {
          "Poč. úr. sazba 0,01 %         Kon. úr. sazba 0,01 %"},
         // The types of movement that open a row.
         {"31.3.2025       Pripsany úrok       1,23", "31.3.2025       Připsaný úrok       1,23"},
-        {"4.3.2025  Bezhotovostní olatba  -12 350,00", "4.3.2025  Bezhotovostní platba  -12 350,00"},
+        {"4.3.2025  Bezhotovostní olatba  -12 350,00",
+         "4.3.2025  Bezhotovostní platba  -12 350,00"},
         {"Výběr z bankonatu", "Výběr z bankomatu"},
     };
     for (const auto& c : cases) {
@@ -630,6 +631,7 @@ TEST(OcrDiacritics, AWordTheDictionaryTakesForAMisreadingOfOneItKnows) {
         {"Vybér", "Výběr"},
         {"olatba", "platba"},
         {"bankonatu", "bankomatu"},
+        {"plnéni", "plnění"},
         // Known words, words two known words fit ("připsaný", "připsány") and a name a letter
         // away from another name ("Kovolech") stay unnamed.
         {"Pripsany", ""},
@@ -662,6 +664,11 @@ TEST(OcrDiacritics, DroppedMarksComeBackOnlyWhereOneWordFits) {
         {"FÚ pro Olomoucky kraj", "FÚ pro Olomoucký kraj"},
         {"KRAJSKY URAD JIHOMORAVSKY", "KRAJSKÝ ÚŘAD JIHOMORAVSKÝ"},
         {"platba automaticky", "platba automaticky"},
+        // A verbal noun wins over the forms of its participle that fit too ("vyúčtovaní",
+        // "připsáni"); a noun's cases ("účtu", "účtů") stay for the page to tell.
+        {"Vyuctovani 03/2025", "Vyúčtování 03/2025"},
+        {"Pripsani uroku", "Připsání uroku"},
+        {"Vedení uctu", "Vedení uctu"},
         // Known words, foreign words, codes and words two marked forms would fit stay.
         {"Mzda za únor", "Mzda za únor"},
         {"Rechnung 2024-117 MULLER GMBH", "Rechnung 2024-117 MULLER GMBH"},

@@ -465,7 +465,7 @@ TEST(OcrTextFields, WordsThePageShowsWithoutMarksKeepThem) {
 }
 
 // A name the dictionary knows with marks as well as without, a word it knows only with
-// marks that go in more than one way ("vyúčtování", "vyúčtovaní"), and a word it does not
+// marks that go in more than one way ("účtu", "účtů"), and a word it does not
 // know but takes for a misreading of one it does, are left as read and pointed out: only
 // the page tells.
 TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
@@ -478,7 +478,7 @@ TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
     s.transactions[1].counterparty = "STAVBY HORAK s.r.o.";
     s.transactions[1].label = "Vklad z bankonatu";
     s.transactions[1].message = "ROHLIK.CZ Mzda za únor 2025";
-    s.transactions[0].counterparty = "Vyuctovani 03/2025";
+    s.transactions[0].counterparty = "Vedení uctu";
     const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, std::nullopt);
     EXPECT_EQ(s.owner, "NOVAK TRADING s.r.o.");
     EXPECT_EQ(s.transactions[0].message, "Obchod U Lipy, Brno");
@@ -487,10 +487,10 @@ TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
         fields.push_back((field.transaction ? std::to_string(*field.transaction) : "-") + " " +
                          field.field + " " + field.reason.substr(0, field.reason.find("“") + 3));
     }
-    EXPECT_EQ(fields, (std::vector<std::string>{
-                          "- owner Slovo „NOVAK“", "0 counterparty Slovo „Vyuctovani“",
-                          "0 message Slovo „Lipy“", "1 label Slovo „bankonatu“",
-                          "1 counterparty Slovo „HORAK“"}));
+    EXPECT_EQ(fields,
+              (std::vector<std::string>{"- owner Slovo „NOVAK“", "0 counterparty Slovo „uctu“",
+                                        "0 message Slovo „Lipy“", "1 label Slovo „bankonatu“",
+                                        "1 counterparty Slovo „HORAK“"}));
     // A word misread into one the dictionary does not know is named with the word it takes
     // it for.
     EXPECT_TRUE(std::any_of(named.begin(), named.end(), [](const DoubtfulField& field) {
