@@ -717,8 +717,10 @@ std::vector<DoubtfulField> drop_ocr_noise_words(Statement& statement, const OcrT
 std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
     // One or two characters of no letter or digit with a blank on their side; a percent
     // sign, a mask of asterisks or an ampersand is printed as it is.
-    static const Regex at_start(R"(^\s*([^\s\p{L}\p{N}%*&]{1,2})(?:\s+|$))");
-    static const Regex at_end(R"((?:^|\s+)([^\s\p{L}\p{N}%*&]{1,2})\s*$)");
+    // A dash stuck to the field's first or last word of letters too ("-FÚ pro Jihomoravský
+    // kraj", "Materiál prosinec-"): no word opens or ends with one.
+    static const Regex at_start(R"(^\s*([^\s\p{L}\p{N}%*&]{1,2}(?:\s+|$)|-(?=\p{L}{2})))");
+    static const Regex at_end(R"((?:^|\s+)([^\s\p{L}\p{N}%*&]{1,2})\s*$|(?<=\p{L}{2})(-)\s*$)");
     static const Regex has_letter_or_digit(R"([\p{L}\p{N}])");
     std::vector<DoubtfulField> changed;
     for (std::size_t k = 0; k < statement.transactions.size(); ++k) {
@@ -732,7 +734,7 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
                     break;  // a mark that is all the field holds stands for what it shows
                 }
                 while (const std::optional<Regex::Match> m = mark->search(*field)) {
-                    taken.push_back(m->str(1));
+                    taken.push_back(std::string(trim(m->has(1) ? m->view(1) : m->view(2))));
                     field->erase(m->start(), m->end() - m->start());
                 }
             }

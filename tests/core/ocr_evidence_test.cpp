@@ -377,6 +377,11 @@ TEST(OcrEvidenceNoise, LoneMarksAtTheEndsOfATextFieldAreDropped) {
         {"DPH 02/2025 -", "DPH 02/2025", "„-“"},
         {"Okamžitá odchozí platba .", "Okamžitá odchozí platba", "„.“"},
         {"» Faktura 2025-031 ' :", "Faktura 2025-031", "„»“, „:“, „'“"},
+        // A dash stuck to the first or last word of letters.
+        {"-FÚ pro Jihomoravský kraj", "FÚ pro Jihomoravský kraj", "„-“"},
+        {"Materiál prosinec-", "Materiál prosinec", "„-“"},
+        {"Brno-město -10 %", "Brno-město -10 %", ""},
+        {"-10 % sleva, typ A-", "-10 % sleva, typ A-", ""},
         // Marks within a text, marks that are printed, stuck marks and a field of a mark
         // alone stay.
         {"Platba - faktura 12", "Platba - faktura 12", ""},

@@ -414,6 +414,9 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
         "PDF.";
     const std::string footer =
         "V textu je nejspíš zápatí stránky výpisu: ověřte text podle stránky PDF.";
+    const std::string stuck_comma =
+        "OCR v textu přečetlo čárku bez mezery za ní nebo na konci textu, nejspíš šum skenu: "
+        "ověřte text podle stránky PDF.";
     const std::string unpaired =
         "OCR v textu přečetlo uvozovku bez páru, nejspíš šum skenu: ověřte text podle stránky "
         "PDF.";
@@ -439,9 +442,8 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
         {"„FÚ pro Jihomoravský kraj", unpaired},
         {"Vánoční „objednávka", unpaired},
         {"Faktura 2024-220\" Úrok", unpaired},
-        {"Úhrada faktury,FV2025031",
-         "OCR v textu přečetlo čárku bez mezery za ní, nejspíš šum skenu: ověřte text podle "
-         "stránky PDF."},
+        {"Úhrada faktury,FV2025031", stuck_comma},
+        {"Tržby 8. a 9. 3,", stuck_comma},
         {"zapsaná v obchodním rejstříku u Městského soudu v Praze, oddíl B, vložka 1171", footer},
         {"Platba Komerční banka, a.s., se sídlem Praha 1, Na Příkopě 33", footer},
         {"Platba za vzorky VS: 778 IČO/Identification number: 64948242", footer},
