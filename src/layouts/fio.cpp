@@ -54,6 +54,22 @@ bool is_misread_end_of_report(std::string_view line) {
                LEAST_RULE_CHARACTERS;
 }
 
+// The last of the column headings of a page.
+constexpr std::string_view LAST_COLUMN_HEADING = "Zpráva pro příjemce";
+
+// Past the last column heading after the page marker at `marker` among `lines`, when it
+// stands within a page heading's lines; `marker` itself otherwise.
+std::size_t end_of_page_heading(const std::vector<std::string_view>& lines, std::size_t marker) {
+    constexpr std::size_t MOST_HEADING_LINES = 16;
+    for (std::size_t at = marker + 1; at < lines.size() && at <= marker + MOST_HEADING_LINES;
+         ++at) {
+        if (trim(lines[at]) == LAST_COLUMN_HEADING) {
+            return at + 1;
+        }
+    }
+    return marker;
+}
+
 // "Bezhotovostní vklad" in code points: a date line names the depositor after it.
 constexpr std::size_t DEPOSIT_PREFIX_LENGTH = 19;
 
@@ -128,11 +144,19 @@ Transaction fio_transaction(const TransactionBlock& block, std::size_t position)
     // may read as anything ("2243", "a.S." for "a.s."), and specks: in OCR text nothing from
     // there to the next page's marker is a detail line.
     bool under_footer = false;
-    for (std::string_view raw : block.details) {
-        const std::string_view line = trim(raw);
+    // Likewise the heading of a later page, from its marker to the last of the column
+    // headings, where OCR misread its lines ("Fio banka, a.5.", "Vyp1ls operaci"); only
+    // where that heading line is found, as what follows the marker may be the movement's.
+    std::size_t heading_end = 0;
+    for (std::size_t at = 0; at < block.details.size(); ++at) {
+        const std::string_view line = trim(block.details[at]);
         if (reading_ocr_text()) {
+            if (at < heading_end) {
+                continue;
+            }
             if (line.starts_with(OCR_PAGE_MARKER_START)) {
                 under_footer = false;
+                heading_end = end_of_page_heading(block.details, at);
             } else if (under_footer) {
                 continue;
             } else if (is_footer(line)) {

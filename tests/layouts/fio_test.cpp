@@ -179,6 +179,32 @@ TEST(FioRows, InOcrTextNothingUnderThePageFooterJoinsAMessage) {
     EXPECT_EQ(s.transactions[1].message, "Poplatek");
 }
 
+TEST(FioRows, InOcrTextALaterPageHeadingMisreadJoinsNoMessage) {
+    const std::string heading =
+        "--- OCR STRANA 2/2 ---\n"
+        "Fio banka, a.5., V Celnici 1028/10, 117 21 Praha 1          Vypis z učtu\n"
+        "Čislo učtu: 2139027119/2010\n"
+        "Vyp1ls operaci\n"
+        "Datum uctovani Typ operace / Protiucet          Castka v CZK\n"
+        "Zpráva pro příjemce\n";
+    const OcrTextReading recognised;
+    const Statement s = parse(
+        "24.3.2025 Bezhotovostní platba -7 830,00\n"
+        "27104511908\n"
+        "krabice a sáčky\n" +
+        heading + "26.3.2025 Platba kartou -1 104,00\n");
+    ASSERT_EQ(s.transactions.size(), 2u);
+    EXPECT_EQ(s.transactions[0].message, "krabice a sáčky");
+    // Without the last heading the lines after the marker are the movement's own.
+    const Statement unheaded = parse(
+        "24.3.2025 Bezhotovostní platba -7 830,00\n"
+        "27104511908\n"
+        "--- OCR STRANA 2/2 ---\n"
+        "krabice a sáčky\n");
+    ASSERT_EQ(unheaded.transactions.size(), 1u);
+    EXPECT_EQ(unheaded.transactions[0].message, "krabice a sáčky");
+}
+
 TEST(FioRows, StartLinesAndPositions) {
     const Statement s = parse(
         "Úvodní text 5,00\n"
