@@ -451,9 +451,14 @@ std::string restore_ocr_date_separators(std::string_view text) {
         }
         return m.str(1) + "." + m.str(3) + m.str(4) + "." + m.str(6) + m.str(7);
     });
-    const std::string split = joined_dates.replace_all(separated, [](const Regex::Match& m) {
+    const std::string joined_apart = joined_dates.replace_all(separated, [](const Regex::Match& m) {
         return m.str(1) + " " + m.str(2) + std::string(m.end() - m.end(2), ' ');
     });
+    // A speck read as a dot after the date that opens a movement's line ("31.3.2025. Úrok").
+    static const Regex dot_after_date("^([ \\t]*" + DATE + ")\\.(?=[ \\t]+\\p{L})",
+                                      Regex::Multiline);
+    const std::string split = dot_after_date.replace_all(
+        joined_apart, [](const Regex::Match& m) { return m.str(1) + " "; });
     // A speck read as a digit before the first of two dates that open a line, where that
     // date is the second with a day no month has ("75.3.2025 5.3.2025").
     static const Regex speck_before_date(

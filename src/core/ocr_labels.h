@@ -88,6 +88,9 @@ std::string mark_unreadable_dates(std::string_view text);
 // blanks stay as they are. Two dates that open a line joined by a dot, which the dot repair
 // of the OCR text makes of "4.3.2025. 4.3.2025." (a speck read as a dot after each), are
 // set apart again, and the dot after the second becomes a blank: "4.3.2025 4.3.2025 ".
+// So does a dot after the one date that opens a line before a word ("31.3.2025. Úrok"),
+// and specks stuck to a date alone on its line ("3.) 2.) 2025"); a digit speck before the
+// first of two opening dates goes where it makes a day no month has.
 std::string restore_ocr_date_separators(std::string_view text);
 
 // `text` with the country code of a Czech IBAN put right where OCR misread it ("C2", "€2",

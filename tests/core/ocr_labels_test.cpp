@@ -356,7 +356,10 @@ TEST(OcrLabels, CommaReadForTheDotOfADate) {
          "15.3.2025 5.3.2025 x\n75.3.2025 6.3.2025 x\n75.3.2025 x"},
         // Specks stuck to the dots or the year of a date alone on its line.
         {"x\n3.) 2.) 2025\n   KOVO", "x\n3. 2. 2025  \n   KOVO"},
-        {"25.3.2025.\n25.3.2025. Odchozí", "25.3.2025 \n25.3.2025. Odchozí"},
+        {"25.3.2025.\n25.3.2025. Odchozí", "25.3.2025 \n25.3.2025  Odchozí"},
+        {"31.3.2025. Úrok     Kreditní úrok   12,35 CZK",
+         "31.3.2025  Úrok     Kreditní úrok   12,35 CZK"},
+        {"x 31.3.2025. Úrok, 31.3.2025. 5", "x 31.3.2025. Úrok, 31.3.2025. 5"},
         {"  (5. 3. 2025\n", "   5. 3. 2025\n"},
     };
     for (const auto& c : cases) {
