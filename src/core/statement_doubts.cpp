@@ -384,11 +384,10 @@ std::optional<std::string> text_doubt(std::string_view text) {
     }
     // A comma stuck between a word and the next one: a speck in the blank, as a text puts
     // a blank after its commas ("Úhrada faktury,FV2025031").
-    // A comma that ends the text: a dot or a speck read as one ("Tržby 8. a 9. 3,").
-    static const Regex stuck_comma(R"(\p{L},[\p{L}\p{N}]|[\p{L}\p{N}.],$)");
+    static const Regex stuck_comma(R"(\p{L},[\p{L}\p{N}])");
     if (stuck_comma.contains(trimmed)) {
-        return "OCR v textu přečetlo čárku bez mezery za ní nebo na konci textu, nejspíš šum "
-               "skenu: ověřte text podle stránky PDF.";
+        return "OCR v textu přečetlo čárku bez mezery za ní, nejspíš šum skenu: ověřte text "
+               "podle stránky PDF.";
     }
     if (holds_movement(trimmed)) {
         return std::string(HIDDEN_MOVEMENT_REASON);

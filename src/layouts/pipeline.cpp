@@ -646,6 +646,13 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
         } else if (std::optional<std::string> reason =
                        misread_word_reason(field, dictionary, printed_plain)) {
             guessed_marks.push_back({transaction, std::string(key), std::move(*reason)});
+        } else if (trim(field).ends_with(',')) {
+            // Once a legal form's comma is put right, no text ends in one: a dot or a speck
+            // read as a comma ("Tržby 8. a 9. 3,").
+            guessed_marks.push_back(
+                {transaction, std::string(key),
+                 "OCR v textu přečetlo na konci čárku, nejspíš tečku nebo šum skenu: ověřte text "
+                 "podle stránky PDF."});
         }
     };
     restore(statement.owner, std::nullopt, "owner");

@@ -415,8 +415,8 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
     const std::string footer =
         "V textu je nejspíš zápatí stránky výpisu: ověřte text podle stránky PDF.";
     const std::string stuck_comma =
-        "OCR v textu přečetlo čárku bez mezery za ní nebo na konci textu, nejspíš šum skenu: "
-        "ověřte text podle stránky PDF.";
+        "OCR v textu přečetlo čárku bez mezery za ní, nejspíš šum skenu: ověřte text podle "
+        "stránky PDF.";
     const std::string unpaired =
         "OCR v textu přečetlo uvozovku bez páru, nejspíš šum skenu: ověřte text podle stránky "
         "PDF.";
@@ -443,7 +443,6 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
         {"Vánoční „objednávka", unpaired},
         {"Faktura 2024-220\" Úrok", unpaired},
         {"Úhrada faktury,FV2025031", stuck_comma},
-        {"Tržby 8. a 9. 3,", stuck_comma},
         {"zapsaná v obchodním rejstříku u Městského soudu v Praze, oddíl B, vložka 1171", footer},
         {"Platba Komerční banka, a.s., se sídlem Praha 1, Na Příkopě 33", footer},
         {"Platba za vzorky VS: 778 IČO/Identification number: 64948242", footer},
@@ -466,6 +465,8 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
         {"Výpis z účtu - poplatek", ""},
         {"Vážíme si zákazníků", ""},
         {"Praha 4, CZ, částka 1104,00 CZK", ""},
+        // A comma of a legal form the text fields' tidying puts right.
+        {"REALITY CENTRUM s.r.o,", ""},
         {"", ""},
     };
     for (const Case& c : cases) {

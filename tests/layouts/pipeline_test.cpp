@@ -517,6 +517,20 @@ TEST(OcrTextFields, WrongMarksOneKnownWordFitsArePutRight) {
     EXPECT_NE(named[0].reason.find("doplnil slovník"), std::string::npos);
 }
 
+// A text that ends in a comma, once a legal form's comma is put right, is named.
+TEST(OcrTextFields, ACommaThatEndsATextIsNamed) {
+    Statement s = statement_with("0", "-2", "1", "-1", {"1", "-2"});
+    s.used_ocr = true;
+    s.transactions[0].message = "Tržby 8. a 9. 3,";
+    s.transactions[1].counterparty = "Obchod s.r.o,";
+    const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, std::nullopt);
+    EXPECT_EQ(s.transactions[1].counterparty, "Obchod s.r.o.");
+    ASSERT_EQ(named.size(), 1U);
+    EXPECT_EQ(named[0].transaction, 0U);
+    EXPECT_EQ(named[0].field, "message");
+    EXPECT_NE(named[0].reason.find("na konci čárku"), std::string::npos);
+}
+
 TEST(OcrTextFields, MarksTheStatementShowsElsewhereArePutBackAndNamed) {
     ASSERT_TRUE(czech_dictionary().has_value()) << "installed with the program";
     Statement s = statement_with("0", "-2", "1", "-1", {"1", "-2"});
