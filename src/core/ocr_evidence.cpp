@@ -715,10 +715,9 @@ std::vector<DoubtfulField> drop_ocr_noise_words(Statement& statement, const OcrT
 }
 
 std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
-    // One or two characters of no letter or digit with a blank on their side; a percent
-    // sign, a mask of asterisks or an ampersand is printed as it is.
-    // A dash stuck to the field's first or last word of letters too ("-FÚ pro Jihomoravský
-    // kraj", "Materiál prosinec-"): no word opens or ends with one.
+    // One or two characters of no letter or digit with a blank on their side (a percent
+    // sign, a mask of asterisks or an ampersand is printed as it is), or a dash stuck to
+    // the field's first or last word of letters: no word opens or ends with one.
     static const Regex at_start(R"(^\s*([^\s\p{L}\p{N}%*&]{1,2}(?:\s+|$)|-(?=\p{L}{2})))");
     static const Regex at_end(R"((?:^|\s+)([^\s\p{L}\p{N}%*&]{1,2})\s*$|(?<=\p{L}{2})(-)\s*$)");
     static const Regex has_letter_or_digit(R"([\p{L}\p{N}])");
