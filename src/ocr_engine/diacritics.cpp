@@ -304,10 +304,14 @@ class Dictionary {
     }
 
     // The one form of `forms`: the only one, or the verbal noun among them (see
-    // verbal_noun_of).
+    // verbal_noun_of); none where more were found than were looked for, as the walk ended
+    // before it saw them all.
     static std::optional<std::u32string> one_of(const std::vector<std::u32string>& forms) {
         if (forms.size() == 1) {
             return forms.front();
+        }
+        if (forms.size() > kMostAmbiguousForms) {
+            return std::nullopt;
         }
         return verbal_noun_of(forms);
     }
