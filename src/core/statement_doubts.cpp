@@ -430,6 +430,23 @@ std::vector<DoubtfulField> text_field_doubts(const Statement& statement) {
                                   "(datum, symboly). Ověřte text podle stránky PDF."});
             }
         }
+        // A minus and the first group of the amount that a wide gap split off into the text
+        // before it ("Karel Dvořák .-2" beside "300,00" for "-2 300,00").
+        static const Regex split_group(R"((?:^|\s)[.,:;'`´]*-\d{1,3}$)");
+        for (const auto& [text, key] : row_texts(t)) {
+            if (!split_group.contains(trim(*text))) {
+                continue;
+            }
+            if (!names_field(fields, i, key)) {
+                fields.push_back({i, std::string(key),
+                                  "Text končí znaménkem minus a číslicemi, nejspíš začátkem "
+                                  "částky: ověřte text i částku podle stránky PDF."});
+            }
+            fields.push_back({i, "amount",
+                              "Před částkou OCR přečetlo znaménko minus a číslice, které k ní "
+                              "nejspíš patří: ověřte ji podle stránky PDF."});
+            break;
+        }
         // The counterparty's own line then went on into the message.
         if (!t.counterparty.empty() && !has_word(t.counterparty) && !t.message.empty() &&
             !names_field(fields, i, "message")) {

@@ -507,6 +507,29 @@ TEST(StatementDoubts, MarksTextFieldsOcrAddedTo) {
     EXPECT_EQ(wordless[2].field, "message");  // where the counterparty's line may have gone
 }
 
+// A minus and a first group of digits at the end of a text is the start of the amount that
+// a wide gap split off: the text and the amount are both named. A dash within a text, a
+// range or a code stays unnamed.
+TEST(StatementDoubts, AnAmountsGroupSplitOffIntoTheTextIsNamed) {
+    const struct {
+        const char* counterparty;
+        bool named;
+    } cases[] = {
+        {"Karel Dvořák .-2", true}, {"Karel Dvořák -12", true}, {"Brno-město", false},
+        {"FV-2025-014", false},     {"Sleva -10 %", false},     {"Karel Dvořák", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counterparty);
+        Transaction t = movement("300");
+        t.counterparty = c.counterparty;
+        Statement s = statement_of("100", {movement("1"), t}, {"1", "300"});
+        s.used_ocr = true;
+        const std::vector<DoubtfulField> fields = text_field_doubts(s);
+        EXPECT_EQ(names_field(fields, 1, "amount"), c.named);
+        EXPECT_EQ(names_field(fields, 1, "counterparty"), c.named);
+    }
+}
+
 // The lines of a movement OCR joined to a row may have taken the place of the row's own.
 TEST(StatementDoubts, FieldsOfARowAnotherMovementWasJoinedToAreInDoubt) {
     std::vector<Transaction> rows = {movement("1"), movement("2")};
