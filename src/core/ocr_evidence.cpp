@@ -1,6 +1,7 @@
 #include "core/ocr_evidence.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <map>
@@ -557,6 +558,11 @@ std::vector<FieldWord> match_field_words(const std::vector<std::string_view>& fi
     return words;
 }
 
+// A transaction's text fields with their keys, for the steps that take noise out of them.
+std::array<std::pair<std::string*, std::string_view>, 3> text_fields(Transaction& t) {
+    return {{{&t.label, "label"}, {&t.counterparty, "counterparty"}, {&t.message, "message"}}};
+}
+
 bool has_letter_or_digit(std::string_view text) {
     static const Regex letter_or_digit("[\\p{L}\\p{N}]");
     return letter_or_digit.contains(text);
@@ -694,10 +700,7 @@ std::vector<DoubtfulField> drop_ocr_noise_words(Statement& statement, const OcrT
         if (!spans[k]) {
             continue;
         }
-        Transaction& t = statement.transactions[k];
-        const std::pair<std::string*, std::string_view> fields[] = {
-            {&t.label, "label"}, {&t.counterparty, "counterparty"}, {&t.message, "message"}};
-        for (const auto& [field, key] : fields) {
+        for (const auto& [field, key] : text_fields(statement.transactions[k])) {
             const NoiseCut cut = noise_at_ends(*field, lines, *spans[k]);
             if (cut.begin == 0 && cut.end == field->size()) {
                 continue;
@@ -720,16 +723,12 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
     // the field's first or last word of letters: no word opens or ends with one.
     static const Regex at_start(R"(^\s*([^\s\p{L}\p{N}%*&]{1,2}(?:\s+|$)|-(?=\p{L}{2})))");
     static const Regex at_end(R"((?:^|\s+)([^\s\p{L}\p{N}%*&]{1,2})\s*$|(?<=\p{L}{2})(-)\s*$)");
-    static const Regex has_letter_or_digit(R"([\p{L}\p{N}])");
     std::vector<DoubtfulField> changed;
     for (std::size_t k = 0; k < statement.transactions.size(); ++k) {
-        Transaction& t = statement.transactions[k];
-        const std::pair<std::string*, std::string_view> fields[] = {
-            {&t.label, "label"}, {&t.counterparty, "counterparty"}, {&t.message, "message"}};
-        for (const auto& [field, key] : fields) {
+        for (const auto& [field, key] : text_fields(statement.transactions[k])) {
             std::vector<std::string> taken;
             for (const Regex* mark : {&at_start, &at_end}) {
-                if (!has_letter_or_digit.contains(*field)) {
+                if (!has_letter_or_digit(*field)) {
                     break;  // a mark that is all the field holds stands for what it shows
                 }
                 while (const std::optional<Regex::Match> m = mark->search(*field)) {
