@@ -210,4 +210,35 @@ std::vector<TransactionBlock> transaction_blocks(std::string_view text, const Re
     return blocks;
 }
 
+std::string blank_later_ocr_page_headings(std::string_view text, std::string_view heading,
+                                          std::size_t most_lines) {
+    const std::string w(WS);
+    static const Regex later_page("---" + w + "+OCR" + w + "+STRANA" + w + "+([0-9]+)/[0-9]+" + w +
+                                  "+---");
+    const std::vector<std::string_view> lines = split_lines(text);
+    std::vector<bool> blanked(lines.size(), false);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto marker = later_page.fullmatch(trim(lines[i]));
+        if (!marker || marker->view(1) == "1") {
+            continue;
+        }
+        for (std::size_t j = i + 1; j < lines.size() && j <= i + most_lines; ++j) {
+            if (trim(lines[j]).starts_with(heading)) {
+                std::fill(blanked.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                          blanked.begin() + static_cast<std::ptrdiff_t>(j), true);
+                break;
+            }
+        }
+    }
+    std::string kept;
+    kept.reserve(text.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!blanked[i]) {
+            kept.append(lines[i]);
+        }
+        kept += '\n';
+    }
+    return kept;
+}
+
 }  // namespace vyp

@@ -135,4 +135,12 @@ std::vector<TransactionBlock> transaction_blocks(std::string_view text, const Re
                                                  StartLineMatch how,
                                                  const StartLineCondition& condition = {});
 
+// OCR text with the lines between the marker of each page after the first and the first
+// line below it, within `most_lines`, that opens with `heading` (the last of the page's
+// column headings) left empty: the page's heading, and what OCR read of a stain or fold
+// beside it, which would end the last movement of the page before. A page whose heading
+// line is not found keeps its lines.
+std::string blank_later_ocr_page_headings(std::string_view text, std::string_view heading,
+                                          std::size_t most_lines);
+
 }  // namespace vyp

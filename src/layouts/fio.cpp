@@ -54,21 +54,8 @@ bool is_misread_end_of_report(std::string_view line) {
                LEAST_RULE_CHARACTERS;
 }
 
-// The last of the column headings of a page.
-constexpr std::string_view LAST_COLUMN_HEADING = "Zpráva pro příjemce";
-
-// Past the last column heading after the page marker at `marker` among `lines`, when it
-// stands within a page heading's lines; `marker` itself otherwise.
-std::size_t end_of_page_heading(const std::vector<std::string_view>& lines, std::size_t marker) {
-    constexpr std::size_t MOST_HEADING_LINES = 16;
-    for (std::size_t at = marker + 1; at < lines.size() && at <= marker + MOST_HEADING_LINES;
-         ++at) {
-        if (trim(lines[at]) == LAST_COLUMN_HEADING) {
-            return at + 1;
-        }
-    }
-    return marker;
-}
+// The lines of a page's heading, down to the last column heading.
+constexpr std::size_t FIO_MOST_HEADING_LINES = 16;
 
 // "Bezhotovostní vklad" in code points: a date line names the depositor after it.
 constexpr std::size_t DEPOSIT_PREFIX_LENGTH = 19;
@@ -144,19 +131,11 @@ Transaction fio_transaction(const TransactionBlock& block, std::size_t position)
     // may read as anything ("2243", "a.S." for "a.s."), and specks: in OCR text nothing from
     // there to the next page's marker is a detail line.
     bool under_footer = false;
-    // Likewise the heading of a later page, from its marker to the last of the column
-    // headings, where OCR misread its lines ("Fio banka, a.5.", "Vyp1ls operaci"); only
-    // where that heading line is found, as what follows the marker may be the movement's.
-    std::size_t heading_end = 0;
-    for (std::size_t at = 0; at < block.details.size(); ++at) {
-        const std::string_view line = trim(block.details[at]);
+    for (std::string_view raw : block.details) {
+        const std::string_view line = trim(raw);
         if (reading_ocr_text()) {
-            if (at < heading_end) {
-                continue;
-            }
             if (line.starts_with(OCR_PAGE_MARKER_START)) {
                 under_footer = false;
-                heading_end = end_of_page_heading(block.details, at);
             } else if (under_footer) {
                 continue;
             } else if (is_footer(line)) {
@@ -239,9 +218,15 @@ Statement _parse_fio_statement_text(const std::filesystem::path& pdf, std::strin
     const Decimal credit = _money(_find(text, credit_re, "suma příjmů").view(1)).abs();
     const Decimal debit = _money(_find(text, debit_re, "suma výdajů").view(1)).abs();
 
+    // In OCR text, a later page's heading misread ("Fio banka, a.5.", "Vyp1ls operaci") would
+    // end the last movement of the page before.
+    const std::string movements_text =
+        reading_ocr_text()
+            ? blank_later_ocr_page_headings(text, "Zpráva pro příjemce", FIO_MOST_HEADING_LINES)
+            : std::string(text);
     std::vector<Transaction> transactions;
     for (const TransactionBlock& block :
-         transaction_blocks(text, FIO_TX_RE(), StartLineMatch::AtLineStart)) {
+         transaction_blocks(movements_text, FIO_TX_RE(), StartLineMatch::AtLineStart)) {
         transactions.push_back(fio_transaction(block, transactions.size() + 1));
     }
     if (transactions.empty() && !reading_leniently()) {

@@ -375,36 +375,8 @@ bool _is_kb_page_noise(std::string_view line) {
     return page_counter.fullmatch(line).has_value() || starts_with_any(line, PAGE_NOISE_MARKERS);
 }
 
-std::string _without_kb_ocr_page_headings(std::string_view text) {
-    // A page of a statement prints a handful of heading lines above its column headings.
-    constexpr std::size_t kMostHeadingLines = 12;
-    static const Regex later_page("---" + W + "+OCR" + W + "+STRANA" + W + "+([0-9]+)/[0-9]+" + W +
-                                  "+---");
-    const std::vector<std::string_view> lines = split_lines(text);
-    std::vector<bool> heading(lines.size(), false);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto marker = later_page.fullmatch(trim(lines[i]));
-        if (!marker || marker->view(1) == "1") {
-            continue;
-        }
-        for (std::size_t j = i + 1; j < lines.size() && j <= i + kMostHeadingLines; ++j) {
-            if (trim(lines[j]).starts_with("Datum provedení")) {
-                std::fill(heading.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                          heading.begin() + static_cast<std::ptrdiff_t>(j), true);
-                break;
-            }
-        }
-    }
-    std::string kept;
-    kept.reserve(text.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!heading[i]) {
-            kept.append(lines[i]);
-        }
-        kept += '\n';
-    }
-    return kept;
-}
+// A page of a statement prints a handful of heading lines above its column headings.
+constexpr std::size_t KB_MOST_HEADING_LINES = 12;
 
 Statement _parse_kb_statement_text(const std::filesystem::path& pdf, std::string_view text) {
     static const Regex period_re("Výpis" + W + "+z" + W + "+účtu" + W + "+" + DATE_PARTS + W +
@@ -434,7 +406,9 @@ Statement _parse_kb_statement_text(const std::filesystem::path& pdf, std::string
     // In OCR text, a stain or fold above a later page's column headings reads as words
     // that would end the last movement of the page before.
     const std::string movements_text =
-        reading_ocr_text() ? _without_kb_ocr_page_headings(text) : std::string(text);
+        reading_ocr_text()
+            ? blank_later_ocr_page_headings(text, "Datum provedení", KB_MOST_HEADING_LINES)
+            : std::string(text);
     std::vector<Transaction> transactions;
     for (const TransactionBlock& block :
          transaction_blocks(movements_text, KB_TX_RE(), StartLineMatch::AtLineStart)) {

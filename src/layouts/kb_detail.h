@@ -36,9 +36,4 @@ KbDetailFields _kb_detail_fields(std::string_view text,
 // Page headers, footers and page counters inside a transaction block.
 bool _is_kb_page_noise(std::string_view line);
 
-// OCR text without the lines between the marker of a page after the first and the page's
-// column headings (the page's heading, and what OCR read of a stain or fold beside it);
-// each such line is left empty.
-std::string _without_kb_ocr_page_headings(std::string_view text);
-
 }  // namespace vyp

@@ -263,8 +263,6 @@ TEST(KbLayout, DetailFields) {
     }
 }
 
-// OCR reads a speck beside the type as a dash; only one hugging the type, with more
-// symbols than columns after it, is taken for the speck.
 // A stain above a later page's column headings reads as words; they are no movement's.
 TEST(KbLayout, OcrNoiseAmongALaterPagesHeadingIsLeftOut) {
     const std::string text =
@@ -280,7 +278,7 @@ TEST(KbLayout, OcrNoiseAmongALaterPagesHeadingIsLeftOut) {
         "6.3.2025 Vklad\n"
         "--- OCR STRANA 3/3 ---\n"
         "no headings follow\n";
-    EXPECT_EQ(_without_kb_ocr_page_headings(text),
+    EXPECT_EQ(blank_later_ocr_page_headings(text, "Datum provedení", 12),
               "--- OCR STRANA 1/2 ---\n"
               "Číslo účtu 123/0100\n"
               "Datum provedení Kód\n"
@@ -295,6 +293,8 @@ TEST(KbLayout, OcrNoiseAmongALaterPagesHeadingIsLeftOut) {
               "no headings follow\n");
 }
 
+// OCR reads a speck beside the type as a dash; only one hugging the type, with more
+// symbols than columns after it, is taken for the speck.
 TEST(KbLayout, SpeckDashBesideTheTypeInOcrText) {
     const struct {
         const char* rest;
