@@ -539,12 +539,12 @@ std::string restore_misread_marks(const std::string& field,
         return letters;
     };
     return marked_word.replace_all(field, [&](const Regex::Match& m) {
-        const std::u32string letters = to_u32(m.view());
-        if (plain(m.view()) == letters) {
+        const std::u32string plain_letters = plain(m.view());
+        if (plain_letters == to_u32(m.view())) {
             return m.str(0);  // plain words are the dictionary's restore's
         }
         const std::optional<std::string> meant = dictionary_misread_word(m.view(), dictionary);
-        return meant && plain(*meant) == plain(m.view()) ? *meant : m.str(0);
+        return meant && plain(*meant) == plain_letters ? *meant : m.str(0);
     });
 }
 
