@@ -161,15 +161,18 @@ std::optional<EditorReading> editor_ocr_reading(const std::filesystem::path& pdf
 
 // Where no reading makes a statement whose totals agree, the fields of the one taken that
 // no other reading of the scan read alike are marked: a misread digit is seldom misread
-// alike from a differently prepared image, so they show the user where to look.
+// alike from a differently prepared image, so they show the user where to look. So are
+// the text fields other readings read with other digits or signs.
 void add_unconfirmed_fields(const std::filesystem::path& pdf, EditorReading& taken,
                             const std::vector<std::string>& texts, std::size_t taken_index) {
     std::vector<OtherReading> others;
+    std::vector<ReadStatement> statements;  // the same, with their readings
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i == taken_index) {
             continue;
         }
         if (std::optional<OtherReading> other = read_other_reading(pdf, texts[i], taken.layout)) {
+            statements.push_back({i, other->statement});
             others.push_back(std::move(*other));
         }
     }
@@ -187,6 +190,8 @@ void add_unconfirmed_fields(const std::filesystem::path& pdf, EditorReading& tak
         }
     }
     merge_doubtful_fields(taken.doubtful, unconfirmed);
+    merge_doubtful_fields(taken.doubtful, text_fields_read_otherwise(taken.statement, taken_index,
+                                                                     std::move(statements)));
 }
 
 }  // namespace

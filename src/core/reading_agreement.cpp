@@ -5,11 +5,13 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/text.h"
 #include "core/totals.h"
 
 namespace vyp {
@@ -127,7 +129,82 @@ std::pair<FieldMask, int> agreeing_fields(const Transaction& t, std::size_t inde
     return {mask, weight};
 }
 
+// The row of `rows` that is the same movement as `t` (the row at `index` of its reading),
+// with the fields that agree: the one whose agreeing numbers weigh most, the first on a
+// tie; none where none weighs enough.
+std::optional<std::pair<std::size_t, FieldMask>> same_movement(
+    const Transaction& t, std::size_t index, const std::vector<Transaction>& rows) {
+    std::pair<FieldMask, int> best{0, 0};
+    std::size_t best_row = 0;
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        const auto agreeing = agreeing_fields(t, index, rows[j], j);
+        if (agreeing.second > best.second) {
+            best = agreeing;
+            best_row = j;
+        }
+    }
+    if (best.second < SAME_MOVEMENT_WEIGHT) {
+        return std::nullopt;
+    }
+    return std::pair{best_row, best.first};
+}
+
+// A text's letters in lower case without their marks, and all it holds but white space
+// with its letters so.
+std::pair<std::u32string, std::u32string> letters_and_signs(std::string_view text) {
+    std::pair<std::u32string, std::u32string> folded;
+    for (const char32_t c : to_u32(text)) {
+        if (is_white_space(c)) {
+            continue;
+        }
+        const char32_t lower = unmarked_letter(lower_letter(c));
+        if (lower_letter(c) != upper_letter(c)) {
+            folded.first.push_back(lower);
+        }
+        folded.second.push_back(lower);
+    }
+    return folded;
+}
+
 }  // namespace
+
+std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std::size_t reading,
+                                                const std::vector<ReadStatement>& others) {
+    constexpr std::size_t FIRST_READING = 0;
+    std::vector<DoubtfulField> fields;
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        const Transaction& t = statement.transactions[i];
+        for (const auto& [key, text] : {std::pair{"label", &Transaction::label},
+                                        std::pair{"counterparty", &Transaction::counterparty},
+                                        std::pair{"message", &Transaction::message}}) {
+            if ((t.*text).empty()) {
+                continue;
+            }
+            const auto ours = letters_and_signs(t.*text);
+            bool read_alike = false;
+            bool first_otherwise = false;
+            bool otherwise = false;
+            for (const ReadStatement& other : others) {
+                const auto same = same_movement(t, i, other.statement.transactions);
+                if (other.reading == reading || !same) {
+                    continue;
+                }
+                const std::string& other_text = other.statement.transactions[same->first].*text;
+                const auto theirs = letters_and_signs(other_text);
+                if (theirs == ours) {
+                    read_alike = true;
+                } else if (!other_text.empty() && theirs.first == ours.first) {
+                    otherwise = true;
+                    first_otherwise = first_otherwise || other.reading == FIRST_READING;
+                }
+            }
+            if (first_otherwise || (otherwise && !read_alike)) {
+                fields.push_back({i, key, std::string(TEXT_READ_OTHERWISE)});
+            }
+        }
+    }
+    return fields;
+}
 
 bool made_from_place(const Transaction& t, std::size_t index) {
     return t.identifier == std::to_string(index + 1);
@@ -167,19 +244,10 @@ ReadingAgreement compare_with_other_readings(const Statement& statement,
         bool referenced_elsewhere = false;  // another reading found this row's reference
         bool identifier_disputed = false;   // another reading found another reference
         for (const OtherReading& other : others) {
-            // The row of the other reading that agrees the most; the first on a tie.
-            std::pair<FieldMask, int> best{0, 0};
-            std::size_t best_row = 0;
             const std::vector<Transaction>& rows = other.statement.transactions;
-            for (std::size_t j = 0; j < rows.size(); ++j) {
-                const auto agreeing = agreeing_fields(t, i, rows[j], j);
-                if (agreeing.second > best.second) {
-                    best = agreeing;
-                    best_row = j;
-                }
-            }
-            if (best.second >= SAME_MOVEMENT_WEIGHT) {
-                confirmed |= best.first;
+            if (const auto same = same_movement(t, i, rows)) {
+                const auto [best_row, mask] = *same;
+                confirmed |= mask;
                 found = true;
                 referenced_elsewhere =
                     referenced_elsewhere || reference_found(rows[best_row], best_row);

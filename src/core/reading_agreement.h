@@ -20,6 +20,13 @@ struct OtherReading {
     std::vector<std::string> missing_fields;
 };
 
+// A statement that one reading of a scan gave, with that reading's index (the first
+// reading, of the page images as they are, is 0).
+struct ReadStatement {
+    std::size_t reading = 0;
+    Statement statement;
+};
+
 struct ReadingAgreement {
     // The number fields (amounts, dates, accounts, codes, symbols, identifiers) that no
     // other reading read the same: header fields first, then the transactions in order.
@@ -50,6 +57,22 @@ inline constexpr std::string_view REFERENCE_LOST =
 // so a reading that lost or misread a row does not shift the rows after it.
 ReadingAgreement compare_with_other_readings(const Statement& statement,
                                              const std::vector<OtherReading>& others);
+
+// Why a text field of texts_read_otherwise is doubtful.
+inline constexpr std::string_view TEXT_READ_OTHERWISE =
+    "Jiné čtení skenu přečetlo v textu stejná písmena, ale jiné číslice nebo znaménka: "
+    "ověřte text podle stránky PDF.";
+
+// The text fields (label, counterparty, message) of `statement`, read by the reading
+// `reading` of its scan, that the same movement of another reading reads with the same
+// letters (case and marks aside) but other digits or signs among them ("Faktura 2025-631"
+// and "Faktura 2025-031", "účet. CZK" and "účet CZK"); white space aside, as readings
+// space a text differently, and marks too, as a binarised image loses them. Named where
+// the first reading, of the page images as they are, reads it so (a prepared image misreads
+// a "0" as a "6" more often), or where no other reading reads it alike. Empty fields are
+// left out.
+std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std::size_t reading,
+                                                const std::vector<ReadStatement>& others);
 
 // Why a row's amount that settle_amounts_by_totals took from another reading is doubtful.
 inline constexpr std::string_view AMOUNT_SETTLED_BY_TOTALS =

@@ -13,6 +13,7 @@
 #include "core/decimal.h"
 #include "core/ocr_evidence.h"
 #include "core/plausibility.h"
+#include "core/reading_agreement.h"
 #include "core/statement.h"
 
 namespace vyp {
@@ -70,12 +71,6 @@ std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& stateme
 // Identifiers a layout made from a row's place are left out, and so are statements with
 // too few identifiers of digits alone to compare.
 std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement);
-
-// A statement that one reading of a scan gave, with that reading's index.
-struct ReadStatement {
-    std::size_t reading = 0;
-    Statement statement;
-};
 
 // Each identifier of `statement` that identifier_shape_doubts names, put right from other
 // readings of the scan: those with one row of the same date and amount, wherever it

@@ -374,10 +374,10 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     // reading can settle.
     const auto finish = [&](StatementReading&& taken) {
         settle_misordered_dates(taken.statement, every_reading, taken.doubtful);
-        if (taken.ocr && !identifier_shape_doubts(taken.statement).empty()) {
-            // Every reading's texts read leniently: one that failed a check may still hold
-            // the identifier right (it lost a row, or misread a date).
-            std::vector<ReadStatement> others;
+        // Every reading's texts read leniently: one that failed a check may still hold
+        // the identifier right (it lost a row, or misread a date).
+        std::vector<ReadStatement> others;
+        if (taken.ocr) {
             const Layout layout = detect_layout(taken.ocr->text);
             for (const ReadingText& text : texts) {
                 if (std::optional<OtherReading> other =
@@ -385,10 +385,21 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                     others.push_back({text.reading_index, std::move(other->statement)});
                 }
             }
+        }
+        if (!identifier_shape_doubts(taken.statement).empty()) {
             merge_doubtful_fields(taken.doubtful,
                                   settle_misshapen_identifiers(taken.statement, others));
         }
         taken.dropped_noise = tidy_ocr_text_fields(taken.statement, taken.ocr, printed_plain_words);
+        // The text fields that the other readings read with other digits or signs.
+        const auto own = std::find_if(texts.begin(), texts.end(), [&](const ReadingText& text) {
+            return taken.ocr && text.text == taken.ocr->text;
+        });
+        if (own != texts.end()) {
+            merge_doubtful_fields(
+                taken.doubtful,
+                text_fields_read_otherwise(taken.statement, own->reading_index, std::move(others)));
+        }
         add_related_doubts(taken.statement, taken.doubtful);
         return std::move(taken);
     };
@@ -664,6 +675,15 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
     }
     merge_doubtful_fields(dropped_noise, guessed_marks);
     return dropped_noise;
+}
+
+std::vector<DoubtfulField> text_fields_read_otherwise(const Statement& statement,
+                                                      std::size_t reading,
+                                                      std::vector<ReadStatement> others) {
+    for (ReadStatement& other : others) {
+        tidy_ocr_text_fields(other.statement, std::nullopt);
+    }
+    return texts_read_otherwise(statement, reading, others);
 }
 
 StatementReading read_statement(const std::filesystem::path& pdf, std::string_view ocr_mode,

@@ -55,6 +55,13 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(
     Statement& statement, const std::optional<OcrText>& ocr,
     std::span<const OcrWord> printed_plain_elsewhere = {});
 
+// The text fields of an OCR statement, tidied, that other readings of its scan read with
+// other digits or signs once their own text fields are tidied alike (see
+// texts_read_otherwise); `reading` is the statement's own reading.
+std::vector<DoubtfulField> text_fields_read_otherwise(const Statement& statement,
+                                                      std::size_t reading,
+                                                      std::vector<ReadStatement> others);
+
 // Where the OCR road gets the text of one reading of a scan, and whether time is left for a
 // further reading.
 struct OcrTextSource {

@@ -234,6 +234,67 @@ TEST(ReadingAgreement, AReferenceOtherReadingsReadInDifferentWaysIsDisputed) {
     EXPECT_TRUE(compare_with_other_readings(statement, {alike, lost}).disputed.empty());
 }
 
+// A text field that another reading read with the same letters is doubtful where a digit or
+// a sign differs; marks, case and spacing are what readings of differently prepared images
+// differ in anyway, and a field read with other words is no misread digit.
+TEST(ReadingAgreement, ATextReadWithOtherDigitsOrSignsIsNamed) {
+    Statement statement = read_statement();
+    statement.transactions[2].message = "Faktura 2025-631";
+    const auto reading = [&](std::size_t index, std::string message) {
+        ReadStatement other{.reading = index, .statement = statement};
+        other.statement.transactions[2].message = std::move(message);
+        return other;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<ReadStatement> others;  // the statement is of reading 1
+        Fields named;
+    } cases[] = {
+        {"a digit read otherwise", {reading(2, "Faktura 2025-031")}, {{2, "message"}}},
+        {"a dash read for a blank", {reading(2, "Faktura 2025 631")}, {{2, "message"}}},
+        {"a dot more", {reading(2, "Faktura. 2025-631")}, {{2, "message"}}},
+        {"read alike", {reading(2, "Faktura 2025-631")}, {}},
+        {"marks, case and blanks only", {reading(2, "FAKTÚRA 2025 -631")}, {}},
+        {"other words", {reading(2, "Faktury 2025-031")}, {}},
+        {"nothing read", {reading(2, "")}, {}},
+        // Its own reading's other text tells nothing.
+        {"the statement's own reading", {reading(1, "Faktura 2025-031")}, {}},
+        // A prepared image misread it, another read it alike: it stands.
+        {"read alike by another",
+         {reading(2, "Faktura 2025-031"), reading(3, "Faktura 2025-631")},
+         {}},
+        // The image as it is read it otherwise: that weighs more than another prepared one.
+        {"the first reading otherwise",
+         {reading(0, "Faktura 2025-031"), reading(2, "Faktura 2025-631")},
+         {{2, "message"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<DoubtfulField> named = texts_read_otherwise(statement, 1, c.others);
+        EXPECT_EQ(fields_of(named), c.named);
+        for (const DoubtfulField& field : named) {
+            EXPECT_EQ(field.reason, TEXT_READ_OTHERWISE);
+        }
+    }
+    // The row is found as the same movement wherever it stands, and not where its numbers
+    // differ.
+    ReadStatement shifted = reading(2, "Faktura 2025-031");
+    shifted.statement.transactions.erase(shifted.statement.transactions.begin());
+    EXPECT_EQ(fields_of(texts_read_otherwise(statement, 1, {shifted})), (Fields{{2, "message"}}));
+    ReadStatement unlike = reading(2, "Faktura 2025-031");
+    for (Transaction& t : unlike.statement.transactions) {
+        t.amount += Decimal(1);
+        t.date = Date{};
+        t.value_date.reset();
+        for (std::string* number : {&t.counter_account, &t.bank_code, &t.variable_symbol,
+                                    &t.constant_symbol, &t.specific_symbol}) {
+            *number = "9";
+        }
+        t.message = "Faktura 2025-031";
+    }
+    EXPECT_TRUE(texts_read_otherwise(statement, 1, {unlike}).empty());
+}
+
 // A date read "19." for "10." breaks the order of the rows; another reading that read the
 // row in order puts it right, and only then.
 TEST(ReadingAgreement, ADateOutOfOrderIsPutRightFromAnotherReading) {
