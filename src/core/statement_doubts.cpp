@@ -705,6 +705,48 @@ std::vector<DoubtfulField> misread_number_text_doubts(const Statement& statement
     return fields;
 }
 
+std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement) {
+    // A word that needs one after it: a preposition or a conjunction in small letters, with
+    // or without its marks.
+    static const Regex cut_off(
+        R"((?:^|\s)(a|i|k|o|s|u|v|z|na|do|od|po|za|ze|ve|ke|ku|p[řr]i|pro|bez|nad|pod|p[řr]ed|)"
+        R"(mezi|p[řr]es|proti|podle|dle|nebo|či|ci|ani)$)");
+    // A month's name with a capital after a word that ends no sentence ("Nájem Leden 2024").
+    static const Regex capital_month(
+        R"((?<=[\p{Ll}\d,]) (Leden|Ledna|[ÚU]nor|[ÚU]nora|B[řr]ezen|B[řr]ezna|Duben|Dubna|)"
+        R"(Kv[ěe]ten|Kv[ěe]tna|[ČC]erven|[ČC]ervna|[ČC]ervenec|[ČC]ervence|Srpen|Srpna|Z[áa][řr][íi]|)"
+        R"([ŘR][íi]jen|[ŘR][íi]jna|Listopad|Listopadu|Prosinec|Prosince)(?!\p{L}))");
+    // A long number before the words of a name or a kind of movement: an account or a
+    // reference of the column beside it ("240628-0000311 Odchozí úhrada").
+    static const Regex leading_number(R"(^[\d/-]*\d{6}[\d/-]*\s+\p{L})");
+    std::vector<DoubtfulField> fields;
+    if (!statement.used_ocr) {
+        return fields;
+    }
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        for (const auto& [text, key] : row_texts(statement.transactions[i])) {
+            const std::string field = collapse_white_space(*text);
+            std::optional<std::string> reason;
+            if (const auto word = cut_off.search(field); word && word->start() > 0) {
+                reason = "Text končí předložkou nebo spojkou „" + word->str(1) +
+                         "“: OCR z něj nejspíš část nepřečetlo. Ověřte text podle stránky PDF.";
+            } else if (const auto month = capital_month.search(field)) {
+                reason = "Název měsíce „" + month->str(1) +
+                         "“ uprostřed textu začíná velkým písmenem: OCR nejspíš přečetlo malé "
+                         "písmeno jako velké. Ověřte text podle stránky PDF.";
+            } else if (key != "message" && leading_number.contains(field)) {
+                reason =
+                    "Text začíná dlouhým číslem, nejspíš číslem účtu nebo identifikací "
+                    "z vedlejšího sloupce: ověřte text podle stránky PDF.";
+            }
+            if (reason) {
+                fields.push_back({i, std::string(key), std::move(*reason)});
+            }
+        }
+    }
+    return fields;
+}
+
 void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields) {
     static constexpr std::array<std::string_view, 3> SYMBOLS = {
         "variable_symbol", "constant_symbol", "specific_symbol"};
@@ -713,6 +755,7 @@ void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& 
     merge_doubtful_fields(related, lost_reference_doubts(statement));
     merge_doubtful_fields(related, twin_text_doubts(statement));
     merge_doubtful_fields(related, misread_number_text_doubts(statement));
+    merge_doubtful_fields(related, misplaced_word_text_doubts(statement));
     for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
         const Transaction& t = statement.transactions[i];
         if (t.value_date && one_digit_apart(t.date, *t.value_date)) {

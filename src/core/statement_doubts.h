@@ -107,6 +107,13 @@ std::vector<DoubtfulField> twin_text_doubts(const Statement& statement);
 // a text layer.
 std::vector<DoubtfulField> misread_number_text_doubts(const Statement& statement);
 
+// The text fields of the rows of an OCR statement with a word where no text has it: a
+// preposition or a conjunction at the end ("Nákup u": OCR lost what followed), a month's
+// name with a capital after a word that ends no sentence ("Nájem Leden 2024": a small
+// letter read as a capital), or, in a label or counterparty, a long number before its
+// words (the account or reference of the column beside it). None for a text layer.
+std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement);
+
 // Why text_field_doubts names a field whose text holds the date and amount of a movement.
 inline constexpr std::string_view HIDDEN_MOVEMENT_REASON =
     "V textu je datum a částka: OCR k němu nejspíš připojilo další pohyb nebo jeho část. "
@@ -143,8 +150,8 @@ std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement
 
 // Adds to `fields` (the doubtful fields of an OCR statement) what follows from them or what
 // no further reading settles: the fields of confusable_identifier_doubts,
-// identifier_shape_doubts, lost_reference_doubts, twin_text_doubts and
-// misread_number_text_doubts, a date and value date of a
+// identifier_shape_doubts, lost_reference_doubts, twin_text_doubts,
+// misread_number_text_doubts and misplaced_word_text_doubts, a date and value date of a
 // row that differ in one digit alone and by more days than they usually are apart, a value date
 // that reads the same as a doubtful date of its row (a misread "0" of the font is misread alike in
 // both), and every symbol of a row one of whose symbols is doubtful (one misread or lost symbol

@@ -660,6 +660,49 @@ TEST(StatementDoubts, NumbersATextCannotHoldAreInDoubt) {
     }
 }
 
+TEST(StatementDoubts, AWordWhereNoTextHasItIsInDoubt) {
+    struct Case {
+        const char* key;
+        const char* text;
+        bool doubtful;
+    };
+    const Case cases[] = {
+        {"label", "Nákup u", true},  // "Nákup u obchodníka", the rest not read
+        {"message", "Úhrada faktury za", true},
+        {"message", "Platba pri", true},
+        {"label", "Nákup u obchodníka", false},
+        {"message", "Tržby 8. a 9. 3.", false},
+        {"counterparty", "ČEZ Prodej, a.s.", false},
+        {"counterparty", "STAVBY spol. s r.o.", false},
+        {"counterparty", "U", false},  // a field of one letter is no cut text
+        {"message", "Nájem Leden 2024", true},
+        {"message", "Nájem leden 2024", false},
+        {"message", "Leden 2024", false},  // a field opens with a capital
+        {"message", "MZDA LEDEN 2024", false},
+        {"message", "Vyúčtování. Březen 2024", false},  // after a sentence
+        {"label", "240628-0000311 Odchozí úhrada", true},
+        {"counterparty", "2900123456/2010 Petr Svoboda", true},
+        {"label", "7 Trvalý příkaz", false},
+        {"label", "Jan Dvořák 20250314", false},
+        {"message", "20250112 Úhrada faktury", false},  // a message may open with a number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Transaction row = movement("1");
+        const std::string key = c.key;
+        (key == "label"          ? row.label
+         : key == "counterparty" ? row.counterparty
+                                 : row.message) = c.text;
+        Statement s = statement_of("100", {row}, {"1"});
+        s.used_ocr = true;
+        std::vector<DoubtfulField> fields;
+        add_related_doubts(s, fields);
+        EXPECT_EQ(names_field(fields, 0, key), c.doubtful);
+        s.used_ocr = false;
+        EXPECT_TRUE(misplaced_word_text_doubts(s).empty());
+    }
+}
+
 TEST(StatementDoubts, OneDoubtfulSymbolPutsEverySymbolOfItsRowInDoubt) {
     // A lost "-" of an empty constant symbol moved the specific symbol into its column.
     std::vector<Transaction> rows = {movement("1"), movement("2")};
