@@ -706,11 +706,10 @@ std::vector<DoubtfulField> misread_number_text_doubts(const Statement& statement
 }
 
 std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement) {
-    // A word that needs one after it: a preposition or a conjunction in small letters, with
-    // or without its marks.
-    static const Regex cut_off(
-        R"((?:^|\s)(a|i|k|o|s|u|v|z|na|do|od|po|za|ze|ve|ke|ku|p[řr]i|pro|bez|nad|pod|p[řr]ed|)"
-        R"(mezi|p[řr]es|proti|podle|dle|nebo|či|ci|ani)$)");
+    // A word of one letter that needs one after it: a preposition or a conjunction. Banks
+    // cut a kind of movement at its column's width ("Mobilní platba na"), but not to one
+    // letter.
+    static const Regex cut_off(R"((?:^|\s)([aikosuvz])$)");
     // A month's name with a capital after a word that ends no sentence ("Nájem Leden 2024").
     static const Regex capital_month(
         R"((?<=[\p{Ll}\d,]) (Leden|Ledna|[ÚU]nor|[ÚU]nora|B[řr]ezen|B[řr]ezna|Duben|Dubna|)"
@@ -724,6 +723,16 @@ std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement
         return fields;
     }
     for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        // The counterparty's line read once more before the message ("KOVO MORAVA a.s.
+        // Úhrada faktury 20250112" beside "KOVO MORAVA a.s."); a name of a word or two
+        // letters may open a message of its own.
+        constexpr std::size_t kShortestName = 6;
+        const std::string counterparty =
+            collapse_white_space(statement.transactions[i].counterparty);
+        const auto opens_with_counterparty = [&](const std::string& message) {
+            return counterparty.size() >= kShortestName && message.size() > counterparty.size() &&
+                   message.starts_with(counterparty) && message[counterparty.size()] == ' ';
+        };
         for (const auto& [text, key] : row_texts(statement.transactions[i])) {
             const std::string field = collapse_white_space(*text);
             std::optional<std::string> reason;
@@ -738,6 +747,10 @@ std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement
                 reason =
                     "Text začíná dlouhým číslem, nejspíš číslem účtu nebo identifikací "
                     "z vedlejšího sloupce: ověřte text podle stránky PDF.";
+            } else if (key == "message" && opens_with_counterparty(field)) {
+                reason =
+                    "Zpráva začíná názvem protistrany: OCR jeho řádek nejspíš přečetlo dvakrát "
+                    "nebo ho přiřadilo ke zprávě. Ověřte zprávu podle stránky PDF.";
             }
             if (reason) {
                 fields.push_back({i, std::string(key), std::move(*reason)});

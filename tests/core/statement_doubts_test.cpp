@@ -668,8 +668,8 @@ TEST(StatementDoubts, AWordWhereNoTextHasItIsInDoubt) {
     };
     const Case cases[] = {
         {"label", "Nákup u", true},  // "Nákup u obchodníka", the rest not read
-        {"message", "Úhrada faktury za", true},
-        {"message", "Platba pri", true},
+        {"message", "Platba v", true},
+        {"label", "Mobilní platba na", false},  // a bank's kind cut at its column's width
         {"label", "Nákup u obchodníka", false},
         {"message", "Tržby 8. a 9. 3.", false},
         {"counterparty", "ČEZ Prodej, a.s.", false},
@@ -685,10 +685,14 @@ TEST(StatementDoubts, AWordWhereNoTextHasItIsInDoubt) {
         {"label", "7 Trvalý příkaz", false},
         {"label", "Jan Dvořák 20250314", false},
         {"message", "20250112 Úhrada faktury", false},  // a message may open with a number
+        {"message", "KOVO MORAVA a.s. Úhrada faktury 20250112", true},
+        {"message", "KOVO MORAVA a.s.", false},  // the name alone is its own message
+        {"message", "KOVO MORAVA a.s.Úhrada", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Transaction row = movement("1");
+        row.counterparty = "KOVO MORAVA a.s.";  // unless the case reads another
         const std::string key = c.key;
         (key == "label"          ? row.label
          : key == "counterparty" ? row.counterparty
