@@ -809,6 +809,29 @@ void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& 
             }
         }
     }
+    // Debits and credits that add up to their printed totals while the closing balance does
+    // not follow from them: a doubtful amount may be misread alike with the total of its
+    // side (a "5" read as an "8" in both), and only the balance shows it.
+    try {
+        const CalculatedTotals totals = statement_calculated_totals(statement);
+        if (totals.debit == statement.debit_total && totals.credit == statement.credit_total &&
+            totals.closing_balance != statement.closing_balance) {
+            for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+                const bool debit = statement.transactions[i].amount.sign() < 0;
+                if (names_field(fields, i, "amount")) {
+                    related.push_back(
+                        {std::nullopt, debit ? "debit_total" : "credit_total",
+                         "Součet souhlasí s položkami, konečný zůstatek ale ne: je-li sporná "
+                         "částka řádku " +
+                             std::to_string(i + 1) +
+                             " přečtena chybně, je tak přečten i tento součet. Ověřte oba "
+                             "podle stránky PDF."});
+                }
+            }
+        }
+    } catch (const ConversionError&) {
+        // Sums beyond the range: the totals check tells.
+    }
     merge_doubtful_fields(fields, related);
 }
 

@@ -723,6 +723,37 @@ TEST(StatementDoubts, OneDoubtfulSymbolPutsEverySymbolOfItsRowInDoubt) {
     EXPECT_EQ(fields[0].reason, "OCR si čtením symbolu není jisté.");  // its own reason stays
 }
 
+// "12 500,00" read as "12 800,00" in the row and in the credit total alike: only the closing
+// balance disagrees, and the total of the doubtful amount's side is in doubt with it.
+TEST(StatementDoubts, ATotalMisreadLikeADoubtfulAmountIsInDoubtToo) {
+    const struct Case {
+        const char* name;
+        const char* credit_total;
+        std::optional<std::size_t> doubtful_amount;
+        const char* total_in_doubt;  // "" for none
+    } cases[] = {
+        {"misread alike", "12800", 1, "credit_total"},
+        {"no amount in doubt", "12800", std::nullopt, ""},
+        // Either could be misread with its total.
+        {"the debit in doubt", "12800", 0, "debit_total"},
+        {"the credit total as printed", "12500", 1, ""},  // it disagrees: the check tells
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Statement s =
+            statement_of("1000", {movement("-250"), movement("12800")}, {"-250", "12500"});
+        s.credit_total = money(c.credit_total);
+        std::vector<DoubtfulField> fields;
+        if (c.doubtful_amount) {
+            fields.push_back({c.doubtful_amount, "amount", "OCR si není jisté."});
+        }
+        add_related_doubts(s, fields);
+        for (const std::string total : {"credit_total", "debit_total"}) {
+            EXPECT_EQ(names_field(fields, std::nullopt, total), total == c.total_in_doubt) << total;
+        }
+    }
+}
+
 TEST(AmountExplainingTotals, FindsTheOneRowThatExplainsEveryDifference) {
     struct Case {
         const char* name;
