@@ -166,6 +166,13 @@ std::pair<std::u32string, std::u32string> letters_and_signs(std::string_view tex
     return folded;
 }
 
+// How many letters of a text carry a mark.
+std::size_t marked_letters(std::string_view text) {
+    const std::u32string letters = to_u32(text);
+    return static_cast<std::size_t>(std::count_if(
+        letters.begin(), letters.end(), [](char32_t c) { return unmarked_letter(c) != c; }));
+}
+
 }  // namespace
 
 std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std::size_t reading,
@@ -184,6 +191,7 @@ std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std:
             bool read_alike = false;
             bool first_otherwise = false;
             bool otherwise = false;
+            bool first_marked = false;  // the first reading read marks this one lacks
             for (const ReadStatement& other : others) {
                 const auto same = same_movement(t, i, other.statement.transactions);
                 if (other.reading == reading || !same) {
@@ -193,6 +201,9 @@ std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std:
                 const auto theirs = letters_and_signs(other_text);
                 if (theirs == ours) {
                     read_alike = true;
+                    first_marked =
+                        first_marked || (other.reading == FIRST_READING &&
+                                         marked_letters(other_text) > marked_letters(t.*text));
                 } else if (!other_text.empty() && theirs.first == ours.first) {
                     otherwise = true;
                     first_otherwise = first_otherwise || other.reading == FIRST_READING;
@@ -200,6 +211,8 @@ std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std:
             }
             if (first_otherwise || (otherwise && !read_alike)) {
                 fields.push_back({i, key, std::string(TEXT_READ_OTHERWISE)});
+            } else if (first_marked) {
+                fields.push_back({i, key, std::string(MARKS_READ_BY_FIRST_READING)});
             }
         }
     }

@@ -63,14 +63,20 @@ inline constexpr std::string_view TEXT_READ_OTHERWISE =
     "Jiné čtení skenu přečetlo v textu stejná písmena, ale jiné číslice nebo znaménka: "
     "ověřte text podle stránky PDF.";
 
+// Why a text field of texts_read_otherwise lacks marks the first reading read.
+inline constexpr std::string_view MARKS_READ_BY_FIRST_READING =
+    "První čtení skenu přečetlo v textu diakritiku, kterou přijaté čtení nemá: ověřte text "
+    "podle stránky PDF.";
+
 // The text fields (label, counterparty, message) of `statement`, read by the reading
 // `reading` of its scan, that the same movement of another reading reads with the same
 // letters (case and marks aside) but other digits or signs among them ("Faktura 2025-631"
 // and "Faktura 2025-031", "účet. CZK" and "účet CZK"); white space aside, as readings
 // space a text differently, and marks too, as a binarised image loses them. Named where
 // the first reading, of the page images as they are, reads it so (a prepared image misreads
-// a "0" as a "6" more often), or where no other reading reads it alike. Empty fields are
-// left out.
+// a "0" as a "6" more often), or where no other reading reads it alike. A field the first
+// reading reads alike but with more marks ("DŘEVOSTAV" for "DREVOSTAV": a binarised image
+// loses them) is named too, for that. Empty fields are left out.
 std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std::size_t reading,
                                                 const std::vector<ReadStatement>& others);
 

@@ -276,6 +276,26 @@ TEST(ReadingAgreement, ATextReadWithOtherDigitsOrSignsIsNamed) {
             EXPECT_EQ(field.reason, TEXT_READ_OTHERWISE);
         }
     }
+    // Marks the first reading read and this one lacks are named; marks it lacks are not.
+    statement.transactions[2].message = "DREVOSTAV Jihlava";
+    const struct MarksCase {
+        const char* name;
+        ReadStatement other;
+        bool named;
+    } marks_cases[] = {
+        {"marks of the first reading", reading(0, "DŘEVOSTAV Jihlava"), true},
+        {"marks of a prepared image", reading(2, "DŘEVOSTAV Jihlava"), false},
+        {"fewer marks in the first reading", reading(0, "DREVOSTAV Jihlava"), false},
+    };
+    for (const MarksCase& c : marks_cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<DoubtfulField> named = texts_read_otherwise(statement, 1, {c.other});
+        ASSERT_EQ(named.size(), c.named ? 1u : 0u);
+        if (c.named) {
+            EXPECT_EQ(named[0].reason, MARKS_READ_BY_FIRST_READING);
+        }
+    }
+    statement.transactions[2].message = "Faktura 2025-631";
     // The row is found as the same movement wherever it stands, and not where its numbers
     // differ.
     ReadStatement shifted = reading(2, "Faktura 2025-031");
