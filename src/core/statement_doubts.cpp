@@ -760,6 +760,16 @@ std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement
     return fields;
 }
 
+namespace {
+
+const std::string& symbol_of(const Transaction& t, std::string_view key) {
+    return key == "variable_symbol"   ? t.variable_symbol
+           : key == "constant_symbol" ? t.constant_symbol
+                                      : t.specific_symbol;
+}
+
+}  // namespace
+
 void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields) {
     static constexpr std::array<std::string_view, 3> SYMBOLS = {
         "variable_symbol", "constant_symbol", "specific_symbol"};
@@ -796,6 +806,21 @@ void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& 
                 related.push_back({i, std::string(key),
                                    "K pohybu OCR nejspíš připojilo další pohyb a údaj může patřit "
                                    "k němu: ověřte ho podle stránky PDF."});
+            }
+        }
+        // An amount OCR misread so that another reading's had to take its place may have
+        // left a piece in the column beside it ("2T 780,00" for "21 780,00": a specific
+        // symbol "2").
+        const bool amount_settled =
+            std::any_of(fields.begin(), fields.end(), [&](const DoubtfulField& doubt) {
+                return doubt.transaction == i && doubt.field == "amount" &&
+                       doubt.reason == AMOUNT_SETTLED_BY_TOTALS;
+            });
+        for (const std::string_view key : SYMBOLS) {
+            if (amount_settled && !symbol_of(t, key).empty()) {
+                related.push_back({i, std::string(key),
+                                   "Částku řádku OCR přečetlo chybně a její část se mohla dostat "
+                                   "mezi symboly: ověřte je podle stránky PDF."});
             }
         }
         // A symbol misread, lost or read from a speck moves the others into its column (a

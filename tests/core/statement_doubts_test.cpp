@@ -754,6 +754,21 @@ TEST(StatementDoubts, ATotalMisreadLikeADoubtfulAmountIsInDoubtToo) {
     }
 }
 
+// "2T 780,00" for "21 780,00": the amount another reading read took its place, and the "2"
+// left in the column beside it is a symbol no more to be trusted than the amount was.
+TEST(StatementDoubts, ASymbolBesideASettledAmountIsInDoubt) {
+    std::vector<Transaction> rows = {movement("21780"), movement("-250")};
+    rows[0].specific_symbol = "2";
+    rows[1].specific_symbol = "3";
+    const Statement s = statement_of("100", rows, {"21780", "-250"});
+    std::vector<DoubtfulField> fields = {{0, "amount", std::string(AMOUNT_SETTLED_BY_TOTALS)},
+                                         {1, "amount", "OCR si čtením částky není jisté."}};
+    add_related_doubts(s, fields);
+    EXPECT_TRUE(names_field(fields, 0, "specific_symbol"));
+    EXPECT_FALSE(names_field(fields, 0, "variable_symbol"));  // none was read
+    EXPECT_FALSE(names_field(fields, 1, "specific_symbol"));  // its amount is only unsure
+}
+
 TEST(AmountExplainingTotals, FindsTheOneRowThatExplainsEveryDifference) {
     struct Case {
         const char* name;
