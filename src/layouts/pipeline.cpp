@@ -390,7 +390,12 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
             merge_doubtful_fields(taken.doubtful,
                                   settle_misshapen_identifiers(taken.statement, others));
         }
-        taken.dropped_noise = tidy_ocr_text_fields(taken.statement, taken.ocr, printed_plain_words);
+        std::vector<std::string> other_texts;
+        for (const ReadingText& text : texts) {
+            other_texts.push_back(text.text);
+        }
+        taken.dropped_noise =
+            tidy_ocr_text_fields(taken.statement, taken.ocr, printed_plain_words, other_texts);
         // The text fields that the other readings read with other digits or signs.
         const auto own = std::find_if(texts.begin(), texts.end(), [&](const ReadingText& text) {
             return taken.ocr && text.text == taken.ocr->text;
@@ -613,7 +618,8 @@ std::optional<std::string> misread_word_reason(
 
 std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
                                                 const std::optional<OcrText>& ocr,
-                                                std::span<const OcrWord> printed_plain_elsewhere) {
+                                                std::span<const OcrWord> printed_plain_elsewhere,
+                                                std::span<const std::string> texts_elsewhere) {
     static const std::optional<std::filesystem::path> dictionary = czech_dictionary();
     const std::span<const OcrPage> pages =
         ocr ? std::span<const OcrPage>(ocr->pages) : std::span<const OcrPage>();
@@ -621,7 +627,12 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
     MarkedSpellings spellings;
     if (ocr) {
         dropped_noise = drop_ocr_noise_words(statement, *ocr);
-        spellings = marked_spellings(ocr->text, dictionary);
+        std::string every_text = ocr->text;
+        for (const std::string& text : texts_elsewhere) {
+            every_text += '\n';
+            every_text += text;
+        }
+        spellings = marked_spellings(every_text, dictionary);
     }
     merge_doubtful_fields(dropped_noise, drop_lone_marks_at_ends(statement));
     PlainWords printed_plain = words_printed_plain(pages);

@@ -45,15 +45,17 @@ std::optional<OtherReading> read_other_reading(const std::filesystem::path& pdf,
 // zero read for the "O" opening a word of capitals put right (see restore_ocr_legal_forms
 // and restore_ocr_capital_o), the blanks after dots that the words of `ocr` show put back
 // (see restore_blanks_after_dots), and the diacritics that OCR dropped put back: those of
-// Czech abbreviations (restore_ocr_abbreviations), those the statement's text shows on the
-// same word elsewhere (restore_marks_seen_elsewhere), then those of the dictionary (see
+// Czech abbreviations (restore_ocr_abbreviations), those the statement's text or
+// `texts_elsewhere` (the texts of other readings of the scan) show on the same word
+// elsewhere (restore_marks_seen_elsewhere), then those of the dictionary (see
 // restore_ocr_diacritics; only with a Czech dictionary), except on the words the page shows
 // printed without marks (OcrWord::printed_plain, in `ocr` or among `printed_plain_elsewhere`,
 // those of other readings of the scan). Returns the fields that noise was taken out of, and
 // those the dictionary or the same word elsewhere put marks back on.
 std::vector<DoubtfulField> tidy_ocr_text_fields(
     Statement& statement, const std::optional<OcrText>& ocr,
-    std::span<const OcrWord> printed_plain_elsewhere = {});
+    std::span<const OcrWord> printed_plain_elsewhere = {},
+    std::span<const std::string> texts_elsewhere = {});
 
 // The text fields of an OCR statement, tidied, that other readings of its scan read with
 // other digits or signs once their own text fields are tidied alike (see

@@ -553,6 +553,22 @@ TEST(OcrTextFields, MarksTheStatementShowsElsewhereArePutBackAndNamed) {
               (std::vector<std::string>{"- owner", "1 label"}));
 }
 
+// A binarised image loses the marks that the first reading of the same page read: the
+// texts of the other readings show them as the statement's own text does.
+TEST(OcrTextFields, MarksAnotherReadingShowsArePutBack) {
+    ASSERT_TRUE(czech_dictionary().has_value()) << "installed with the program";
+    Statement s = statement_with("0", "-2", "1", "-1", {"1", "-2"});
+    s.used_ocr = true;
+    s.transactions[0].counterparty = "MONTAZE SLAMA s.r.o.";
+    const OcrText ocr{.text = "MONTAZE SLAMA s.r.o.\n", .pages = {}};
+    Statement alone = s;
+    tidy_ocr_text_fields(alone, ocr);
+    const std::vector<std::string> elsewhere = {"MONTÁŽE SLÁMA s.r.o.\n"};
+    tidy_ocr_text_fields(s, ocr, {}, elsewhere);
+    EXPECT_EQ(s.transactions[0].counterparty, "MONTÁŽE SLÁMA s.r.o.");
+    EXPECT_NE(alone.transactions[0].counterparty, s.transactions[0].counterparty);
+}
+
 // At 300 dpi a fax's coarse black-and-white pixels make jagged strokes that OCR misreads
 // ("0" as "9"); the further readings smooth them, and the movements read right.
 // The date and amount of each movement.
