@@ -375,7 +375,8 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     const auto finish = [&](StatementReading&& taken) {
         settle_misordered_dates(taken.statement, every_reading, taken.doubtful);
         // Every reading's texts read leniently: one that failed a check may still hold
-        // the identifier right (it lost a row, or misread a date).
+        // the identifier right (it lost a row, or misread a date), and each shows how
+        // the others read the text fields.
         std::vector<ReadStatement> others;
         if (taken.ocr) {
             const Layout layout = detect_layout(taken.ocr->text);
@@ -390,13 +391,15 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
             merge_doubtful_fields(taken.doubtful,
                                   settle_misshapen_identifiers(taken.statement, others));
         }
-        std::vector<std::string> other_texts;
+        // The marks a binarised image lost, other readings may show.
+        std::vector<std::string> reading_texts;
         for (const ReadingText& text : texts) {
-            other_texts.push_back(text.text);
+            reading_texts.push_back(text.text);
         }
         taken.dropped_noise =
-            tidy_ocr_text_fields(taken.statement, taken.ocr, printed_plain_words, other_texts);
-        // The text fields that the other readings read with other digits or signs.
+            tidy_ocr_text_fields(taken.statement, taken.ocr, printed_plain_words, reading_texts);
+        // The text fields that the other readings read with other digits or signs, or the
+        // first with marks this one lacks.
         const auto own = std::find_if(texts.begin(), texts.end(), [&](const ReadingText& text) {
             return taken.ocr && text.text == taken.ocr->text;
         });
