@@ -377,8 +377,17 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         // Every reading's texts read leniently: one that failed a check may still hold
         // the identifier right (it lost a row, or misread a date), and each shows how
         // the others read the text fields.
+        const auto own = std::find_if(texts.begin(), texts.end(), [&](const ReadingText& text) {
+            return taken.ocr && text.text == taken.ocr->text;
+        });
+        const bool shapes_in_doubt = !identifier_shape_doubts(taken.statement).empty();
+        const bool other_readings =
+            own != texts.end() &&
+            std::any_of(texts.begin(), texts.end(), [&](const ReadingText& text) {
+                return text.reading_index != own->reading_index;
+            });
         std::vector<ReadStatement> others;
-        if (taken.ocr) {
+        if (taken.ocr && (shapes_in_doubt || other_readings)) {
             const Layout layout = detect_layout(taken.ocr->text);
             for (const ReadingText& text : texts) {
                 if (std::optional<OtherReading> other =
@@ -387,23 +396,22 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                 }
             }
         }
-        if (!identifier_shape_doubts(taken.statement).empty()) {
+        if (shapes_in_doubt) {
             merge_doubtful_fields(taken.doubtful,
                                   settle_misshapen_identifiers(taken.statement, others));
         }
         // The marks a binarised image lost, other readings may show.
-        std::vector<std::string> reading_texts;
+        std::vector<std::string> other_texts;
         for (const ReadingText& text : texts) {
-            reading_texts.push_back(text.text);
+            if (other_readings && text.reading_index != own->reading_index) {
+                other_texts.push_back(text.text);
+            }
         }
         taken.dropped_noise =
-            tidy_ocr_text_fields(taken.statement, taken.ocr, printed_plain_words, reading_texts);
+            tidy_ocr_text_fields(taken.statement, taken.ocr, printed_plain_words, other_texts);
         // The text fields that the other readings read with other digits or signs, or the
         // first with marks this one lacks.
-        const auto own = std::find_if(texts.begin(), texts.end(), [&](const ReadingText& text) {
-            return taken.ocr && text.text == taken.ocr->text;
-        });
-        if (own != texts.end()) {
+        if (other_readings) {
             merge_doubtful_fields(
                 taken.doubtful,
                 text_fields_read_otherwise(taken.statement, own->reading_index, std::move(others)));
@@ -695,7 +703,9 @@ std::vector<DoubtfulField> text_fields_read_otherwise(const Statement& statement
                                                       std::size_t reading,
                                                       std::vector<ReadStatement> others) {
     for (ReadStatement& other : others) {
-        tidy_ocr_text_fields(other.statement, std::nullopt);
+        if (other.reading != reading) {
+            tidy_ocr_text_fields(other.statement, std::nullopt);
+        }
     }
     return texts_read_otherwise(statement, reading, others);
 }
