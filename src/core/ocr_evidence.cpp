@@ -724,24 +724,29 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
     static const Regex at_start(R"(^\s*([^\s\p{L}\p{N}%*&]{1,2}(?:\s+|$)|-(?=\p{L}{2})))");
     static const Regex at_end(R"((?:^|\s+)([^\s\p{L}\p{N}%*&]{1,2})\s*$|(?<=\p{L}{2})(-)\s*$)");
     std::vector<DoubtfulField> changed;
+    const auto drop = [&](std::string& field, std::optional<std::size_t> transaction,
+                          std::string_view key) {
+        std::vector<std::string> taken;
+        for (const Regex* mark : {&at_start, &at_end}) {
+            if (!has_letter_or_digit(field)) {
+                break;  // a mark that is all the field holds stands for what it shows
+            }
+            while (const std::optional<Regex::Match> m = mark->search(field)) {
+                taken.push_back(std::string(trim(m->has(1) ? m->view(1) : m->view(2))));
+                field.erase(m->start(), m->end() - m->start());
+            }
+        }
+        if (!taken.empty()) {
+            changed.push_back({transaction, std::string(key),
+                               "Osamocené znaky na kraji pole, nejspíš šum skenu, byly z pole "
+                               "vynechány: „" +
+                                   join(taken, "“, „") + "“. Ověřte pole podle stránky PDF."});
+        }
+    };
+    drop(statement.owner, std::nullopt, "owner");
     for (std::size_t k = 0; k < statement.transactions.size(); ++k) {
         for (const auto& [field, key] : text_fields(statement.transactions[k])) {
-            std::vector<std::string> taken;
-            for (const Regex* mark : {&at_start, &at_end}) {
-                if (!has_letter_or_digit(*field)) {
-                    break;  // a mark that is all the field holds stands for what it shows
-                }
-                while (const std::optional<Regex::Match> m = mark->search(*field)) {
-                    taken.push_back(std::string(trim(m->has(1) ? m->view(1) : m->view(2))));
-                    field->erase(m->start(), m->end() - m->start());
-                }
-            }
-            if (!taken.empty()) {
-                changed.push_back({k, std::string(key),
-                                   "Osamocené znaky na kraji pole, nejspíš šum skenu, byly z pole "
-                                   "vynechány: „" +
-                                       join(taken, "“, „") + "“. Ověřte pole podle stránky PDF."});
-            }
+            drop(*field, k, key);
         }
     }
     return changed;

@@ -62,12 +62,12 @@ std::vector<TransactionEvidence> locate_transactions(const Statement& statement,
 // them on the page.
 std::vector<DoubtfulField> drop_ocr_noise_words(Statement& statement, const OcrText& ocr);
 
-// The transactions' text fields without the marks OCR read alone at their ends, one or two
-// characters of no letter or digit ("- Hotovost pobočka Anděl", "DPH 02/2025 -", "platba
-// ."), or a dash stuck to the first or last word of letters ("-FÚ pro", "prosinec-"):
-// specks, where no bank prints a lone mark. A percent sign, asterisks and an ampersand
-// stay, and so does a field that is one mark only. Returns the fields it changed, each with
-// what was taken out.
+// The owner and the transactions' text fields without the marks OCR read alone at their
+// ends, one or two characters of no letter or digit ("- Hotovost pobočka Anděl", "DPH
+// 02/2025 -", "platba .", "Lucie Nováková -"), or a dash stuck to the first or last word
+// of letters ("-FÚ pro", "prosinec-"): specks, where no bank prints a lone mark. A percent
+// sign, asterisks and an ampersand stay, and so does a field that is one mark only.
+// Returns the fields it changed, each with what was taken out.
 std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement);
 
 // Where one header field is printed.

@@ -406,6 +406,14 @@ TEST(OcrEvidenceNoise, LoneMarksAtTheEndsOfATextFieldAreDropped) {
             EXPECT_NE(changed[0].reason.find(c.taken), std::string::npos) << changed[0].reason;
         }
     }
+    // The owner's name too.
+    Statement s = statement_of({});
+    s.owner = "Lucie Nováková -";
+    const std::vector<DoubtfulField> changed = drop_lone_marks_at_ends(s);
+    EXPECT_EQ(s.owner, "Lucie Nováková");
+    ASSERT_EQ(changed.size(), 1U);
+    EXPECT_EQ(changed[0].transaction, std::nullopt);
+    EXPECT_EQ(changed[0].field, "owner");
 }
 
 TEST(OcrEvidenceTransactions, SymbolsAreWholeNumbersOutsideDatesAndAmounts) {
