@@ -315,6 +315,18 @@ std::string restore_ocr_abbreviations(std::string_view text) {
     });
 }
 
+std::string restore_ocr_month_case(std::string_view text) {
+    static const Regex capital_month(
+        R"((?<=[\p{Ll}\d,] )(?:Leden|Ledna|[ÚU]nor|[ÚU]nora|B[řr]ezen|B[řr]ezna|Duben|Dubna|)"
+        R"(Kv[ěe]ten|Kv[ěe]tna|[ČC]erven|[ČC]ervna|[ČC]ervenec|[ČC]ervence|Srpen|Srpna|)"
+        R"(Z[áa][řr][íi]|[ŘR][íi]jen|[ŘR][íi]jna|Listopad|Listopadu|Prosinec|Prosince)(?!\p{L}))");
+    return capital_month.replace_all(text, [](const Regex::Match& m) {
+        std::u32string month = to_u32(m.view());
+        month[0] = lower_letter(month[0]);
+        return to_utf8(month);
+    });
+}
+
 MarkedSpellings marked_spellings(std::string_view text,
                                  const std::optional<std::filesystem::path>& dictionary) {
     static const Regex word(R"((?<!\p{L})\p{L}{3,24}(?!\p{L}))");

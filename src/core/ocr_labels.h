@@ -54,6 +54,12 @@ std::string restore_ocr_capital_o(std::string_view text);
 // as they are. Only a word of these very capitals changes.
 std::string restore_ocr_abbreviations(std::string_view text);
 
+// `text` (a text field of an OCR statement) with a month's name that OCR read with a
+// capital after a word that ends no sentence written small again ("Nájem Leden 2024":
+// Czech writes the months small, and OCR reads a small "l" as a capital). A month's name
+// that opens the text or a sentence, or follows a word in capitals, stays as read.
+std::string restore_ocr_month_case(std::string_view text);
+
 // The spellings with marks of the words of an OCR text that the Czech `dictionary` knows
 // (a misread mark makes no word: "MŮLLER" for "MÜLLER"), in lower case, by their letters
 // without marks: "Novák" and "NOVÁK" give "novák" for "novak". None without a dictionary.

@@ -710,11 +710,6 @@ std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement
     // cut a kind of movement at its column's width ("Mobilní platba na"), but not to one
     // letter.
     static const Regex cut_off(R"((?:^|\s)([aikosuvz])$)");
-    // A month's name with a capital after a word that ends no sentence ("Nájem Leden 2024").
-    static const Regex capital_month(
-        R"((?<=[\p{Ll}\d,]) (Leden|Ledna|[ÚU]nor|[ÚU]nora|B[řr]ezen|B[řr]ezna|Duben|Dubna|)"
-        R"(Kv[ěe]ten|Kv[ěe]tna|[ČC]erven|[ČC]ervna|[ČC]ervenec|[ČC]ervence|Srpen|Srpna|Z[áa][řr][íi]|)"
-        R"([ŘR][íi]jen|[ŘR][íi]jna|Listopad|Listopadu|Prosinec|Prosince)(?!\p{L}))");
     // A long number before the words of a name or a kind of movement: an account or a
     // reference of the column beside it ("240628-0000311 Odchozí úhrada").
     static const Regex leading_number(R"(^[\d/-]*\d{6}[\d/-]*\s+\p{L})");
@@ -739,10 +734,6 @@ std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement
             if (const auto word = cut_off.search(field); word && word->start() > 0) {
                 reason = "Text končí předložkou nebo spojkou „" + word->str(1) +
                          "“: OCR z něj nejspíš část nepřečetlo. Ověřte text podle stránky PDF.";
-            } else if (const auto month = capital_month.search(field)) {
-                reason = "Název měsíce „" + month->str(1) +
-                         "“ uprostřed textu začíná velkým písmenem: OCR nejspíš přečetlo malé "
-                         "písmeno jako velké. Ověřte text podle stránky PDF.";
             } else if (key != "message" && leading_number.contains(field)) {
                 reason =
                     "Text začíná dlouhým číslem, nejspíš číslem účtu nebo identifikací "

@@ -657,7 +657,8 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
     const auto restore = [&](std::string& field, std::optional<std::size_t> transaction,
                              std::string_view key) {
         const std::string tidied = restore_blanks_after_dots(
-            restore_ocr_abbreviations(restore_ocr_capital_o(restore_ocr_legal_forms(field))),
+            restore_ocr_month_case(
+                restore_ocr_abbreviations(restore_ocr_capital_o(restore_ocr_legal_forms(field)))),
             pages);
         // The statement's own spelling of a word before the dictionary's guess.
         const std::string seen_elsewhere = keep_words_printed_plain(

@@ -219,6 +219,28 @@ TEST(OcrLabels, MarksOfCzechAbbreviationsComeBack) {
     }
 }
 
+TEST(OcrLabels, AMonthsNameReadWithACapitalIsWrittenSmall) {
+    const struct {
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"Nájem Leden 2024", "Nájem leden 2024"},
+        {"Záloha za Únor, Březen", "Záloha za únor, březen"},
+        {"Mzda 12 Prosinec", "Mzda 12 prosinec"},
+        // A text or a sentence opens with a capital; capitals stay capitals.
+        {"Leden 2024", "Leden 2024"},
+        {"Vyúčtování. Březen 2024", "Vyúčtování. Březen 2024"},
+        {"MZDA LEDEN 2024, NÁJEM Leden", "MZDA LEDEN 2024, NÁJEM Leden"},
+        // Another word that starts like a month.
+        {"obchod Ledenice, hotel Dubnany", "obchod Ledenice, hotel Dubnany"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(restore_ocr_month_case(c.text), c.restored);
+    }
+}
+
 TEST(OcrLabels, MarksTheStatementShowsElsewhereComeBack) {
     const std::optional<std::filesystem::path> dictionary = czech_dictionary();
     ASSERT_TRUE(dictionary.has_value()) << "the Czech dictionary is installed with the program";

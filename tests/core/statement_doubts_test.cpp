@@ -675,11 +675,6 @@ TEST(StatementDoubts, AWordWhereNoTextHasItIsInDoubt) {
         {"counterparty", "ČEZ Prodej, a.s.", false},
         {"counterparty", "STAVBY spol. s r.o.", false},
         {"counterparty", "U", false},  // a field of one letter is no cut text
-        {"message", "Nájem Leden 2024", true},
-        {"message", "Nájem leden 2024", false},
-        {"message", "Leden 2024", false},  // a field opens with a capital
-        {"message", "MZDA LEDEN 2024", false},
-        {"message", "Vyúčtování. Březen 2024", false},  // after a sentence
         {"label", "240628-0000311 Odchozí úhrada", true},
         {"counterparty", "2900123456/2010 Petr Svoboda", true},
         {"label", "7 Trvalý příkaz", false},
