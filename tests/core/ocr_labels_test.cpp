@@ -136,6 +136,12 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
          "Brno - Tišnov\n- 12 kusů\n-  x\n-Praha\n- -  Platba"},
         {"5.3.2025.5.3.2025. -TRVALÝ PŘÍKAZ\n5.3.2025 -Platba\n5.3.2025 -12,00",
          "5.3.2025.5.3.2025.  TRVALÝ PŘÍKAZ\n5.3.2025  Platba\n5.3.2025 -12,00"},
+        // Between a label's colon and its value, across a wide gap; a minus against its
+        // digits stays.
+        {"Počáteční zůstatek: *'     85 420,15 CZK\nZůstatek: -    85 420,15",
+         "Počáteční zůstatek:        85 420,15 CZK\nZůstatek:      85 420,15"},
+        {"Zůstatek: -85 420,15\nZůstatek:   -1 250,40\nZůstatek: - 1 250,40",
+         "Zůstatek: -85 420,15\nZůstatek:   -1 250,40\nZůstatek: - 1 250,40"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
