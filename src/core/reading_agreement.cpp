@@ -173,6 +173,42 @@ std::size_t marked_letters(std::string_view text) {
         letters.begin(), letters.end(), [](char32_t c) { return unmarked_letter(c) != c; }));
 }
 
+// Whether two texts read the same words but one, a name (a word that opens with a capital)
+// of the same length that differs in one letter alone, case and marks aside: OCR reads a
+// name by its letters alone, with no word to lean on ("Muller" and "Miller" for "Müller").
+bool name_letter_apart(std::string_view ours, std::string_view theirs) {
+    constexpr std::size_t kShortestName = 4;
+    const std::vector<std::string_view> our_words = split_words(ours);
+    const std::vector<std::string_view> their_words = split_words(theirs);
+    if (our_words.size() != their_words.size()) {
+        return false;
+    }
+    std::optional<std::size_t> differing;
+    for (std::size_t w = 0; w < our_words.size(); ++w) {
+        if (letters_and_signs(our_words[w]) != letters_and_signs(their_words[w])) {
+            if (differing) {
+                return false;
+            }
+            differing = w;
+        }
+    }
+    if (!differing) {
+        return false;
+    }
+    const std::u32string word = to_u32(our_words[*differing]);
+    const std::u32string a = letters_and_signs(our_words[*differing]).first;
+    const std::u32string b = letters_and_signs(their_words[*differing]).first;
+    if (word.empty() || lower_letter(word[0]) == word[0] || a.size() != b.size() ||
+        a.size() < kShortestName || a.size() != word.size()) {
+        return false;
+    }
+    std::size_t letters_apart = 0;
+    for (std::size_t c = 0; c < a.size(); ++c) {
+        letters_apart += a[c] != b[c] ? 1 : 0;
+    }
+    return letters_apart == 1;
+}
+
 }  // namespace
 
 std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std::size_t reading,
@@ -192,6 +228,7 @@ std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std:
             bool first_otherwise = false;
             bool otherwise = false;
             bool first_marked = false;  // the first reading read marks this one lacks
+            bool first_letter = false;  // the first reading read a letter of a name otherwise
             for (const ReadStatement& other : others) {
                 const auto same = same_movement(t, i, other.statement.transactions);
                 if (other.reading == reading || !same) {
@@ -207,12 +244,16 @@ std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std:
                 } else if (!other_text.empty() && theirs.first == ours.first) {
                     otherwise = true;
                     first_otherwise = first_otherwise || other.reading == FIRST_READING;
+                } else if (other.reading == FIRST_READING && key != std::string_view("message")) {
+                    first_letter = first_letter || name_letter_apart(t.*text, other_text);
                 }
             }
             if (first_otherwise || (otherwise && !read_alike)) {
                 fields.push_back({i, key, std::string(TEXT_READ_OTHERWISE)});
             } else if (first_marked) {
                 fields.push_back({i, key, std::string(MARKS_READ_BY_FIRST_READING)});
+            } else if (first_letter) {
+                fields.push_back({i, key, std::string(LETTER_READ_BY_FIRST_READING)});
             }
         }
     }

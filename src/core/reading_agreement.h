@@ -63,6 +63,11 @@ inline constexpr std::string_view TEXT_READ_OTHERWISE =
     "Jiné čtení skenu přečetlo v textu stejná písmena, ale jiné číslice nebo znaménka: "
     "ověřte text podle stránky PDF.";
 
+// Why a text field of texts_read_otherwise has a name the first reading read with a letter
+// otherwise.
+inline constexpr std::string_view LETTER_READ_BY_FIRST_READING =
+    "První čtení skenu přečetlo ve jménu jiné písmeno: ověřte text podle stránky PDF.";
+
 // Why a text field of texts_read_otherwise lacks marks the first reading read.
 inline constexpr std::string_view MARKS_READ_BY_FIRST_READING =
     "První čtení skenu přečetlo v textu diakritiku, kterou přijaté čtení nemá: ověřte text "
@@ -76,7 +81,10 @@ inline constexpr std::string_view MARKS_READ_BY_FIRST_READING =
 // the first reading, of the page images as they are, reads it so (a prepared image misreads
 // a "0" as a "6" more often), or where no other reading reads it alike. A field the first
 // reading reads alike but with more marks ("DŘEVOSTAV" for "DREVOSTAV": a binarised image
-// loses them) is named too, for that. Empty fields are left out.
+// loses them) is named too, for that, and so is a label or counterparty where the first
+// reading read one letter of a name otherwise, a word of the same length that opens with a
+// capital ("Muller" where the first reading read "Miller": neither reading could read the
+// "ü"). Empty fields are left out.
 std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std::size_t reading,
                                                 const std::vector<ReadStatement>& others);
 

@@ -239,6 +239,39 @@ TEST(ReadingAgreement, AReferenceOtherReadingsReadInDifferentWaysIsDisputed) {
 // differ in anyway, and a field read with other words is no misread digit.
 TEST(ReadingAgreement, ATextReadWithOtherDigitsOrSignsIsNamed) {
     Statement statement = read_statement();
+    // A name the first reading read with one letter otherwise, in a label or counterparty;
+    // a word in small letters, a message or a letter another prepared image read otherwise
+    // is left.
+    const struct LetterCase {
+        const char* ours;
+        const char* first;
+        std::size_t other_reading;
+        bool named;
+    } letter_cases[] = {
+        {"Muller GmbH", "Miller GmbH", 0, true},
+        {"Muller GmbH", "Miller GmbH", 2, false},
+        {"Platba kartou", "Platba kartov", 0, false},
+        {"Muller GmbH", "Milner GmbH", 0, false},  // two letters
+        {"Muller GmbH", "Mueller GmbH", 0, false},
+    };
+    for (const LetterCase& c : letter_cases) {
+        SCOPED_TRACE(c.ours);
+        Statement named_twice = statement;
+        named_twice.transactions[2].counterparty = c.ours;
+        ReadStatement other{.reading = c.other_reading, .statement = named_twice};
+        other.statement.transactions[2].counterparty = c.first;
+        const std::vector<DoubtfulField> named = texts_read_otherwise(named_twice, 1, {other});
+        ASSERT_EQ(named.size(), c.named ? 1u : 0u);
+        if (c.named) {
+            EXPECT_EQ(named[0].field, "counterparty");
+            EXPECT_EQ(named[0].reason, LETTER_READ_BY_FIRST_READING);
+        }
+        // In a message, a word of a name is one of many.
+        named_twice.transactions[2].message = c.ours;
+        other.statement.transactions[2].message = c.first;
+        other.statement.transactions[2].counterparty = c.ours;
+        EXPECT_TRUE(texts_read_otherwise(named_twice, 1, {other}).empty());
+    }
     statement.transactions[2].message = "Faktura 2025-631";
     const auto reading = [&](std::size_t index, std::string message) {
         ReadStatement other{.reading = index, .statement = statement};
