@@ -799,6 +799,18 @@ void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& 
                                    "k němu: ověřte ho podle stránky PDF."});
             }
         }
+        // A name a bank prints twice reads alike twice: where one is in doubt, so is the
+        // other, misread alike ("MULLER GMBH" beside "Muller GmbH" for "Müller").
+        if (!t.label.empty() && lower_text(t.label) == lower_text(t.counterparty)) {
+            for (const auto& [doubtful, twin] :
+                 {std::pair{"label", "counterparty"}, std::pair{"counterparty", "label"}}) {
+                if (names_field(fields, i, doubtful)) {
+                    related.push_back({i, twin,
+                                       "Stejný text uvádí i jiné pole transakce, které je "
+                                       "sporné: ověřte obě podle stránky PDF."});
+                }
+            }
+        }
         // An amount OCR misread so that another reading's had to take its place may have
         // left a piece in the column beside it ("2T 780,00" for "21 780,00": a specific
         // symbol "2").

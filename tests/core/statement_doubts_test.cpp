@@ -764,6 +764,22 @@ TEST(StatementDoubts, ASymbolBesideASettledAmountIsInDoubt) {
     EXPECT_FALSE(names_field(fields, 1, "specific_symbol"));  // its amount is only unsure
 }
 
+// A bank prints the counterparty's name as the label too: a doubt over one is a doubt over
+// the other, which OCR read alike.
+TEST(StatementDoubts, ANameInDoubtPutsItsTwinInDoubt) {
+    Transaction row = movement("1");
+    row.label = "Muller GmbH";
+    row.counterparty = "MULLER GMBH";
+    Transaction other = row;
+    other.counterparty = "Jan Novák";
+    Statement s = statement_of("100", {row, other}, {"1", "1"});
+    s.used_ocr = true;
+    std::vector<DoubtfulField> fields = {{0, "label", "jiné písmeno"}, {1, "label", "jiné"}};
+    add_related_doubts(s, fields);
+    EXPECT_TRUE(names_field(fields, 0, "counterparty"));
+    EXPECT_FALSE(names_field(fields, 1, "counterparty"));  // another text
+}
+
 TEST(AmountExplainingTotals, FindsTheOneRowThatExplainsEveryDifference) {
     struct Case {
         const char* name;
