@@ -41,9 +41,10 @@ std::optional<OtherReading> read_other_reading(const std::filesystem::path& pdf,
                                                std::string_view text, Layout layout);
 
 // The text fields of an OCR statement without the noise OCR read at the ends of the
-// transactions' fields (see drop_ocr_noise_words), with misread legal forms of firms and a
-// zero read for the "O" opening a word of capitals put right (see restore_ocr_legal_forms
-// and restore_ocr_capital_o), the blanks after dots that the words of `ocr` show put back
+// transactions' fields (see drop_ocr_noise_words), with misread legal forms of firms, a
+// zero read for the "O" opening a word of capitals and a month's name read with a capital
+// put right (see restore_ocr_legal_forms, restore_ocr_capital_o and
+// restore_ocr_month_case), the blanks after dots that the words of `ocr` show put back
 // (see restore_blanks_after_dots), and the diacritics that OCR dropped put back: those of
 // Czech abbreviations (restore_ocr_abbreviations), those the statement's text or
 // `texts_elsewhere` (the texts of other readings of the scan) show on the same word
