@@ -14,6 +14,7 @@
 
 #include "core/regex.h"
 #include "core/text.h"
+#include "core/tokens.h"
 
 namespace vyp {
 
@@ -319,10 +320,9 @@ std::string restore_ocr_abbreviations(std::string_view text) {
 }
 
 std::string restore_ocr_month_case(std::string_view text) {
-    static const Regex capital_month(
-        R"((?<=[\p{Ll}\d,] )(?:Leden|Ledna|[ÚU]nor|[ÚU]nora|B[řr]ezen|B[řr]ezna|Duben|Dubna|)"
-        R"(Kv[ěe]ten|Kv[ěe]tna|[ČC]erven|[ČC]ervna|[ČC]ervenec|[ČC]ervence|Srpen|Srpna|)"
-        R"(Z[áa][řr][íi]|[ŘR][íi]jen|[ŘR][íi]jna|Listopad|Listopadu|Prosinec|Prosince)(?!\p{L}))");
+    // A capital and small letters only, after a small letter, a digit or a comma.
+    static const Regex capital_month(R"((?<=[\p{Ll}\d,] )(?=\p{Lu}\p{Ll}+(?!\p{L}))(?i:)" +
+                                     std::string(CZECH_MONTH_NAMES_RE) + R"()(?!\p{L}))");
     return capital_month.replace_all(text, [](const Regex::Match& m) {
         std::u32string month = to_u32(m.view());
         month[0] = lower_letter(month[0]);

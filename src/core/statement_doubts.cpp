@@ -667,9 +667,7 @@ std::vector<DoubtfulField> misread_number_text_doubts(const Statement& statement
     // ("MZDA 93/2025"), and the year after a month's name or the slash.
     static const Regex month_slash_year(R"((?<![\d/.,])([0-9]{1,2})/([0-9]{4})(?![\d/]))");
     static const Regex month_name_year(
-        R"((?<!\p{L})(?:leden|ledna|[úu]nor|[úu]nora|b[řr]ezen|b[řr]ezna|duben|dubna|kv[ěe]ten|)"
-        R"(kv[ěe]tna|[čc]erven(?:ec)?|[čc]ervna|[čc]ervence|srpen|srpna|z[áa][řr][íi]|[řr][íi]jen|)"
-        R"([řr][íi]jna|listopadu?|prosinec|prosince)\s+([0-9]{4})(?![\d/]))",
+        R"((?<!\p{L})(?:)" + std::string(CZECH_MONTH_NAMES_RE) + R"()\s+([0-9]{4})(?![\d/]))",
         Regex::Caseless);
     static const Regex digits_alone(R"(\s*[0-9]{1,2}\s*)");
     std::vector<DoubtfulField> fields;

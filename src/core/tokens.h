@@ -23,6 +23,13 @@ inline constexpr std::string_view FLEX_MONEY_RE =
 inline constexpr std::string_view UCB_MONEY_RE =
     "[+-]?(?:[0-9]{1,3}(?:\\.[0-9]{3})+|[0-9]+),[0-9]{2}";
 
+// The Czech names of the months, in the nominative and the genitive, in small letters with
+// or without their marks: an alternation without capture groups, to match caselessly.
+inline constexpr std::string_view CZECH_MONTH_NAMES_RE =
+    "leden|ledna|[úu]nor|[úu]nora|b[řr]ezen|b[řr]ezna|duben|dubna|kv[ěe]ten|kv[ěe]tna|"
+    "[čc]erven(?:ec)?|[čc]ervna|[čc]ervence|srpen|srpna|z[áa][řr][íi]|[řr][íi]jen|[řr][íi]jna|"
+    "listopadu?|prosinec|prosince";
+
 // Account token: optional prefix "1-6 digits-", 1-10 digits, "/" with optional white
 // space around it, a 4-digit bank code; no digit may touch either end. `misread_prefix`
 // also allows one space on either side of the prefix's hyphen, or a dot for it.
