@@ -217,6 +217,16 @@ std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std:
     std::vector<DoubtfulField> fields;
     for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
         const Transaction& t = statement.transactions[i];
+        // The same movement in each other reading, with that reading's index.
+        std::vector<std::pair<std::size_t, const Transaction*>> matches;
+        for (const ReadStatement& other : others) {
+            if (other.reading == reading) {
+                continue;
+            }
+            if (const auto same = same_movement(t, i, other.statement.transactions)) {
+                matches.emplace_back(other.reading, &other.statement.transactions[same->first]);
+            }
+        }
         for (const auto& [key, text] : {std::pair{"label", &Transaction::label},
                                         std::pair{"counterparty", &Transaction::counterparty},
                                         std::pair{"message", &Transaction::message}}) {
@@ -229,22 +239,18 @@ std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std:
             bool otherwise = false;
             bool first_marked = false;  // the first reading read marks this one lacks
             bool first_letter = false;  // the first reading read a letter of a name otherwise
-            for (const ReadStatement& other : others) {
-                const auto same = same_movement(t, i, other.statement.transactions);
-                if (other.reading == reading || !same) {
-                    continue;
-                }
-                const std::string& other_text = other.statement.transactions[same->first].*text;
+            for (const auto& [other_reading, row] : matches) {
+                const std::string& other_text = row->*text;
+                const bool first = other_reading == FIRST_READING;
                 const auto theirs = letters_and_signs(other_text);
                 if (theirs == ours) {
                     read_alike = true;
-                    first_marked =
-                        first_marked || (other.reading == FIRST_READING &&
-                                         marked_letters(other_text) > marked_letters(t.*text));
+                    first_marked = first_marked ||
+                                   (first && marked_letters(other_text) > marked_letters(t.*text));
                 } else if (!other_text.empty() && theirs.first == ours.first) {
                     otherwise = true;
-                    first_otherwise = first_otherwise || other.reading == FIRST_READING;
-                } else if (other.reading == FIRST_READING && key != std::string_view("message")) {
+                    first_otherwise = first_otherwise || first;
+                } else if (first && key != std::string_view("message")) {
                     first_letter = first_letter || name_letter_apart(t.*text, other_text);
                 }
             }

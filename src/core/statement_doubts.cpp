@@ -21,6 +21,14 @@ namespace vyp {
 
 namespace {
 
+// The symbols of a row, with their keys.
+using RowSymbol = std::pair<const std::string*, std::string_view>;
+std::array<RowSymbol, 3> row_symbols(const Transaction& t) {
+    return {{{&t.variable_symbol, "variable_symbol"},
+             {&t.constant_symbol, "constant_symbol"},
+             {&t.specific_symbol, "specific_symbol"}}};
+}
+
 std::string percent(float confidence) {
     return std::to_string(static_cast<int>(std::lround(confidence))) + " %";
 }
@@ -45,11 +53,7 @@ std::vector<DoubtfulField> confidence_doubts(const Statement& statement,
         }
         if (low(e.symbol_confidence)) {
             // The confidence is the lowest of the symbols' words: each printed one is in doubt.
-            const std::pair<const std::string*, std::string_view> symbols[] = {
-                {&t.variable_symbol, "variable_symbol"},
-                {&t.constant_symbol, "constant_symbol"},
-                {&t.specific_symbol, "specific_symbol"}};
-            for (const auto& [value, key] : symbols) {
+            for (const auto& [value, key] : row_symbols(t)) {
                 if (!value->empty()) {
                     fields.push_back({i, std::string(key),
                                       "OCR si čtením symbolu není jisté (jistota " +
@@ -749,16 +753,6 @@ std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement
     return fields;
 }
 
-namespace {
-
-const std::string& symbol_of(const Transaction& t, std::string_view key) {
-    return key == "variable_symbol"   ? t.variable_symbol
-           : key == "constant_symbol" ? t.constant_symbol
-                                      : t.specific_symbol;
-}
-
-}  // namespace
-
 void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields) {
     static constexpr std::array<std::string_view, 3> SYMBOLS = {
         "variable_symbol", "constant_symbol", "specific_symbol"};
@@ -817,8 +811,8 @@ void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& 
                 return doubt.transaction == i && doubt.field == "amount" &&
                        doubt.reason == AMOUNT_SETTLED_BY_TOTALS;
             });
-        for (const std::string_view key : SYMBOLS) {
-            if (amount_settled && !symbol_of(t, key).empty()) {
+        for (const auto& [value, key] : row_symbols(t)) {
+            if (amount_settled && !value->empty()) {
                 related.push_back({i, std::string(key),
                                    "Částku řádku OCR přečetlo chybně a její část se mohla dostat "
                                    "mezi symboly: ověřte je podle stránky PDF."});
