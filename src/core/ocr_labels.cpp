@@ -330,6 +330,126 @@ std::string restore_ocr_month_case(std::string_view text) {
     });
 }
 
+namespace {
+
+// A text's letters and digits in lower case without their marks.
+std::u32string folded_letters_and_digits(std::string_view text) {
+    std::u32string folded;
+    for (const char32_t c : to_u32(text)) {
+        const char32_t lower = lower_letter(c);
+        if (lower != upper_letter(c) || (c >= U'0' && c <= U'9')) {
+            folded.push_back(unmarked_letter(lower));
+        }
+    }
+    return folded;
+}
+
+// The fewest letters to change, add or drop to turn `a` into `b`.
+std::size_t edit_distance(std::u32string_view a, std::u32string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+}  // namespace
+
+std::string restore_statement_word_marks(std::string_view text) {
+    // The forms statements print of "účet", "úrok" and "územní".
+    static const std::vector<std::u32string> words = {
+        U"účet",  U"účtu",   U"účtem", U"účty",  U"účtů",   U"účtům",   U"účtech", U"úrok",
+        U"úroku", U"úrokem", U"úroky", U"úroků", U"úrokům", U"úrocích", U"územní"};
+    static const Regex word(R"((?<![\p{L}\p{N}])\p{L}{3,8}(?![\p{L}\p{N}]))");
+    return word.replace_all(text, [](const Regex::Match& m) {
+        const std::u32string read = to_u32(m.view());
+        std::u32string lower;
+        for (const char32_t c : read) {
+            lower.push_back(lower_letter(c));
+        }
+        // Each opens with a "ú", which OCR reads as a "u" most of all; a word read with it
+        // stays ("úcty" is a word of its own).
+        if (lower.front() != U'u' || std::find(words.begin(), words.end(), lower) != words.end()) {
+            return m.str(0);
+        }
+        const std::u32string* best = nullptr;
+        std::size_t best_added = 0;
+        bool tie = false;
+        for (const std::u32string& candidate : words) {
+            if (candidate.size() != lower.size()) {
+                continue;
+            }
+            std::size_t added = 0;
+            bool fits = true;
+            for (std::size_t i = 0; i < lower.size() && fits; ++i) {
+                if (lower[i] == candidate[i]) {
+                    continue;
+                }
+                // OCR dropped a mark here; a mark it read must be the word's.
+                fits = lower[i] == unmarked_letter(candidate[i]);
+                ++added;
+            }
+            if (!fits) {
+                continue;
+            }
+            if (best == nullptr || added < best_added) {
+                best = &candidate;
+                best_added = added;
+                tie = false;
+            } else if (added == best_added) {
+                tie = true;
+            }
+        }
+        if (best == nullptr || tie) {
+            return m.str(0);
+        }
+        std::u32string restored = *best;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            if (read[i] != lower[i]) {
+                restored[i] = upper_letter(restored[i]);
+            }
+        }
+        return to_utf8(restored);
+    });
+}
+
+std::optional<std::string_view> misread_ocr_label(std::string_view text,
+                                                  std::span<const std::string_view> labels) {
+    constexpr std::size_t LETTERS_PER_MISREADING = 8;
+    const std::u32string read = folded_letters_and_digits(text);
+    std::optional<std::string_view> closest;
+    std::size_t closest_distance = 0;
+    bool tie = false;
+    for (const std::string_view label : labels) {
+        if (trim(text) == label) {
+            return std::nullopt;
+        }
+        const std::u32string letters = folded_letters_and_digits(label);
+        const std::size_t distance = edit_distance(read, letters);
+        if (distance > letters.size() / LETTERS_PER_MISREADING) {
+            continue;
+        }
+        if (!closest || distance < closest_distance) {
+            closest = label;
+            closest_distance = distance;
+            tie = false;
+        } else if (distance == closest_distance) {
+            tie = true;
+        }
+    }
+    return tie ? std::nullopt : closest;
+}
+
 MarkedSpellings marked_spellings(std::string_view text,
                                  const std::optional<std::filesystem::path>& dictionary) {
     static const Regex word(R"((?<!\p{L})\p{L}{3,24}(?!\p{L}))");

@@ -8,6 +8,7 @@
 // touched, because a label always has letters where a number has digits.
 
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -59,6 +60,23 @@ std::string restore_ocr_abbreviations(std::string_view text);
 // Czech writes the months small, and OCR reads a small "l" as a capital). A month's name
 // that opens the text or a sentence, or follows a word in capitals, stays as read.
 std::string restore_ocr_month_case(std::string_view text);
+
+// `text` (a name or message of an OCR statement) with the marks put back that OCR dropped
+// from the words of accounts and interest every statement prints ("účtu", "úroků"), read
+// with a plain "u" for their "ú", where the dictionary cannot: it also knows a rare word
+// without a mark ("učtu" for "účtu"), or the marks go in more than one way ("uctu": "účtu"
+// or "účtů"). Of the statement words whose letters are the word's and whose marks include
+// every mark OCR read, the one with the fewest marks more is taken; a tie leaves the word
+// as read. Each letter keeps its case.
+std::string restore_statement_word_marks(std::string_view text);
+
+// The one of `labels` that `text` (a whole text field of an OCR statement, such as a
+// bank's kind of movement) is a misreading of: the same letters and digits once case,
+// marks, blanks and punctuation are set aside, but for one letter read otherwise, added or
+// lost in eight ("Odvod dané z urokhů" for "Odvod daně z úroků"). None where `text` is one
+// of them as it stands, where none is that close, or where two are equally close.
+std::optional<std::string_view> misread_ocr_label(std::string_view text,
+                                                  std::span<const std::string_view> labels);
 
 // The spellings with marks of the words of an OCR text that the Czech `dictionary` knows
 // (a misread mark makes no word: "MŮLLER" for "MÜLLER"), in lower case, by their letters

@@ -2,9 +2,11 @@
 // date and end with the amount, under each row a value-date line, a line with the
 // operation number and the symbols, and free text.
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "core/errors.h"
+#include "core/ocr_labels.h"
 #include "core/tokens.h"
 #include "layouts/fio_detail.h"
 #include "layouts/layouts.h"
@@ -123,6 +125,13 @@ Transaction fio_transaction(const TransactionBlock& block, std::size_t position)
         bank_code = std::move(bank);
         label = collapse_white_space(body.substr(0, token->start()) + body.substr(token->end()));
     }
+    // The label is one of the bank's few kinds of movement: a letter OCR misread in it
+    // cannot make another.
+    if (reading_ocr_text()) {
+        if (const auto kind = misread_ocr_label(label, fio_movement_kinds())) {
+            label = std::string(*kind);
+        }
+    }
     const bool has_counter_account = !counter_account.empty();
 
     FioDetails details{booking_date, std::to_string(position), {}, {}, {}};
@@ -178,6 +187,18 @@ Transaction fio_transaction(const TransactionBlock& block, std::size_t position)
 }
 
 }  // namespace
+
+std::span<const std::string_view> fio_movement_kinds() {
+    static constexpr std::array<std::string_view, 13> kinds = {
+        "Bezhotovostní platba",    "Bezhotovostní příjem",
+        "Okamžitá odchozí platba", "Okamžitá příchozí platba",
+        "Příjem převodem",         "Platba převodem",
+        "Platba kartou",           "Výběr z bankomatu",
+        "Vklad pokladnou",         "Výběr pokladnou",
+        "Trvalý příkaz",           "Připsaný úrok",
+        "Odvod daně z úroků"};
+    return kinds;
+}
 
 const Regex& FIO_TX_RE() {
     static const Regex pattern("^" + W + "*" + COMPACT_DATE + W + "+(.+?)" + W + "+" + FLEX + W +

@@ -664,8 +664,9 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
         const std::string seen_elsewhere = keep_words_printed_plain(
             restore_marks_seen_elsewhere(tidied, spellings), tidied, printed_plain);
         field = restore_misread_marks(
-            keep_words_printed_plain(restore_ocr_diacritics(seen_elsewhere, dictionary),
-                                     seen_elsewhere, printed_plain),
+            keep_words_printed_plain(
+                restore_ocr_diacritics(restore_statement_word_marks(seen_elsewhere), dictionary),
+                seen_elsewhere, printed_plain),
             dictionary);
         if (field != seen_elsewhere) {
             guessed_marks.push_back(

@@ -10,11 +10,18 @@
 #include "core/regex.h"
 #include "core/tokens.h"
 #include "core/totals.h"
+#include "layouts/fio_detail.h"
 #include "layouts/layouts.h"
 
 namespace vyp {
 
 namespace {
+
+std::vector<std::string_view> with_labels(std::vector<std::string_view> labels,
+                                          std::span<const std::string_view> more) {
+    labels.insert(labels.end(), more.begin(), more.end());
+    return labels;
+}
 
 // A new bank is one unit under layouts/ and one row here.
 const std::vector<LayoutRow>& layouts() {
@@ -52,15 +59,12 @@ const std::vector<LayoutRow>& layouts() {
          {"Fio" + WS_RUN + "banka",
           "Spisová" + WS_RUN + "značka:" + WS_OPT + "[0-9]+" + WS_OPT + "/" + WS_OPT + "[0-9]{4}"},
          _parse_fio_statement_text,
-         {"Fio banka", "Spisová značka:", "Výpis za období",
-          "Číslo účtu:", "Majitel účtu:", "Starý zůstatek", "Nový zůstatek", "Suma příjmů",
-          "Suma výdajů", "Výpis operací", "Datum účtování", "Datum transakce", "ID operace",
-          "Zpráva pro příjemce", "Uživatelský symbol", "Bezhotovostní vklad", "konec sestavy",
-          // The bank's types of movement, which open a row's line.
-          "Bezhotovostní platba", "Bezhotovostní příjem", "Okamžitá odchozí platba",
-          "Okamžitá příchozí platba", "Příjem převodem", "Platba převodem", "Platba kartou",
-          "Výběr z bankomatu", "Vklad pokladnou", "Výběr pokladnou", "Trvalý příkaz",
-          "Připsaný úrok", "Odvod daně z úroků"}},
+         with_labels(
+             {"Fio banka", "Spisová značka:", "Výpis za období",
+              "Číslo účtu:", "Majitel účtu:", "Starý zůstatek", "Nový zůstatek", "Suma příjmů",
+              "Suma výdajů", "Výpis operací", "Datum účtování", "Datum transakce", "ID operace",
+              "Zpráva pro příjemce", "Uživatelský symbol", "Bezhotovostní vklad", "konec sestavy"},
+             fio_movement_kinds())},
         {Layout::UniCredit,
          "UniCredit Bank",
          {"UniCredit" + WS_RUN + "Bank",

@@ -247,6 +247,53 @@ TEST(OcrLabels, AMonthsNameReadWithACapitalIsWrittenSmall) {
     }
 }
 
+TEST(OcrLabels, StatementWordsGetTheMarksOcrDropped) {
+    const struct {
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"Vedení učtu eKonto Business", "Vedení účtu eKonto Business"},  // "učtu" is a word
+        {"Výpis z uctu", "Výpis z účtu"},  // "účtu" rather than "účtů"
+        {"Převod z UCTU, učtem", "Převod z ÚČTU, účtem"},
+        {"Připsané uroky, Uzemní pracoviště", "Připsané úroky, Územní pracoviště"},
+        // Words read with their marks, and words the marks read do not fit, stay.
+        {"Vedení účtů a účtu", "Vedení účtů a účtu"},
+        {"S úcty, úctu", "S úcty, úctu"},  // the first letter read with its mark
+        {"Učitel uzemnění uctívá", "Učitel uzemnění uctívá"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(restore_statement_word_marks(c.text), c.restored);
+    }
+}
+
+TEST(OcrLabels, MisreadLabelsOfAFewAreFound) {
+    const std::vector<std::string_view> kinds = {
+        "Odvod daně z úroků", "Připsaný úrok",           "Platba kartou",
+        "Platba převodem",    "Okamžitá odchozí platba", "Okamžitá příchozí platba"};
+    const struct {
+        const char* text;
+        std::optional<std::string_view> label;
+    } cases[] = {
+        {"Odvod dané z urokhů", "Odvod daně z úroků"},
+        {"Pripsany urok", "Připsaný úrok"},
+        {"Platba kartou.", "Platba kartou"},
+        {"Okamžitá odchozl platba", "Okamžitá odchozí platba"},
+        {"Platba kartou", std::nullopt},      // as printed
+        {"Platba kartau 4", std::nullopt},    // two misreadings in twelve letters
+        {"Poplatek za výpis", std::nullopt},  // no kind of these
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(misread_ocr_label(c.text, kinds), c.label);
+    }
+    // Equally close to two labels: neither is taken.
+    const std::vector<std::string_view> alike = {"Platba kartou A", "Platba kartou B"};
+    EXPECT_EQ(misread_ocr_label("Platba kartou C", alike), std::nullopt);
+}
+
 TEST(OcrLabels, MarksTheStatementShowsElsewhereComeBack) {
     const std::optional<std::filesystem::path> dictionary = czech_dictionary();
     ASSERT_TRUE(dictionary.has_value()) << "the Czech dictionary is installed with the program";

@@ -205,6 +205,25 @@ TEST(FioRows, InOcrTextALaterPageHeadingMisreadJoinsNoMessage) {
     EXPECT_EQ(unheaded.transactions[0].message, "krabice a sáčky");
 }
 
+TEST(FioRows, InOcrTextAMisreadKindOfMovementIsTheBanksOwn) {
+    const std::string rows =
+        "31.3.2025 Odvod dané z urokhů -0,18\n"
+        "27104955107\n"
+        "31.3.2025 Platba kartau 4 -19,00\n"
+        "27104955108\n";
+    {
+        const OcrTextReading recognised;
+        const Statement s = parse(rows);
+        ASSERT_EQ(s.transactions.size(), 2u);
+        EXPECT_EQ(s.transactions[0].label, "Odvod daně z úroků");
+        EXPECT_EQ(s.transactions[1].label, "Platba kartau 4");  // too far from any kind
+    }
+    // A text layer's label stays as printed.
+    const Statement s = parse(rows);
+    ASSERT_EQ(s.transactions.size(), 2u);
+    EXPECT_EQ(s.transactions[0].label, "Odvod dané z urokhů");
+}
+
 TEST(FioRows, StartLinesAndPositions) {
     const Statement s = parse(
         "Úvodní text 5,00\n"

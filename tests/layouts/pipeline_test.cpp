@@ -465,7 +465,7 @@ TEST(OcrTextFields, WordsThePageShowsWithoutMarksKeepThem) {
 }
 
 // A name the dictionary knows with marks as well as without, a word it knows only with
-// marks that go in more than one way ("účtu", "účtů"), and a word it does not
+// marks that go in more than one way ("úvěru", "úvěrů"), and a word it does not
 // know but takes for a misreading of one it does, are left as read and pointed out: only
 // the page tells.
 TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
@@ -478,7 +478,7 @@ TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
     s.transactions[1].counterparty = "STAVBY HORAK s.r.o.";
     s.transactions[1].label = "Vklad z bankonatu";
     s.transactions[1].message = "ROHLIK.CZ Mzda za únor 2025";
-    s.transactions[0].counterparty = "Vedení uctu";
+    s.transactions[0].counterparty = "Splátka uveru";
     const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, std::nullopt);
     EXPECT_EQ(s.owner, "NOVAK TRADING s.r.o.");
     EXPECT_EQ(s.transactions[0].message, "Obchod U Lipy, Brno");
@@ -488,7 +488,7 @@ TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
                          field.field + " " + field.reason.substr(0, field.reason.find("“") + 3));
     }
     EXPECT_EQ(fields,
-              (std::vector<std::string>{"- owner Slovo „NOVAK“", "0 counterparty Slovo „uctu“",
+              (std::vector<std::string>{"- owner Slovo „NOVAK“", "0 counterparty Slovo „uveru“",
                                         "0 message Slovo „Lipy“", "1 label Slovo „bankonatu“",
                                         "1 counterparty Slovo „HORAK“"}));
     // A word misread into one the dictionary does not know is named with the word it takes
@@ -507,14 +507,21 @@ TEST(OcrTextFields, WrongMarksOneKnownWordFitsArePutRight) {
     s.transactions[0].label = "Vybér z bankomatu";
     s.transactions[1].label = "Výběr z bankomatu";
     s.transactions[1].message = "Záloha Kovolech";
+    // "učtu" is a word too, but a statement means "účtu".
+    s.transactions[1].counterparty = "Vedení učtu";
     const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, std::nullopt);
     EXPECT_EQ(s.transactions[0].label, "Výběr z bankomatu");
     EXPECT_EQ(s.transactions[1].label, "Výběr z bankomatu");
     EXPECT_EQ(s.transactions[1].message, "Záloha Kovolech");
-    ASSERT_EQ(named.size(), 1U);
+    EXPECT_EQ(s.transactions[1].counterparty, "Vedení účtu");
+    ASSERT_EQ(named.size(), 2U);
     EXPECT_EQ(named[0].transaction, 0U);
     EXPECT_EQ(named[0].field, "label");
-    EXPECT_NE(named[0].reason.find("doplnil slovník"), std::string::npos);
+    EXPECT_EQ(named[1].transaction, 1U);
+    EXPECT_EQ(named[1].field, "counterparty");
+    for (const DoubtfulField& field : named) {
+        EXPECT_NE(field.reason.find("doplnil slovník"), std::string::npos);
+    }
 }
 
 // A text that ends in a comma, once a legal form's comma is put right, is named.
