@@ -224,10 +224,43 @@ std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement) {
         }
         usual_start = shared->first;
     }
+    // Some banks open a reference with the movement's date ("240610-0000033" of 10 June
+    // 2024): where three quarters of the identifiers of the pattern (four at least) do, one
+    // that does not has a digit misread that the shared start cannot show.
+    const auto opens_with_date = [](const Transaction& t) {
+        for (const std::optional<Date>& date : {std::optional<Date>(t.date), t.value_date}) {
+            if (!date) {
+                continue;
+            }
+            const std::string iso = iso_date(*date);  // "2024-06-10"
+            const std::string full = iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2);
+            if (t.identifier.starts_with(full) || t.identifier.starts_with(full.substr(2))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::size_t dated = 0;
+    std::size_t of_pattern = 0;
+    for (std::size_t i = 0; i < transactions.size(); ++i) {
+        if (patterns[i] && *patterns[i] == most->first) {
+            ++of_pattern;
+            dated += opens_with_date(transactions[i]) ? 1 : 0;
+        }
+    }
+    const bool dated_identifiers = dated >= 4 && dated * 4 >= of_pattern * 3;
     std::vector<DoubtfulField> fields;
     for (std::size_t i = 0; i < transactions.size(); ++i) {
         const std::string& id = transactions[i].identifier;
         if (made_from_place(transactions[i], i)) {
+            continue;
+        }
+        if (patterns[i] && *patterns[i] == most->first && dated_identifiers &&
+            !opens_with_date(transactions[i])) {
+            fields.push_back({i, "identifier",
+                              "Identifikace nezačíná datem pohybu jako ostatní identifikace "
+                              "výpisu: OCR nejspíš přečetlo číslici chybně. Ověřte ji podle "
+                              "stránky PDF."});
             continue;
         }
         if (patterns[i] && *patterns[i] == most->first && !id.starts_with(usual_start)) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,47 @@ TEST(StatementDoubts, MarksIdentifiersOfAnotherShapeThanTheOthers) {
     std::vector<DoubtfulField> fields;
     add_related_doubts(statement_of("100", rows, {}), fields);
     EXPECT_TRUE(names_field(fields, 1, "identifier"));
+}
+
+// Where most references open with their movement's date, one that does not has a digit
+// misread, though it starts as the others do.
+TEST(StatementDoubts, MarksAReferenceThatDoesNotOpenWithItsDate) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> identifiers;  // of rows on 3, 5, 10, 14 and 20 April 2024
+        std::vector<std::size_t> doubtful;
+    };
+    const Case cases[] = {
+        {"a digit of the date misread",
+         {"240403-0000184", "240405-0000212", "240419-0000033", "240414-0000095", "240420-0000140"},
+         {2}},
+        {"the year written in full",
+         {"20240403-184", "20240405-212", "20240410-133", "20240414-195", "20240410-140"},
+         {4}},
+        {"every one dated", {"240403-01", "240405-02", "240410-03", "240414-04", "240420-05"}, {}},
+        {"too few dated", {"240403-01", "240405-02", "240409-03", "240409-04", "240409-05"}, {}},
+    };
+    const std::array<unsigned, 5> days = {3, 5, 10, 14, 20};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Transaction> rows = identified_rows(c.identifiers);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].date = make_date(2024, 4, days[i]);
+        }
+        std::vector<std::size_t> doubtful;
+        for (const DoubtfulField& field : identifier_shape_doubts(statement_of("100", rows, {}))) {
+            doubtful.push_back(*field.transaction);
+        }
+        EXPECT_EQ(doubtful, c.doubtful);
+    }
+    // A reference that opens with the value date is dated too.
+    std::vector<Transaction> rows =
+        identified_rows({"240403-01", "240405-02", "240408-03", "240414-04", "240420-05"});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].date = make_date(2024, 4, days[i]);
+    }
+    rows[2].value_date = make_date(2024, 4, 8);
+    EXPECT_TRUE(identifier_shape_doubts(statement_of("100", rows, {})).empty());
 }
 
 // An identifier of the wrong shape is taken from another reading that read the same
