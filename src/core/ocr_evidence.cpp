@@ -696,22 +696,37 @@ std::vector<DoubtfulField> drop_ocr_noise_words(Statement& statement, const OcrT
     const std::vector<Line> lines = recognised_lines(ocr);
     const std::vector<std::optional<LineSpan>> spans = transaction_spans(statement, lines);
     std::vector<DoubtfulField> changed;
+    const auto drop = [&](std::string& field, const LineSpan& span,
+                          std::optional<std::size_t> transaction, std::string_view key) {
+        const NoiseCut cut = noise_at_ends(field, lines, span);
+        if (cut.begin == 0 && cut.end == field.size()) {
+            return;
+        }
+        std::string taken = join_words(std::string_view(field).substr(0, cut.begin),
+                                       std::string_view(field).substr(cut.end));
+        field = field.substr(cut.begin, cut.end - cut.begin);
+        changed.push_back({transaction, std::string(key),
+                           "Slova, která OCR přečetlo nejistě a stranou textu, byla z pole "
+                           "vynechána: „" +
+                               taken + "“. Ověřte pole podle stránky PDF."});
+    };
+    // The owner on the first line above the transactions that prints it.
+    const std::string owner = collapse_white_space(statement.owner);
+    const auto first = std::find_if(spans.begin(), spans.end(),
+                                    [](const std::optional<LineSpan>& span) { return span; });
+    const std::size_t header_end = first != spans.end() ? (*first)->first : lines.size();
+    for (std::size_t i = 0; i < header_end && !owner.empty(); ++i) {
+        if (lines[i].text.find(owner) != std::string::npos) {
+            drop(statement.owner, {.first = i, .count = 1}, std::nullopt, "owner");
+            break;
+        }
+    }
     for (std::size_t k = 0; k < spans.size(); ++k) {
         if (!spans[k]) {
             continue;
         }
         for (const auto& [field, key] : text_fields(statement.transactions[k])) {
-            const NoiseCut cut = noise_at_ends(*field, lines, *spans[k]);
-            if (cut.begin == 0 && cut.end == field->size()) {
-                continue;
-            }
-            std::string taken = join_words(std::string_view(*field).substr(0, cut.begin),
-                                           std::string_view(*field).substr(cut.end));
-            *field = field->substr(cut.begin, cut.end - cut.begin);
-            changed.push_back({k, std::string(key),
-                               "Slova, která OCR přečetlo nejistě a stranou textu, byla z pole "
-                               "vynechána: „" +
-                                   taken + "“. Ověřte pole podle stránky PDF."});
+            drop(*field, *spans[k], k, key);
         }
     }
     return changed;

@@ -333,6 +333,35 @@ TEST(OcrEvidenceNoise, UnsureWordsFarFromTheTextLeaveTheEndsOfTextFields) {
     }
 }
 
+// The owner's line in the header holds noise alike ("NOVÁK TRADING s.r.o.    ir").
+TEST(OcrEvidenceNoise, UnsureWordsFarFromTheOwnerLeaveIt) {
+    const struct {
+        const char* line;
+        const char* owner;  // as the layout read it
+        const char* dropped;
+    } cases[] = {
+        {"Název účtu: NOVAK TRADING s.r.o.        ir@21", "NOVAK TRADING s.r.o.        ir",
+         "NOVAK TRADING s.r.o."},
+        {"Název účtu: NOVAK TRADING s.r.o.        Praha@93", "NOVAK TRADING s.r.o.   Praha",
+         "NOVAK TRADING s.r.o.   Praha"},
+        {"Název účtu: NOVAK TRADING s.r.o. ir@21", "NOVAK TRADING s.r.o. ir",
+         "NOVAK TRADING s.r.o. ir"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Statement s = statement_of({transaction("-5.00", make_date(2024, 4, 9))});
+        s.owner = c.owner;
+        const std::vector<DoubtfulField> changed =
+            drop_ocr_noise_words(s, ocr_of({{c.line, "09.04. Platba -5,00"}}));
+        EXPECT_EQ(s.owner, c.dropped);
+        EXPECT_EQ(changed.size(), std::string_view(c.owner) == c.dropped ? 0U : 1U);
+        for (const DoubtfulField& field : changed) {
+            EXPECT_EQ(field.transaction, std::nullopt);
+            EXPECT_EQ(field.field, "owner");
+        }
+    }
+}
+
 // A message runs on over a page break, and so does the noise that follows it: it is found
 // on the top lines of the next page.
 TEST(OcrEvidenceNoise, NoiseOnTheNextPageLeavesWithTheNoiseBeforeIt) {
