@@ -575,7 +575,8 @@ std::string mark_unreadable_dates(std::string_view text) {
 
 std::string restore_ocr_date_separators(std::string_view text) {
     static const Regex date(
-        "(?<![\\p{L}\\p{N}.,])([0-9]{1,2})([.,])( ?)([0-9]{1,2})([.,])( ?)((?:19|20)[0-9]{2})"
+        "(?<![\\p{L}\\p{N}.,])([0-9]{1,2})([.,]\\.?)( ?)([0-9]{1,2})([.,]\\.?)( "
+        "?)((?:19|20)[0-9]{2})"
         "(?![0-9]|[.,][0-9])");
     static const std::string DATE = "[0-9]{1,2}\\.[0-9]{1,2}\\.(?:19|20)[0-9]{2}";
     static const Regex joined_dates("^([ \\t]*" + DATE + ")\\.(" + DATE + ")\\.?(?=[ \\t])",
@@ -584,7 +585,10 @@ std::string restore_ocr_date_separators(std::string_view text) {
         if (m.view(2) == "," && m.view(5) == ",") {
             return std::string(m.view(0));
         }
-        return m.str(1) + "." + m.str(3) + m.str(4) + "." + m.str(6) + m.str(7);
+        // A speck read as a second dot ("1..4.2025") goes too; the line keeps its length.
+        const std::size_t specks = m.view(2).size() + m.view(5).size() - 2;
+        return m.str(1) + "." + m.str(3) + m.str(4) + "." + m.str(6) + m.str(7) +
+               std::string(specks, ' ');
     });
     const std::string joined_apart = joined_dates.replace_all(separated, [](const Regex::Match& m) {
         return m.str(1) + " " + m.str(2) + std::string(m.end() - m.end(2), ' ');
@@ -606,10 +610,11 @@ std::string restore_ocr_date_separators(std::string_view text) {
         return m.str(1) + " " + m.str(3);
     });
     // A date alone on its line (a value date under a movement) with specks stuck to it
-    // ("3.) 2.) 2025", "25.3.2025.", "(5. 3. 2025"); the line keeps its length.
+    // ("3.) 2.) 2025", "25.3.2025.", "(5. 3. 2025") or one speck after it ("11.4.2025
+    // -"); the line keeps its length.
     static const Regex lone_date(
         "^([ \\t]*)([(„\"'`´]?)([0-9]{1,2}\\.)[)'’`´]?( ?[0-9]{1,2}\\.)[)'’`´]?"
-        "( ?(?:19|20)[0-9]{2})[.,:;'’`´)|]?([ \\t]*)$",
+        "( ?(?:19|20)[0-9]{2})[.,:;'’`´)|]?[ \\t]*(?:[-~|'’`´.,:;][ \\t]*)?$",
         Regex::Multiline);
     return lone_date.replace_all(unspecked, [](const Regex::Match& m) {
         std::string cleaned =

@@ -107,7 +107,8 @@ std::string restore_blanks_after_dots(std::string_view text, std::span<const Ocr
 std::string mark_unreadable_dates(std::string_view text);
 
 // `text` with the comma that OCR read for a dot in a date put right: "5,12.2024" and
-// "2, 3. 2025" become "5.12.2024" and "2. 3. 2025". Only a date of one or two digits of day
+// "2, 3. 2025" become "5.12.2024" and "2. 3. 2025", and so does a speck read as a second
+// dot: "1..4.2025" becomes "1.4.2025 ". Only a date of one or two digits of day
 // and of month and a year 1900 to 2099 with at least one dot is changed; its digits and
 // blanks stay as they are. Two dates that open a line joined by a dot, which the dot repair
 // of the OCR text makes of "4.3.2025. 4.3.2025." (a speck read as a dot after each), are

@@ -410,6 +410,11 @@ TEST(OcrLabels, CommaReadForTheDotOfADate) {
         {"  17.3,2025    Odchozí úhrada", "  17.3.2025    Odchozí úhrada"},
         {"2, 3. 2025 Nákup", "2. 3. 2025 Nákup"},
         {"Splatnost 1.3.2025 a 2,3.2025.", "Splatnost 1.3.2025 a 2.3.2025."},
+        // A speck read as a second dot; the columns after the date stay where they were.
+        {"1..4.2025   Příchozí úhrada   28 600,00", "1.4.2025    Příchozí úhrada   28 600,00"},
+        {"PRAHA 3..3. 2025 606412200017", "PRAHA 3.3. 2025  606412200017"},
+        {"1,.4.2025 x", "1.4.2025  x"},
+        {"1...4.2025 x", "1...4.2025 x"},
         // Dates read right, both separators commas, amounts, symbols and longer numbers stay.
         {"5.12.2024 Platba", "5.12.2024 Platba"},
         {"položky 1,2,2024", "položky 1,2,2024"},
@@ -436,6 +441,8 @@ TEST(OcrLabels, CommaReadForTheDotOfADate) {
          "31.3.2025  Úrok     Kreditní úrok   12,35 CZK"},
         {"x 31.3.2025. Úrok, 31.3.2025. 5", "x 31.3.2025. Úrok, 31.3.2025. 5"},
         {"  (5. 3. 2025\n", "   5. 3. 2025\n"},
+        {"11.4.2025     -\nIng. Petr", "11.4.2025      \nIng. Petr"},
+        {"11.4.2025  - x\n11.4.2025  --", "11.4.2025  - x\n11.4.2025  --"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
