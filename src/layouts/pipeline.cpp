@@ -96,6 +96,16 @@ std::pair<std::size_t, std::size_t> text_misreadings(const Statement& statement)
     return {text_field_doubts(statement).size(), unknown};
 }
 
+// How many rows of a statement a layout numbered by their place, having found no
+// reference of their own.
+std::size_t references_lost(const Statement& statement) {
+    std::size_t lost = 0;
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        lost += made_from_place(statement.transactions[i], i) ? 1 : 0;
+    }
+    return lost;
+}
+
 // A statement whose totals agree but that no other reading confirmed as a whole, kept in
 // case no reading does better.
 struct UnconfirmedReading {
@@ -324,10 +334,12 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                 continue;
             }
             if (!confirmed_by_first && confirming != earlier.end() &&
+                references_lost(confirming->first) <= references_lost(p.statement) &&
                 text_misreadings(confirming->first) < text_misreadings(p.statement)) {
                 // Both read the same numbers; the one whose text fields show less of what OCR
                 // misreads is taken (a prepared image can read a label without its marks and
-                // take it for a name, or read the marks a plainer image lost).
+                // take it for a name, or read the marks a plainer image lost), unless it lost
+                // a reference this one read (a speck on its line left it to the message).
                 p.statement = confirming->first;
                 ocr = confirming->second;
                 p.text = &ocr.text;
