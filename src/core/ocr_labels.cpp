@@ -233,7 +233,8 @@ std::string blank_ocr_specks(std::string_view text) {
     // opening date ("- Ověření karty", "-© Komerční banka", "3.4.2025 - Odchozí úhrada",
     // "+ Zpráva pro příjemce", or stuck to the word after the dates: "5.3.2025 -TRVALÝ"),
     // or before a reference that opens a line ("-© 8123456709 | Karetní transakce"),
-    // where no layout prints one; or a mark with a wide gap after it between a label's
+    // where no layout prints one, as none prints a small letter far before it ("i
+    // 27001299002"); or a mark with a wide gap after it between a label's
     // colon and its value ("Počáteční zůstatek: *'    85 420,15", "zůstatek: -    85
     // 420,15"), where a minus stands against its digits.
     static const Regex speck(
@@ -252,6 +253,7 @@ std::string blank_ocr_specks(std::string_view text) {
         "[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=*]?(?=[ \\t]+\\p{L}{2})"
         "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ .\\t]+){1,2}\\K-(?=\\p{L}{2})"
         "|^[ \\t]*\\K(?:[-–+][©®°•·|¦!~_=*]?|[©®°•·¦!~_=*])(?=[ \\t]+[0-9]{6,}(?![0-9]|[,.][0-9]))"
+        "|^[ \\t]*\\K\\p{Ll}(?=[ \\t]{3,}[0-9]{6,}(?![0-9]|[,.][0-9]))"
         "|(?<=\\p{L}:)[ \\t]+\\K[-–*'\"`´‘’.,;~_°•·|]{1,2}(?=[ \\t]{2,}-?[0-9])",
         Regex::Multiline);
     // A lone colon among the dashes that end a line is the dash of an empty symbol, read

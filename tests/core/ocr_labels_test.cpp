@@ -92,6 +92,8 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"      -© 8123456709 | Karetní transakce", "         8123456709   Karetní transakce"},
         {"- 8123456709   Karetní transakce", "  8123456709   Karetní transakce"},
         {"- 1234567,50 x\n-1234567 x", "- 1234567,50 x\n-1234567 x"},
+        {"i               27001299002\nx", "                27001299002\nx"},
+        {"a 27001299002\nVS 27001299002\ni   12,50", "a 27001299002\nVS 27001299002\ni   12,50"},
         {"Vklad hotovosti v pokladně |-   -   -", "Vklad hotovosti v pokladně  -   -   -"},
         // A colon among the dashes of empty symbols is one of them.
         {"Vklad hotovosti v pokladně   :   -   -\n:   -  x",
