@@ -121,10 +121,21 @@ struct ValueDateLine {
 
 std::optional<ValueDateLine> read_value_date_line(std::string_view line) {
     static const Regex value_date_line("(" + DATE + ")" + W + "+(" + NW + "+)" + W + "+(.+)");
-    // OCR may space the hyphen of the identifier ("240605 - 0000212").
+    // OCR may space the hyphen of the identifier ("240605 - 0000212"), and read a speck
+    // alone before it ("28.6.2024   P 240628-0000311"): the bank prints nothing there.
     static const Regex spaced_identifier_line("(" + DATE + ")" + W + "+([0-9]+)" + W +
                                               "*[-\\x{2013}]" + W + "*([0-9]+)" + W + "+(.+)");
+    static const Regex speck_before_identifier("(" + DATE + ")" + W + "+[^\\s\\p{N}]" + W +
+                                               "+([0-9].*)");
     if (reading_ocr_text()) {
+        if (auto m = speck_before_identifier.fullmatch(line)) {
+            const std::string unspecked = m->str(1) + " " + m->str(2);
+            if (auto read = read_value_date_line(unspecked)) {
+                // The rest ends the line as it ends the line without the speck.
+                const std::size_t rest_at = line.size() - read->rest.size();
+                return ValueDateLine{m->view(1), read->identifier, line.substr(rest_at)};
+            }
+        }
         if (auto m = spaced_identifier_line.fullmatch(line)) {
             return ValueDateLine{m->view(1), m->str(2) + "-" + m->str(3), m->view(4)};
         }

@@ -31,7 +31,9 @@ const std::vector<LayoutRow>& layouts() {
         {Layout::KB,
          "Komerční banka",
          {"Komerční" + WS_RUN + "banka",
-          "Datum" + WS_RUN + "provedení" + WS_RUN + "Kód" + WS_RUN + "transakce"},
+          // A scan may show the table's rule between the columns as a bar or a dash.
+          "Datum" + WS_RUN + "provedení" + WS_RUN + "(?:[-–|]" + WS_RUN + ")?Kód" + WS_RUN +
+              "transakce"},
          _parse_kb_statement_text,
          {"Komerční banka",
           "Datum provedení Kód transakce",

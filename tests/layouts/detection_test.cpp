@@ -54,6 +54,10 @@ TEST(Detection, KomercniBanka) {
          "Komerční banka, a.s.\n" + CSAS_LABEL + "\n", Layout::CSAS},
         {"column header without the bank name goes on", KB_HEADER + "\n", Layout::CSOB},
         {"the bank name must be two words", "Komerčníbanka\n" + KB_HEADER + "\n", Layout::CSOB},
+        {"the table's rule between the columns, read as a dash or a bar",
+         "Komerční banka, a.s.\nDatum provedení - Kód transakce\nDatum provedení | Kód "
+         "transakce\n",
+         Layout::KB},
     });
 }
 

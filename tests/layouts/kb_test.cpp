@@ -235,6 +235,12 @@ TEST(KbLayout, OcrTextJoinsASpacedIdentifier) {
     EXPECT_EQ(fields(parse_kb(rows)), "240605 - 0000212 Nákup u|240606-0000213 Nákup|XK7 Vklad|");
     const OcrTextReading recognised_text;
     EXPECT_EQ(fields(parse_kb(rows)), "240605-0000212 Nákup u|240606-0000213 Nákup|XK7 Vklad|");
+    // A speck read alone before the identifier is no identifier.
+    EXPECT_EQ(fields(parse_kb("5. 3. 2025 D -2 300,00 Kč\n"
+                              "5. 3. 2025   P 240628 -0000311    Odchozí úhrada\n"
+                              "6. 3. 2025 E 0,00 Kč\n"
+                              "6. 3. 2025 » 240629-0000312 Vklad\n")),
+              "240628-0000311 Odchozí úhrada|240629-0000312 Vklad|");
 }
 
 TEST(KbLayout, DetailFields) {
