@@ -221,16 +221,17 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
 
 std::string blank_ocr_specks(std::string_view text) {
     // Alone between blanks; a table rule stuck to the dash printed for an empty symbol
-    // ("|-"); a quote stuck to an amount ("\"12 450,80 EUR", "»-35.000,00"), or a second
-    // minus ("--35.000,00"); stuck to the first word of a
+    // ("|-"); a quote stuck to an amount ("\"12 450,80 EUR", "»-35.000,00"), a speck to its
+    // minus ("_-2 300,00", ".-2 300,00"), or a second minus ("--35.000,00"); stuck to the
+    // first word of a
     // line ("\"Název účtu:"), where a label is looked for; read as a lone character before
     // the date that opens a line ("7 31.12.2024"), or as marks stuck to it ("„07.3.2025",
-    // "-5.3.2025"), where a movement begins; a letter far from any other text, where no
-    // column prints one alone ("Česká koruna   s   -1 250,40", "internetu           a");
-    // stuck to the currency code that ends a line after an amount ("20 000,00 CZK-"), or to
-    // a group of a card number ("Karta 5169. XXXX XXXX 1234"); or a
-    // dash or plus, alone or with a speck, before the words that open a line or follow its
-    // opening date ("- Ověření karty", "-© Komerční banka", "3.4.2025 - Odchozí úhrada",
+    // "-5.3.2025", "(5.6.2024"), where a movement begins; a letter far from any other text, where
+    // no column prints one alone ("Česká koruna   s   -1 250,40", "internetu           a"); stuck
+    // to the currency code that ends a line after an amount ("20 000,00 CZK-"), or to a group of a
+    // card number ("Karta 5169. XXXX XXXX 1234"); or a dash or plus, alone or with a speck, before
+    // the words that open a line or follow its opening date ("- Ověření karty", "-© Komerční
+    // banka", "3.4.2025 - Odchozí úhrada",
     // "+ Zpráva pro příjemce", or stuck to the word after the dates: "5.3.2025 -TRVALÝ"),
     // or before a reference that opens a line ("-© 8123456709 | Karetní transakce"),
     // where no layout prints one, as none prints a small letter far before it ("i
@@ -241,10 +242,11 @@ std::string blank_ocr_specks(std::string_view text) {
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
         "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
         "|(?<=[ \\t])['\"`´‘’“”„«»]{1,2}(?=-?[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
+        "|(?<=[ \\t])[._,~]{1,2}(?=-[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
         "|(?<=[ \\t])-(?=-[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
         "|^[ \\t]*\\K['\"`´‘’](?=\\p{L})"
         "|^[ \\t]*\\K[\\p{L}\\p{N}](?=[ \\t]+[0-9]{1,2}\\. ?[0-9]{1,2}\\. ?[0-9]{4}(?![0-9]))"
-        "|^[ \\t]*\\K[-'\"`´‘’“”„«»~_*]{1,2}(?=[ \\t]*[0-9]{1,2}\\. ?[0-9]{1,2}\\. "
+        "|^[ \\t]*\\K[-'\"`´‘’“”„«»~_*(]{1,2}(?=[ \\t]*[0-9]{1,2}\\. ?[0-9]{1,2}\\. "
         "?[0-9]{4}(?![0-9]))"
         "|(?<=[ \\t]{3})\\p{L}(?=[ \\t]{3}|[ \\t]*$)"
         "|[0-9],[0-9]{2}[ \\t]+[A-Z]{3}\\K[-'\"`´‘’.,:;~_]{1,2}(?=[ \\t]*$)"

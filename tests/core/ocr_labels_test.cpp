@@ -92,6 +92,11 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"      -© 8123456709 | Karetní transakce", "         8123456709   Karetní transakce"},
         {"- 8123456709   Karetní transakce", "  8123456709   Karetní transakce"},
         {"- 1234567,50 x\n-1234567 x", "- 1234567,50 x\n-1234567 x"},
+        // A speck stuck to a minus, or to a date that opens a line.
+        {"Karel Dvořák   _-2 300,00 Kč\nx  .-2 300,00",
+         "Karel Dvořák    -2 300,00 Kč\nx   -2 300,00"},
+        {"x._-2 300,00 y\n- .-2", "x._-2 300,00 y\n- .-2"},
+        {"(5.6.2024      SHELL", " 5.6.2024      SHELL"},
         {"i               27001299002\nx", "                27001299002\nx"},
         {"a 27001299002\nVS 27001299002\ni   12,50", "a 27001299002\nVS 27001299002\ni   12,50"},
         {"Vklad hotovosti v pokladně |-   -   -", "Vklad hotovosti v pokladně  -   -   -"},
