@@ -97,6 +97,10 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
          "Karel Dvořák    -2 300,00 Kč\nx   -2 300,00"},
         {"x._-2 300,00 y\n- .-2", "x._-2 300,00 y\n- .-2"},
         {"(5.6.2024      SHELL", " 5.6.2024      SHELL"},
+        // A colon stuck to the kind of movement, far from the account after it.
+        {"3.4.2025   Odchozí úhrada:           3707634174/0300",
+         "3.4.2025   Odchozí úhrada            3707634174/0300"},
+        {"3.4.2025 Platba: 12\nVS:      1234", "3.4.2025 Platba: 12\nVS:      1234"},
         {"i               27001299002\nx", "                27001299002\nx"},
         {"a 27001299002\nVS 27001299002\ni   12,50", "a 27001299002\nVS 27001299002\ni   12,50"},
         {"Vklad hotovosti v pokladně |-   -   -", "Vklad hotovosti v pokladně  -   -   -"},
