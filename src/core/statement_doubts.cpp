@@ -748,6 +748,18 @@ std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement
     // A long number before the words of a name or a kind of movement: an account or a
     // reference of the column beside it ("240628-0000311 Odchozí úhrada").
     static const Regex leading_number(R"(^[\d/-]*\d{6}[\d/-]*\s+\p{L})");
+    // A name or a kind of movement with more digits than letters and no word of four
+    // letters: a date line or specks OCR read for the name ("17; 2: 202", "Sse) 2025").
+    static const Regex long_word(R"(\p{L}{4})");
+    const auto mostly_digits = [](const std::string& field) {
+        const std::u32string characters = to_u32(field);
+        const auto digits = std::count_if(characters.begin(), characters.end(),
+                                          [](char32_t c) { return c >= U'0' && c <= U'9'; });
+        const auto letters = std::count_if(characters.begin(), characters.end(), [](char32_t c) {
+            return lower_letter(c) != upper_letter(c);
+        });
+        return digits > letters && !long_word.contains(field);
+    };
     std::vector<DoubtfulField> fields;
     if (!statement.used_ocr) {
         return fields;
@@ -773,6 +785,10 @@ std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement
                 reason =
                     "Text začíná dlouhým číslem, nejspíš číslem účtu nebo identifikací "
                     "z vedlejšího sloupce: ověřte text podle stránky PDF.";
+            } else if (key != "message" && mostly_digits(field)) {
+                reason =
+                    "Text je spíš z číslic než z písmen a žádné slovo v něm není: OCR nejspíš "
+                    "přečetlo datum nebo šum skenu jako text. Ověřte text podle stránky PDF.";
             } else if (key == "message" && opens_with_counterparty(field)) {
                 reason =
                     "Zpráva začíná názvem protistrany: OCR jeho řádek nejspíš přečetlo dvakrát "

@@ -110,8 +110,9 @@ std::vector<DoubtfulField> misread_number_text_doubts(const Statement& statement
 // The text fields of the rows of an OCR statement with a word where no text has it: a
 // preposition or a conjunction of one letter at the end ("Nákup u": OCR lost what
 // followed), in a label or counterparty, a long number before its words (the account or
-// reference of the column beside it), or a message that opens with the row's counterparty
-// (its line read twice). None for a text layer.
+// reference of the column beside it) or more digits than letters and no word (a date line
+// or specks read for a name), or a message that opens with the row's counterparty (its line
+// read twice). None for a text layer.
 std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement);
 
 // Why text_field_doubts names a field whose text holds the date and amount of a movement.

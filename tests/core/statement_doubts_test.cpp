@@ -721,6 +721,12 @@ TEST(StatementDoubts, AWordWhereNoTextHasItIsInDoubt) {
         {"counterparty", "2900123456/2010 Petr Svoboda", true},
         {"label", "7 Trvalý příkaz", false},
         {"label", "Jan Dvořák 20250314", false},
+        // A value date or specks read for the name.
+        {"counterparty", "17; 2: 202", true},
+        {"counterparty", "Sse) 2025", true},
+        {"counterparty", "O2 TV", false},
+        {"counterparty", "ALBERT 0412, PRAHA", false},
+        {"message", "12/2023", false},
         {"message", "20250112 Úhrada faktury", false},  // a message may open with a number
         {"message", "KOVO MORAVA a.s. Úhrada faktury 20250112", true},
         {"message", "KOVO MORAVA a.s.", false},  // the name alone is its own message
