@@ -751,6 +751,7 @@ std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement
     // A name or a kind of movement with more digits than letters and no word of four
     // letters: a date line or specks OCR read for the name ("17; 2: 202", "Sse) 2025").
     static const Regex long_word(R"(\p{L}{4})");
+    static const Regex account_in_text(R"((?<![\d/])\d{6,10}[^\s\d/]{0,2}\s?/\s?\d{4}(?!\d))");
     const auto mostly_digits = [](const std::string& field) {
         const std::u32string characters = to_u32(field);
         const auto digits = std::count_if(characters.begin(), characters.end(),
@@ -796,6 +797,20 @@ std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement
             }
             if (reason) {
                 fields.push_back({i, std::string(key), std::move(*reason)});
+            }
+        }
+        // An account in the label: the row's counter account, misread so that the layout
+        // did not take it ("Bezhotovostní platba 6642201119'/ 0100"), and with it, where the
+        // layout reads the name by the account, the counterparty.
+        const Transaction& t = statement.transactions[i];
+        if (t.counter_account.empty() && account_in_text.contains(t.label)) {
+            for (const std::string_view key :
+                 {"label", "counter_account", "bank_code", "counterparty"}) {
+                fields.push_back(
+                    {i, std::string(key),
+                     "V textu řádku je číslo účtu, které OCR přečetlo tak, že ho program "
+                     "nevzal za protiúčet: ověřte protiúčet, text a protistranu podle stránky "
+                     "PDF."});
             }
         }
     }
@@ -860,11 +875,17 @@ void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& 
                 return doubt.transaction == i && doubt.field == "amount" &&
                        doubt.reason == AMOUNT_SETTLED_BY_TOTALS;
             });
+        // Or a symbol printed beside it went into the amount or the text ("Petr Svoboda
+        // 555.1 100,00" for "555" and "1 100,00"): an empty symbol is named too.
         for (const auto& [value, key] : row_symbols(t)) {
-            if (amount_settled && !value->empty()) {
-                related.push_back({i, std::string(key),
-                                   "Částku řádku OCR přečetlo chybně a její část se mohla dostat "
-                                   "mezi symboly: ověřte je podle stránky PDF."});
+            if (amount_settled) {
+                related.push_back(
+                    {i, std::string(key),
+                     value->empty() ? "Částku řádku OCR přečetlo chybně a symbol vedle ní se mohl "
+                                      "dostat do ní nebo do textu: ověřte podle stránky PDF, zda "
+                                      "řádek symbol nemá."
+                                    : "Částku řádku OCR přečetlo chybně a její část se mohla "
+                                      "dostat mezi symboly: ověřte je podle stránky PDF."});
             }
         }
         // A symbol misread, lost or read from a speck moves the others into its column (a

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "layouts/registry.h"
@@ -732,6 +734,23 @@ TEST(StatementDoubts, AWordWhereNoTextHasItIsInDoubt) {
         {"message", "KOVO MORAVA a.s.", false},  // the name alone is its own message
         {"message", "KOVO MORAVA a.s.Úhrada", false},
     };
+    // An account misread in the label: the row has none, and the name read by it is lost.
+    for (const auto& [label, account, doubtful] :
+         std::vector<std::tuple<const char*, const char*, bool>>{
+             {"Bezhotovostní platba 6642201119'/ 0100 - 7:", "", true},
+             {"Bezhotovostní platba 6642201119/0100", "6642201119", false},
+             {"Platba 12/2024", "", false}}) {
+        SCOPED_TRACE(label);
+        Transaction row = movement("1");
+        row.label = label;
+        row.counter_account = account;
+        Statement s = statement_of("100", {row}, {"1"});
+        s.used_ocr = true;
+        const std::vector<DoubtfulField> fields = misplaced_word_text_doubts(s);
+        for (const char* key : {"label", "counter_account", "bank_code", "counterparty"}) {
+            EXPECT_EQ(names_field(fields, 0, key), doubtful) << key;
+        }
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Transaction row = movement("1");
@@ -798,7 +817,8 @@ TEST(StatementDoubts, ATotalMisreadLikeADoubtfulAmountIsInDoubtToo) {
 }
 
 // "2T 780,00" for "21 780,00": the amount another reading read took its place, and the "2"
-// left in the column beside it is a symbol no more to be trusted than the amount was.
+// left in the column beside it is a symbol no more to be trusted than the amount was. An
+// empty symbol beside it may have gone into the amount ("555.1 100,00").
 TEST(StatementDoubts, ASymbolBesideASettledAmountIsInDoubt) {
     std::vector<Transaction> rows = {movement("21780"), movement("-250")};
     rows[0].specific_symbol = "2";
@@ -808,8 +828,12 @@ TEST(StatementDoubts, ASymbolBesideASettledAmountIsInDoubt) {
                                          {1, "amount", "OCR si čtením částky není jisté."}};
     add_related_doubts(s, fields);
     EXPECT_TRUE(names_field(fields, 0, "specific_symbol"));
-    EXPECT_FALSE(names_field(fields, 0, "variable_symbol"));  // none was read
     EXPECT_FALSE(names_field(fields, 1, "specific_symbol"));  // its amount is only unsure
+    const auto lost = std::find_if(fields.begin(), fields.end(), [](const DoubtfulField& field) {
+        return field.transaction == 0U && field.field == "variable_symbol";
+    });
+    ASSERT_NE(lost, fields.end());
+    EXPECT_NE(lost->reason.find("zda řádek symbol nemá"), std::string::npos) << lost->reason;
 }
 
 // A bank prints the counterparty's name as the label too: a doubt over one is a doubt over
