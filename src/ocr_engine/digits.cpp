@@ -392,7 +392,7 @@ void settle_zeros_and_os(const std::vector<Symbol>& symbols, const std::vector<b
 }  // namespace
 
 void settle_digits_by_page_glyphs(tesseract::TessBaseAPI& api, std::vector<PageWord>& words,
-                                  PageReading& page) {
+                                  PageReading& page, bool prepared) {
     Pix* input = api.GetInputImage();
     if (input == nullptr) {
         return;
@@ -425,7 +425,8 @@ void settle_digits_by_page_glyphs(tesseract::TessBaseAPI& api, std::vector<PageW
         int best = -1;
         double best_likeness = kLeastLikeness;
         for (int digit = 0; digit < 10; ++digit) {
-            if (!symbol.considered[static_cast<std::size_t>(digit)]) {
+            if (digit == symbol.digit || (!symbol.considered[static_cast<std::size_t>(digit)] &&
+                                          !(prepared && digit == 0))) {
                 continue;
             }
             const std::optional<double> other = likeness(sure, symbol, digit);

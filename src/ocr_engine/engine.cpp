@@ -38,6 +38,9 @@ struct vyp_ocr_engine {
     // a grey page prepared without binarising (preparing a fax's black and white, or
     // binarising, loses them).
     bool marks_shown = true;
+    // Whether the page image was prepared (see vyp_ocr_set_prepared_image): its digits are
+    // settled with more freedom (see settle_digits_by_page_glyphs).
+    bool prepared = false;
 };
 
 namespace {
@@ -228,6 +231,7 @@ VYP_OCR_EXPORT void vyp_ocr_set_image(vyp_ocr_engine* engine, const unsigned cha
     engine->api.SetImage(pixels, width, height, 1, stride);
     engine->api.SetSourceResolution(dpi);
     engine->marks_shown = true;
+    engine->prepared = false;
 }
 
 VYP_OCR_EXPORT int vyp_ocr_set_prepared_image(vyp_ocr_engine* engine, const unsigned char* pixels,
@@ -266,6 +270,7 @@ VYP_OCR_EXPORT int vyp_ocr_set_prepared_image(vyp_ocr_engine* engine, const unsi
         engine->api.SetSourceResolution(dpi);
         engine->api.SetPageSegMode(static_cast<tesseract::PageSegMode>(page_segmentation));
         engine->marks_shown = marks_shown;
+        engine->prepared = steps != 0;
         return VYP_OCR_OK;
     } catch (...) {
         return VYP_OCR_FAILED;
@@ -304,7 +309,7 @@ void look_again_at_page(vyp_ocr_engine* engine, std::chrono::steady_clock::time_
         if (page_words.empty() || !vyp::find_words(page_words, page.text, page.words)) {
             return;
         }
-        vyp::settle_digits_by_page_glyphs(engine->api, page_words, page);
+        vyp::settle_digits_by_page_glyphs(engine->api, page_words, page, engine->prepared);
         if (!engine->dictionary.empty()) {
             vyp::look_again_for_marks(engine->api, engine->api.GetSourceYResolution(),
                                       engine->dictionary, deadline, engine->marks_shown, page_words,

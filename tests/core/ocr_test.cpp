@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/errors.h"
+#include "core/ocr_engine_abi.h"
 #include "core/ocr_labels.h"
 #include "core/plausibility.h"
 #include "core/text.h"
@@ -765,6 +766,21 @@ TEST(OcrDigits, AZeroReadAsAnotherDigitIsToldByThePagesOwnZeros) {
     const std::string text = extract_pdf_text_ocr(scan);
     for (const char* digits : {"1002003004/0100", "-100,00", "2801234567/2010", "20231220",
                                "32 500,00", "38 730,00", "7103"}) {
+        EXPECT_NE(text.find(digits), std::string::npos) << digits << "\n" << text;
+    }
+}
+
+TEST(OcrDigits, AZeroAPreparedImageClosedIsToldByThePagesOwnZeros) {
+    // Smoothed, the worn zeros of a fax close into sixes the engine is sure of and takes
+    // for no zero at all; the page's own zeros still show them.
+    TempDir dir;
+    const fs::path scan =
+        test::make_scan_pdf(test::fixture_text("ucb/brezen-2025.txt"), dir.path() / "fax.pdf",
+                            {"--level", "fax", "--seed", "2"});
+    const OcrReading prepared = further_ocr_readings().at(1);
+    ASSERT_NE(prepared.preparation & VYP_PREPARE_SMOOTH_BLACK_AND_WHITE, 0);
+    const std::string text = _read_pdf_ocr(scan, bundle_folder(), {}, {}, prepared).text;
+    for (const char* digits : {"-133.073,05", "140 92 Praha", "2000145399/0800", "KS: 0308"}) {
         EXPECT_NE(text.find(digits), std::string::npos) << digits << "\n" << text;
     }
 }
