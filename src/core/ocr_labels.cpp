@@ -587,9 +587,8 @@ std::string mark_unreadable_dates(std::string_view text) {
 
 std::string restore_ocr_date_separators(std::string_view text) {
     static const Regex date(
-        "(?<![\\p{L}\\p{N}.,])([0-9]{1,2})([.,]\\.?)( ?)([0-9]{1,2})([.,]\\.?)( "
-        "?)((?:19|20)[0-9]{2})"
-        "(?![0-9]|[.,][0-9])");
+        "(?<![\\p{L}\\p{N}.,])([0-9]{1,2})([.,]\\.?)( ?)([0-9]{1,2})([.,]\\.?)"
+        "( ?)((?:19|20)[0-9]{2})(?![0-9]|[.,][0-9])");
     static const std::string DATE = "[0-9]{1,2}\\.[0-9]{1,2}\\.(?:19|20)[0-9]{2}";
     static const Regex joined_dates("^([ \\t]*" + DATE + ")\\.(" + DATE + ")\\.?(?=[ \\t])",
                                     Regex::Multiline);

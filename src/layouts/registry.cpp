@@ -17,6 +17,7 @@ namespace vyp {
 
 namespace {
 
+// `labels` followed by `more`: a layout's own labels and those its unit keeps.
 std::vector<std::string_view> with_labels(std::vector<std::string_view> labels,
                                           std::span<const std::string_view> more) {
     labels.insert(labels.end(), more.begin(), more.end());
