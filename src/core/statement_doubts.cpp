@@ -752,6 +752,7 @@ std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement
     // letters: a date line or specks OCR read for the name ("17; 2: 202", "Sse) 2025").
     static const Regex long_word(R"(\p{L}{4})");
     static const Regex account_in_text(R"((?<![\d/])\d{6,10}[^\s\d/]{0,2}\s?/\s?\d{4}(?!\d))");
+    static const Regex date_and_reference(R"((?<![\d.])\d{1,2}\.\d{1,2}\.\d{4}[.\s]?\d{6,})");
     const auto mostly_digits = [](const std::string& field) {
         const std::u32string characters = to_u32(field);
         const auto digits = std::count_if(characters.begin(), characters.end(),
@@ -766,6 +767,7 @@ std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement
         return fields;
     }
     for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        const Transaction& t = statement.transactions[i];
         // The counterparty's line read once more before the message ("KOVO MORAVA a.s.
         // Úhrada faktury 20250112" beside "KOVO MORAVA a.s."); a name of a word or two
         // letters may open a message of its own.
@@ -799,10 +801,21 @@ std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement
                 fields.push_back({i, std::string(key), std::move(*reason)});
             }
         }
+        // A value date with the reference after it in a text: OCR joined the row's lines
+        // into one ("Jan Novák 12.3.2025.001212300009 Mobilní platba na 12603"), and the
+        // layout found neither the reference nor the symbols where they stand.
+        if (date_and_reference.contains(t.label) || date_and_reference.contains(t.counterparty)) {
+            for (const std::string_view key :
+                 {"identifier", "variable_symbol", "constant_symbol", "specific_symbol"}) {
+                fields.push_back({i, std::string(key),
+                                  "V textu řádku je datum s identifikací: OCR nejspíš spojilo "
+                                  "řádky pohybu. Ověřte identifikaci a symboly podle stránky "
+                                  "PDF."});
+            }
+        }
         // An account in the label: the row's counter account, misread so that the layout
         // did not take it ("Bezhotovostní platba 6642201119'/ 0100"), and with it, where the
         // layout reads the name by the account, the counterparty.
-        const Transaction& t = statement.transactions[i];
         if (t.counter_account.empty() && account_in_text.contains(t.label)) {
             for (const std::string_view key :
                  {"label", "counter_account", "bank_code", "counterparty"}) {

@@ -112,9 +112,10 @@ std::vector<DoubtfulField> misread_number_text_doubts(const Statement& statement
 // followed), in a label or counterparty, a long number before its words (the account or
 // reference of the column beside it) or more digits than letters and no word (a date line
 // or specks read for a name), or a message that opens with the row's counterparty (its line
-// read twice); and a label that holds an account where the row has none (misread, it was
-// not taken for the counter account), with the counter account and the counterparty. None
-// for a text layer.
+// read twice); a label that holds an account where the row has none (misread, it was not
+// taken for the counter account), with the counter account and the counterparty; and the
+// reference and symbols of a row whose label or counterparty holds a date with a long
+// number after it (the row's lines read as one). None for a text layer.
 std::vector<DoubtfulField> misplaced_word_text_doubts(const Statement& statement);
 
 // Why text_field_doubts names a field whose text holds the date and amount of a movement.

@@ -751,6 +751,20 @@ TEST(StatementDoubts, AWordWhereNoTextHasItIsInDoubt) {
             EXPECT_EQ(names_field(fields, 0, key), doubtful) << key;
         }
     }
+    // A value date and reference read into the text: the row's lines were read as one.
+    for (const auto& [counterparty, doubtful] : std::vector<std::pair<const char*, bool>>{
+             {"Jan Novák 12.3.2025.001212300009 Mobilní platba na 12603", true},
+             {"Nákup: MAKRO Brno, dne 1.3.2025, částka 1286.00 CZK", false}}) {
+        SCOPED_TRACE(counterparty);
+        Transaction row = movement("1");
+        row.counterparty = counterparty;
+        Statement s = statement_of("100", {row}, {"1"});
+        s.used_ocr = true;
+        const std::vector<DoubtfulField> fields = misplaced_word_text_doubts(s);
+        for (const char* key : {"identifier", "variable_symbol", "constant_symbol"}) {
+            EXPECT_EQ(names_field(fields, 0, key), doubtful) << key;
+        }
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Transaction row = movement("1");
