@@ -18,6 +18,10 @@ const std::string FLEX = "(" + std::string(FLEX_MONEY_RE) + ")";
 // d. m. yyyy with optional white space after the dots; day, month and year groups.
 const std::string SPACED_DATE = "([0-9]{1,2})\\." + W + "*([0-9]{1,2})\\." + W + "*([0-9]{4})";
 
+// The lines a later page's heading takes at most, from the page's marker in OCR text to the
+// last line of its column heading (OCR reads a blank line between most of them).
+constexpr std::size_t CSAS_MOST_HEADING_LINES = 24;
+
 // Prefixes of cleaned detail lines that are page furniture, compared case-sensitively.
 const std::vector<std::string_view> NON_DETAIL_MARKERS = {
     "Česká spořitelna",
@@ -291,15 +295,22 @@ Statement _parse_csas_statement_text(const std::filesystem::path& pdf, std::stri
     const auto has_account = [](const Regex::Match& m, std::string_view) {
         return ACCOUNT_RE().contains(m.view(4));
     };
+    // In OCR text, a later page's heading misread beyond its labels ("Období 1.3. 2025-31-
+    // 3. 2025") would end the last movement of the page before.
+    const std::string movements_text =
+        reading_ocr_text()
+            ? blank_later_ocr_page_headings(text, "Provedeno", CSAS_MOST_HEADING_LINES)
+            : std::string(text);
+    const std::string_view movements = movements_text;
     // The fee section usually sits under the last row; its lines are fees, not details.
-    const std::optional<FeeSection> fees = find_fee_section(text);
+    const std::optional<FeeSection> fees = find_fee_section(movements);
     std::vector<Transaction> transactions;
     for (const TransactionBlock& block :
-         transaction_blocks(text, CSAS_TX_RE(), StartLineMatch::Anywhere, has_account)) {
-        transactions.push_back(csas_transaction(text, block, fees, transactions.size() + 1));
+         transaction_blocks(movements, CSAS_TX_RE(), StartLineMatch::Anywhere, has_account)) {
+        transactions.push_back(csas_transaction(movements, block, fees, transactions.size() + 1));
     }
     if (fees) {
-        for (Transaction& fee : fee_transactions(text, *fees, transactions.size() + 1)) {
+        for (Transaction& fee : fee_transactions(movements, *fees, transactions.size() + 1)) {
             transactions.push_back(std::move(fee));
         }
     }

@@ -17,6 +17,10 @@ namespace {
 const std::string W = std::string(WS);
 const std::string MONEY = "(" + std::string(MONEY_RE) + ")";
 
+// The lines a later page's heading takes at most, from the page's marker in OCR text to the
+// last line of its column heading (OCR reads a blank line between most of them).
+constexpr std::size_t CSOB_MOST_HEADING_LINES = 24;
+
 // Prefixes of detail lines that are page furniture, compared with the trimmed line.
 const std::vector<std::string_view> FOOTER_MARKERS = {
     "Prosíme Vás",
@@ -279,7 +283,10 @@ Statement _parse_csob_statement_text(const std::filesystem::path& pdf, std::stri
     // The text layer prints every comma; only a recognised text is mended.
     std::string restored;
     if (reading_ocr_text()) {
-        restored = restore_ocr_rows(text, opening);
+        // A later page's heading misread beyond its labels ("Období 191320245- 31. 1- 2024
+        // Strana: 2/2") would end the last movement of the page before.
+        restored = blank_later_ocr_page_headings(restore_ocr_rows(text, opening),
+                                                 "Valuta Protiúčet", CSOB_MOST_HEADING_LINES);
         text = restored;
     }
     std::vector<Transaction> transactions;

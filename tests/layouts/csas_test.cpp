@@ -591,5 +591,25 @@ TEST(CsasFixtures, ScannedStatementReadByOcr) {
     EXPECT_EQ(s.transactions[5].message, "");
 }
 
+// In OCR text a later page's heading misread beyond its labels ("Období" without its colon
+// and the period garbled) joins no message of the page before.
+TEST(CsasRows, ALaterPageHeadingMisreadJoinsNoMessage) {
+    const std::string original = test::fixture_text("csas/brezen-2025.txt");
+    const Statement expected = parse_statement_text("x.pdf", original);
+    std::string misread = original;
+    const std::size_t counter = misread.find("strana 2/3");
+    ASSERT_NE(counter, std::string::npos);
+    const std::size_t heading = misread.rfind('\n', misread.rfind('\n', counter) - 1) + 1;
+    misread.insert(heading, "--- OCR STRANA 2/3 ---\n");
+    const std::string period = "Období: 1. 3. 2025 - 31. 3. 2025";
+    misread.replace(misread.find(period, heading), period.size(), "Období 1.3. 2025-31- 3. 2025");
+    const OcrTextReading recognised_text;
+    const Statement read = parse_statement_text("x.pdf", misread);
+    ASSERT_EQ(read.transactions.size(), expected.transactions.size());
+    for (std::size_t i = 0; i < read.transactions.size(); ++i) {
+        EXPECT_EQ(test::describe(read.transactions[i]), test::describe(expected.transactions[i]));
+    }
+}
+
 }  // namespace
 }  // namespace vyp

@@ -312,5 +312,18 @@ TEST(CsobOcrRows, AMisreadRowEndIsReadWhereTheBalancesConfirmIt) {
     }
 }
 
+// In OCR text a later page's heading misread beyond its labels ("Období" without its colon
+// and the period garbled) joins no message of the page before.
+TEST(CsobOcrRows, ALaterPageHeadingMisreadJoinsNoMessage) {
+    const std::string original = test::fixture_text("csob/leden-2024.txt");
+    const Statement expected = parse_statement_text("x.pdf", original);
+    const std::string misread = replaced(
+        replaced(original, "\fČeskoslovenská", "--- OCR STRANA 2/2 ---\nČeskoslovenská"),
+        "Období: 1. 1. 2024 - 31. 1. 2024                                        Strana: 2/2",
+        "Období 191320245- 31. 1- 2024                          Strana: 2/2");
+    const OcrTextReading recognised_text;
+    EXPECT_EQ(described(parse_statement_text("x.pdf", misread)), described(expected));
+}
+
 }  // namespace
 }  // namespace vyp
