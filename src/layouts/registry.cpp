@@ -76,6 +76,7 @@ const std::vector<LayoutRow>& layouts() {
          {"UniCredit Bank",
           "Číslo výpisu / rok",
           "Období výpisu",
+          "Číslo účtu IBAN",
           "Číslo účtu",
           "Majitel účtu",
           "Měna",

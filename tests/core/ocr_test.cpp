@@ -607,6 +607,8 @@ TEST(OcrLabels, LayoutLabelsComeBackInTidiedText) {
         {"M MODUL VYPIS BU 0325", "M_MODUL_VYPIS BU 0325"},
         {"Pocatecni zustatek:   41 099,50", "Počáteční zůstatek:   41 099,50"},
         {"\"Název úctu: NOVÁK", " Název účtu: NOVÁK"},
+        // UniCredit's IBAN label, long enough for one letter misread beyond its shapes.
+        {"Číslo Gétu IBAN CZ72 2700", "Číslo účtu IBAN CZ72 2700"},
         // The interest rates under the movements, which are no movement's message.
         {"Poč. ur. sazba 0,01 %         Kon. ur. sazba 0,01 %",
          "Poč. úr. sazba 0,01 %         Kon. úr. sazba 0,01 %"},
