@@ -83,10 +83,10 @@ std::string shapes_of(std::string_view character, bool first) {
     if (character == "/") {
         return std::string(BLANKS) + "[/|lI1]" + std::string(BLANKS);
     }
-    // The few labels with digits ("Ref1:") may have them misread as letters, a 1 even as
-    // two strokes ("Ref1l:").
+    // The few labels with digits ("Ref1:") may have them misread as letters ("Refl:",
+    // "Refi:"), a 1 even as two strokes ("Ref1l:").
     if (character == "1") {
-        return "[1lI|!]{1,2}";
+        return "[1lIií|!]{1,2}";
     }
     if (character == "0") {
         return "[0OoD]";

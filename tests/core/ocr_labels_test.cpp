@@ -45,6 +45,7 @@ TEST(OcrLabels, RestoresMisreadLabelsOnly) {
          "Ref1: 250303 SEPA1"},
         {"a 1 of a label read as two strokes", "Ref1:", "Ref1l: 250303 SEPA1",
          "Ref1: 250303 SEPA1"},
+        {"a 1 of a label read as an i", "Ref1:", "Refi: 250110. SEPA1", "Ref1: 250110. SEPA1"},
         {"labels never join lines", "Název účtu:", "Nazev\nuctu: X", "Nazev\nuctu: X"},
         {"a speck stuck to its front", "Měna", "Číslo účtu 1020304057    -Měna CZK",
          "Číslo účtu 1020304057     Měna CZK"},
