@@ -352,18 +352,22 @@ TEST(OcrReadings, OfTwoReadingsOfTheSameNumbersTheCleanerTextIsTaken) {
 }
 
 // Of two readings of the same numbers, the one with the cleaner text is not taken where a
-// speck on a reference's line left the reference to its message.
+// speck on a reference's line left the reference to its message, the earlier or the later.
 TEST(OcrReadings, TheCleanerTextIsNotTakenWhereItLostAReference) {
     const std::string right = test::fixture_text("fio/prosinec-2024.txt");
     const std::string misread_amount = replaced(right, "4 800,00", "4 806,00");
     const std::string lost_reference =
         replaced(right, "                27001299002", "i               27001299002");
     const std::string worse_text = replaced(right, "doučování prosinec", "doucovani prosinec");
-    GivenReadings readings{.texts = {misread_amount, lost_reference, worse_text}};
-    const StatementReading reading = readings.choose();
-    EXPECT_EQ(readings.read, 3u);
-    EXPECT_EQ(reading.statement.transactions.at(6).identifier, "27001299002");
-    EXPECT_EQ(reading.statement.transactions.at(6).message, "");
+    for (const auto& texts :
+         {std::vector<std::string>{misread_amount, lost_reference, worse_text},
+          std::vector<std::string>{misread_amount, worse_text, lost_reference}}) {
+        GivenReadings readings{.texts = texts};
+        const StatementReading reading = readings.choose();
+        EXPECT_EQ(readings.read, 3u);
+        EXPECT_EQ(reading.statement.transactions.at(6).identifier, "27001299002");
+        EXPECT_EQ(reading.statement.transactions.at(6).message, "");
+    }
 }
 
 // A misread running balance leaves every total agreeing: the next readings are tried, and
