@@ -56,8 +56,14 @@ bool is_transaction_start(const Regex::Match& m, std::string_view) {
 Transaction unicredit_transaction(const TransactionBlock& block, std::size_t position) {
     static const Regex party_line("(?:plátce|příjemce):" + W + "*(.+)", Regex::Caseless);
     static const Regex reference_line("ref1:" + W + "*" + NW + "+" + W + "+(.+)", Regex::Caseless);
-    static const Regex symbol("(?<!\\w)(VS|KS|SS):" + W + "*([0-9]{1,10})");
-    static const Regex symbol_line("(?:VS|KS|SS):");
+    static const Regex printed_symbol("(?<!\\w)(VS|KS|SS):" + W + "*([0-9]{1,10})");
+    static const Regex printed_symbol_line("(?:VS|KS|SS):");
+    // OCR may read a label's capitals small ("ss: 0").
+    static const Regex recognised_symbol("(?<!\\w)(VS|KS|SS):" + W + "*([0-9]{1,10})",
+                                         Regex::Caseless);
+    static const Regex recognised_symbol_line("(?:VS|KS|SS):", Regex::Caseless);
+    const Regex& symbol = reading_ocr_text() ? recognised_symbol : printed_symbol;
+    const Regex& symbol_line = reading_ocr_text() ? recognised_symbol_line : printed_symbol_line;
     static const Regex description_line("popis:" + W + "*(.*)", Regex::Caseless);
     static const Regex transaction_type_line(
         "(?:Příchozí úhrada|Odchozí úhrada|Trvalý příkaz|MO/TO transakce)", Regex::Caseless);
@@ -95,7 +101,11 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
             continue;
         }
         for (const Regex::Match& m : symbol.find_all(line)) {
-            symbols[m.str(1)] = m.str(2);
+            std::string name = m.str(1);
+            for (char& c : name) {
+                c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+            }
+            symbols[name] = m.str(2);
         }
         if (symbol_line.match(line)) {
             active_message = false;

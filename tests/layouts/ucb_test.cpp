@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "layouts/pipeline.h"
+#include "core/tokens.h"
 #include "layouts/layout_checks.h"
 #include "layouts/layouts.h"
+#include "layouts/pipeline.h"
 #include "layouts/unicredit_detail.h"
 #include "support/test_support.h"
 
@@ -180,6 +181,16 @@ TEST(UcbLayout, DetailLines) {
         ASSERT_EQ(s.transactions.size(), 1u);
         EXPECT_EQ(describe(s.transactions.front()), c.expected);
     }
+}
+
+// OCR may read a symbol's label small; the text layer prints the labels in capitals.
+TEST(UcbLayout, OcrTextReadsSymbolLabelsReadSmall) {
+    const std::string rows = "2.3.2025 Platba -5,00\nVS: 2025031 KS: 0308 ss: 0\n";
+    EXPECT_EQ(describe(parse_ucb(rows).transactions.at(0)),
+              "2025-03-02|Platba|1|-5.00|/|2025031|0308||||2025-03-02");
+    const OcrTextReading recognised_text;
+    EXPECT_EQ(describe(parse_ucb(rows).transactions.at(0)),
+              "2025-03-02|Platba|1|-5.00|/|2025031|0308|0|||2025-03-02");
 }
 
 TEST(UcbLayout, PageNoise) {
