@@ -378,10 +378,11 @@ std::size_t edit_distance(std::u32string_view a, std::u32string_view b) {
 }  // namespace
 
 std::string restore_statement_word_marks(std::string_view text) {
-    // The forms statements print of "účet", "úrok" and "územní".
+    // The forms statements print of "účet", "úrok", "úvěr" and "územní".
     static const std::vector<std::u32string> words = {
-        U"účet",  U"účtu",   U"účtem", U"účty",  U"účtů",   U"účtům",   U"účtech", U"úrok",
-        U"úroku", U"úrokem", U"úroky", U"úroků", U"úrokům", U"úrocích", U"územní"};
+        U"účet", U"účtu",  U"účtem",  U"účty",  U"účtů",  U"účtům",  U"účtech",
+        U"úrok", U"úroku", U"úrokem", U"úroky", U"úroků", U"úrokům", U"úrocích",
+        U"úvěr", U"úvěru", U"úvěrem", U"úvěry", U"úvěrů", U"územní"};
     static const Regex word(R"((?<![\p{L}\p{N}])\p{L}{3,8}(?![\p{L}\p{N}]))");
     return word.replace_all(text, [](const Regex::Match& m) {
         const std::u32string read = to_u32(m.view());

@@ -62,7 +62,7 @@ std::string restore_ocr_abbreviations(std::string_view text);
 std::string restore_ocr_month_case(std::string_view text);
 
 // `text` (a name or message of an OCR statement) with the marks put back that OCR dropped
-// from the words of accounts and interest every statement prints ("účtu", "úroků"), read
+// from the words of accounts, interest and loans statements print ("účtu", "úroků"), read
 // with a plain "u" for their "ú", where the dictionary cannot: it also knows a rare word
 // without a mark ("učtu" for "účtu"), or the marks go in more than one way ("uctu": "účtu"
 // or "účtů"). Of the statement words whose letters are the word's and whose marks include

@@ -167,7 +167,11 @@ const Regex& UCB_TX_RE() {
 
 bool _is_unicredit_page_noise(std::string_view line) {
     static const Regex closing_balance("(?:" + DATE + W + "+)?Konečný zůstatek(?!\\w)");
-    return closing_balance.match(line).has_value() || starts_with_any(line, PAGE_NOISE_MARKERS);
+    // OCR reads the column heading's last words in many ways ("Datum Valuta (Transakce ot 2
+    // $= Částka"); no message line opens with its first two.
+    static const Regex misread_heading("Datum" + W + "+Valuta(?!\\w)");
+    return closing_balance.match(line).has_value() || starts_with_any(line, PAGE_NOISE_MARKERS) ||
+           (reading_ocr_text() && misread_heading.match(line).has_value());
 }
 
 Statement _parse_unicredit_statement_text(const std::filesystem::path& pdf, std::string_view text) {

@@ -269,6 +269,7 @@ TEST(OcrLabels, StatementWordsGetTheMarksOcrDropped) {
         {"Výpis z uctu", "Výpis z účtu"},  // "účtu" rather than "účtů"
         {"Převod z UCTU, učtem", "Převod z ÚČTU, účtem"},
         {"Připsané uroky, Uzemní pracoviště", "Připsané úroky, Územní pracoviště"},
+        {"Uvěr č. 4471, splátka uveru", "Úvěr č. 4471, splátka úvěru"},
         // Words read with their marks, and words the marks read do not fit, stay.
         {"Vedení účtů a účtu", "Vedení účtů a účtu"},
         {"S úcty, úctu", "S úcty, úctu"},  // the first letter read with its mark

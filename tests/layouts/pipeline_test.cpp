@@ -484,9 +484,8 @@ TEST(OcrTextFields, WordsThePageShowsWithoutMarksKeepThem) {
 }
 
 // A name the dictionary knows with marks as well as without, a word it knows only with
-// marks that go in more than one way ("úvěru", "úvěrů"), and a word it does not
-// know but takes for a misreading of one it does, are left as read and pointed out: only
-// the page tells.
+// marks it cannot put back for sure ("zavod"), and a word it does not know but takes for
+// a misreading of one it does, are left as read and pointed out: only the page tells.
 TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
     ASSERT_TRUE(czech_dictionary().has_value()) << "installed with the program";
     Statement s = statement_with("0", "-2", "1", "-1", {"1", "-2"});
@@ -497,7 +496,7 @@ TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
     s.transactions[1].counterparty = "STAVBY HORAK s.r.o.";
     s.transactions[1].label = "Vklad z bankonatu";
     s.transactions[1].message = "ROHLIK.CZ Mzda za únor 2025";
-    s.transactions[0].counterparty = "Splátka uveru";
+    s.transactions[0].counterparty = "Stavební zavod";
     const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, std::nullopt);
     EXPECT_EQ(s.owner, "NOVAK TRADING s.r.o.");
     EXPECT_EQ(s.transactions[0].message, "Obchod U Lipy, Brno");
@@ -507,7 +506,7 @@ TEST(OcrTextFields, NamesTheDictionaryKnowsWithMarksTooAreNamed) {
                          field.field + " " + field.reason.substr(0, field.reason.find("“") + 3));
     }
     EXPECT_EQ(fields,
-              (std::vector<std::string>{"- owner Slovo „NOVAK“", "0 counterparty Slovo „uveru“",
+              (std::vector<std::string>{"- owner Slovo „NOVAK“", "0 counterparty Slovo „zavod“",
                                         "0 message Slovo „Lipy“", "1 label Slovo „bankonatu“",
                                         "1 counterparty Slovo „HORAK“"}));
     // A word misread into one the dictionary does not know is named with the word it takes

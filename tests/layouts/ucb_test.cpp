@@ -204,6 +204,12 @@ TEST(UcbLayout, PageNoise) {
                              "x Konečný zůstatek", "31.3.25 Konečný zůstatek"}) {
         EXPECT_FALSE(_is_unicredit_page_noise(line)) << line;
     }
+    // The column heading as OCR misread it, in OCR text only.
+    const char* misread = "Datum Valuta (Transakce ot 2 $= Částka";
+    EXPECT_FALSE(_is_unicredit_page_noise(misread));
+    const OcrTextReading recognised_text;
+    EXPECT_TRUE(_is_unicredit_page_noise(misread));
+    EXPECT_FALSE(_is_unicredit_page_noise("Datum Valutační"));
 }
 
 TEST(UcbLayout, DefaultIdentifierIsThePositionInTheStatement) {
