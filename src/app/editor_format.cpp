@@ -192,13 +192,7 @@ void read_number(Statement& statement, std::string_view text) {
 }
 
 void read_currency(Statement& statement, std::string_view text) {
-    std::string currency = trimmed(text);
-    for (char& c : currency) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    statement.currency = currency;
+    statement.currency = ascii_upper(trim(text));
 }
 
 // The row of `key`, or the internal error naming the kind of field ("výpisu", "transakce").

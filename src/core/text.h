@@ -40,6 +40,12 @@ std::vector<std::string_view> split_words(std::string_view text);
 // Every run of white space becomes one space; the ends are trimmed.
 std::string collapse_white_space(std::string_view text);
 
+// `text` with its ASCII small letters in capitals; every other character as it is.
+std::string ascii_upper(std::string_view text);
+
+// The fewest characters to insert, delete or replace to make one text the other.
+std::size_t edit_distance(std::u32string_view a, std::u32string_view b);
+
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 bool starts_with_any(std::string_view text, const std::vector<std::string_view>& prefixes);

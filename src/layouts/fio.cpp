@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/ocr_labels.h"
+#include "core/text.h"
 #include "core/tokens.h"
 #include "layouts/fio_detail.h"
 #include "layouts/layouts.h"
@@ -101,11 +102,7 @@ void read_identifier_line(const Regex::Match& m, FioDetails& details) {
     details.identifier = m.str(1);
     const std::string_view rest = m.view(2);
     for (const Regex::Match& s : symbol.find_all(rest)) {
-        std::string name = s.str(1);
-        for (char& c : name) {
-            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        }
-        details.symbols[name] = s.str(2);
+        details.symbols[ascii_upper(s.view(1))] = s.str(2);
     }
 }
 

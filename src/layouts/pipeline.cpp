@@ -414,9 +414,11 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         }
         // The marks a binarised image lost, other readings may show.
         std::vector<std::string> other_texts;
-        for (const ReadingText& text : texts) {
-            if (other_readings && text.reading_index != own->reading_index) {
-                other_texts.push_back(text.text);
+        if (other_readings) {
+            for (const ReadingText& text : texts) {
+                if (text.reading_index != own->reading_index) {
+                    other_texts.push_back(text.text);
+                }
             }
         }
         taken.dropped_noise =

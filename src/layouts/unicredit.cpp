@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/text.h"
 #include "core/tokens.h"
 #include "layouts/layouts.h"
 #include "layouts/unicredit_detail.h"
@@ -101,11 +102,7 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
             continue;
         }
         for (const Regex::Match& m : symbol.find_all(line)) {
-            std::string name = m.str(1);
-            for (char& c : name) {
-                c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-            }
-            symbols[name] = m.str(2);
+            symbols[ascii_upper(m.view(1))] = m.str(2);
         }
         if (symbol_line.match(line)) {
             active_message = false;

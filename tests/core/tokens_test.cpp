@@ -231,6 +231,14 @@ TEST(Text, TrimsUnicodeWhiteSpace) {
     EXPECT_EQ(code_point_count("Příliš"), 6u);
 }
 
+TEST(Text, CapitalsAndEditDistance) {
+    EXPECT_EQ(ascii_upper("ss: 0 kč"), "SS: 0 Kč");  // ASCII letters only
+    EXPECT_EQ(edit_distance(U"odvoddanezurokhu", U"odvoddanezuroku"), 1u);
+    EXPECT_EQ(edit_distance(U"miller", U"müller"), 1u);
+    EXPECT_EQ(edit_distance(U"", U"abc"), 3u);
+    EXPECT_EQ(edit_distance(U"abc", U"abc"), 0u);
+}
+
 TEST(TransactionBlocks, CutTheTextAtStartLines) {
     const Regex start("^([0-9]{2})\\. ");
     const std::string text = "header\n01. first\n detail a\n\n02. second\n05x not a start\n";
