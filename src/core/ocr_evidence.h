@@ -56,10 +56,10 @@ std::vector<TransactionEvidence> locate_transactions(const Statement& statement,
 
 // The owner and the transactions' text fields (label, counterparty, message) without the
 // noise that OCR read at their ends: words it was unsure of (a stain, a fold, a table
-// rule), set apart from the text by a wide gap. A field keeps everything else as read, and a field that
-// holds no word read with confidence, or more words than a few lines hold, stays as it is.
-// Returns the fields it changed, each with what was taken out, for the person who checks
-// them on the page.
+// rule), set apart from the text by a wide gap. A field keeps everything else as read, and
+// a field that holds no word read with confidence, or more words than a few lines hold,
+// stays as it is. Returns the fields it changed, each with what was taken out, for the
+// person who checks them on the page.
 std::vector<DoubtfulField> drop_ocr_noise_words(Statement& statement, const OcrText& ocr);
 
 // The owner and the transactions' text fields without the marks OCR read alone at their
