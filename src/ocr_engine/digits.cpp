@@ -81,11 +81,8 @@ struct Symbol {
     double middle_ink = 0;  // see kMiddleFrom
 };
 
-int digit_of(const char* text) {
-    if (text != nullptr && text[0] >= '0' && text[0] <= '9' && text[1] == '\0') {
-        return text[0] - '0';
-    }
-    return -1;
+int digit_of(std::string_view text) {
+    return text.size() == 1 && text[0] >= '0' && text[0] <= '9' ? text[0] - '0' : -1;
 }
 
 // The ink within the box the engine gave a symbol (one pixel wider on each side); none for
@@ -231,54 +228,25 @@ std::optional<double> likeness(const DigitGlyphs& page, const Symbol& symbol, in
 std::vector<Symbol> page_symbols(tesseract::TessBaseAPI& api, Pix* grey,
                                  const std::vector<PageWord>& words) {
     std::vector<Symbol> symbols;
-    const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (!it || words.empty()) {
-        return symbols;
-    }
-    std::size_t word = 0;
-    bool started = false;
-    std::size_t at = 0;
-    do {
-        if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
-            if (started) {
-                ++word;
-            }
-            started = true;
-            at = 0;
-            int left = 0;
-            int top = 0;
-            int right = 0;
-            int bottom = 0;
-            if (!it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom) ||
-                word >= words.size() || words[word].left != left || words[word].top != top ||
-                words[word].right != right || words[word].bottom != bottom) {
-                return {};
-            }
-        }
-        const OwnedText text(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-        if (text == nullptr) {
-            return {};
-        }
-        const std::string_view read(text.get());
-        if (words[word].text.compare(at, read.size(), read) != 0 ||
-            symbols.size() >= kMostSymbols) {
-            return {};
+    const auto visit = [&](const tesseract::ResultIterator& it, std::size_t word, std::size_t at,
+                           std::string_view read) {
+        if (symbols.size() >= kMostSymbols) {
+            return false;
         }
         Symbol symbol;
         symbol.word = word;
         symbol.at = at;
-        symbol.digit = digit_of(text.get());
+        symbol.digit = digit_of(read);
         symbol.letter_o = read == "O";
-        at += read.size();
         if (symbol.digit < 0 && !symbol.letter_o) {
-            continue;
+            return true;
         }
-        symbol.confidence = it->Confidence(tesseract::RIL_SYMBOL);
+        symbol.confidence = it.Confidence(tesseract::RIL_SYMBOL);
         int left = 0;
         int top = 0;
         int right = 0;
         int bottom = 0;
-        if (it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom)) {
+        if (it.BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom)) {
             symbol.ink = ink_box_in(grey, left, top, right, bottom);
         }
         if (symbol.ink) {
@@ -286,17 +254,17 @@ std::vector<Symbol> page_symbols(tesseract::TessBaseAPI& api, Pix* grey,
         }
         if (symbol.letter_o) {
             symbols.push_back(symbol);
-            continue;
+            return true;
         }
         if (symbol.ink) {
             symbol.glyph = glyph_of(grey, *symbol.ink);
         }
         float most_doubt = 0;
-        tesseract::ChoiceIterator choice(*it);
+        tesseract::ChoiceIterator choice(it);
         bool first = true;
         do {
             const char* other = choice.GetUTF8Text();
-            const int digit = digit_of(other);
+            const int digit = other != nullptr ? digit_of(other) : -1;
             if (!first || digit != symbol.digit) {
                 most_doubt = std::max(most_doubt, choice.Confidence());
                 if (digit >= 0 && digit != symbol.digit) {
@@ -308,7 +276,11 @@ std::vector<Symbol> page_symbols(tesseract::TessBaseAPI& api, Pix* grey,
         symbol.sure =
             symbol.glyph && symbol.confidence >= kLeastSureConfidence && most_doubt < kMostDoubt;
         symbols.push_back(symbol);
-    } while (it->Next(tesseract::RIL_SYMBOL));
+        return true;
+    };
+    if (!for_each_symbol(api, words, visit)) {
+        symbols.clear();
+    }
     return symbols;
 }
 

@@ -20,6 +20,7 @@
 #include "core/ocr.h"
 #include "core/ocr_engine_abi.h"
 #include "ocr_engine/caller_text.h"
+#include "ocr_engine/diaereses.h"
 #include "ocr_engine/digits.h"
 #include "ocr_engine/marks.h"
 #include "ocr_engine/page_words.h"
@@ -298,9 +299,9 @@ char* copy_for_caller(const std::string& text) {
 
 namespace {
 
-// The page's text and word table with the digits its own glyphs settle and the marks a
-// closer look at some words finds (see settle_digits_by_page_glyphs, look_again_for_marks);
-// as they are when that fails.
+// The page's text and word table with the digits its own glyphs settle, the diaereses it
+// shows and the marks a closer look at some words finds (see settle_digits_by_page_glyphs,
+// read_diaereses, look_again_for_marks); as they are when that fails.
 void look_again_at_page(vyp_ocr_engine* engine, std::chrono::steady_clock::time_point deadline,
                         char*& text, char*& words) {
     try {
@@ -309,8 +310,10 @@ void look_again_at_page(vyp_ocr_engine* engine, std::chrono::steady_clock::time_
         if (page_words.empty() || !vyp::find_words(page_words, page.text, page.words)) {
             return;
         }
+        const std::vector<vyp::PageWord> as_recognised = page_words;
         vyp::settle_digits_by_page_glyphs(engine->api, page_words, page, engine->prepared);
         if (!engine->dictionary.empty()) {
+            vyp::read_diaereses(engine->api, engine->dictionary, as_recognised, page_words, page);
             vyp::look_again_for_marks(engine->api, engine->api.GetSourceYResolution(),
                                       engine->dictionary, deadline, engine->marks_shown, page_words,
                                       page);

@@ -59,6 +59,45 @@ bool find_words(std::vector<PageWord>& words, std::string_view text, std::string
     return true;
 }
 
+bool for_each_symbol(tesseract::TessBaseAPI& api, const std::vector<PageWord>& words,
+                     const SymbolVisit& visit) {
+    const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it || words.empty()) {
+        return false;
+    }
+    std::size_t word = 0;
+    bool started = false;
+    std::size_t at = 0;
+    do {
+        if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+            if (started) {
+                ++word;
+            }
+            started = true;
+            at = 0;
+            int left = 0;
+            int top = 0;
+            int right = 0;
+            int bottom = 0;
+            if (!it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom) ||
+                word >= words.size() || words[word].left != left || words[word].top != top ||
+                words[word].right != right || words[word].bottom != bottom) {
+                return false;
+            }
+        }
+        const OwnedText text(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+        if (text == nullptr) {
+            return false;
+        }
+        const std::string_view read(text.get());
+        if (words[word].text.compare(at, read.size(), read) != 0 || !visit(*it, word, at, read)) {
+            return false;
+        }
+        at += read.size();
+    } while (it->Next(tesseract::RIL_SYMBOL));
+    return true;
+}
+
 void replace_word_keeping_length(PageReading& page, PageWord& word, const std::string& text) {
     if (text.size() != word.text.size()) {
         return;

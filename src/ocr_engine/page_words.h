@@ -6,6 +6,7 @@
 #include <tesseract/baseapi.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,15 @@ std::vector<PageWord> recognised_words(tesseract::TessBaseAPI& api);
 // Finds every word in the page text and in the word table, in order; false when they do
 // not hold the same words, and then nothing of the page may be changed by them.
 bool find_words(std::vector<PageWord>& words, std::string_view text, std::string_view table);
+
+// Calls `visit` with each symbol of the page `api` has recognised, in order: the iterator
+// at the symbol, the index of its word in `words` (see recognised_words), its byte offset
+// in the word's text and its text. False, having stopped, where the symbols do not follow
+// `words` in order or `visit` returns false.
+using SymbolVisit = std::function<bool(const tesseract::ResultIterator& symbol, std::size_t word,
+                                       std::size_t at, std::string_view text)>;
+bool for_each_symbol(tesseract::TessBaseAPI& api, const std::vector<PageWord>& words,
+                     const SymbolVisit& visit);
 
 // Puts `text` in place of the word in the page's text and word table and in `word`
 // itself; `text` has the same length in bytes as the word, so the others keep their places.

@@ -758,6 +758,29 @@ TEST(OcrDiacritics, AStatementPrintedWithoutMarksKeepsItsLetters) {
     }
 }
 
+TEST(OcrDiacritics, TwoDotsOverALetterAreReadAsADiaeresis) {
+    // The engine's Czech and English data hold no "ü", "ö" or "ä": it reads "Müller" as
+    // "Miller", "Můller" or "MŮLLER", where the page shows two dots. Czech marks stay.
+    const std::string text =
+        "Datum      Popis                                         Částka\n"
+        "6.1.2025   Příchozí úhrada Müller GmbH                 4 800,00\n"
+        "7.1.2025   Odchozí úhrada MÜLLER GMBH                   -684,90\n"
+        "8.1.2025   Platba kartou Bäckerei Schön               -1 200,00\n"
+        "9.1.2025   Převod domů Jan Průcha, Kůrková              500,00\n"
+        "10.1.2025  Úhrada JÜRGEN KÖHLER                         -85,00\n";
+    TempDir dir;
+    for (const char* level : {"office", "poor"}) {
+        const fs::path scan = test::make_scan_pdf(text, dir.path() / (std::string(level) + ".pdf"),
+                                                  {"--level", level, "--seed", "1"});
+        const std::string read = extract_pdf_text_ocr(scan);
+        for (const char* words : {"Müller GmbH", "MÜLLER GMBH", "Bäckerei Schön", "JÜRGEN KÖHLER",
+                                  "domů Jan Průcha, Kůrková", "Příchozí úhrada"}) {
+            EXPECT_NE(read.find(words), std::string::npos) << level << ": " << words << "\n"
+                                                           << read;
+        }
+    }
+}
+
 TEST(OcrDigits, AZeroReadAsAnotherDigitIsToldByThePagesOwnZeros) {
     // On a worn scan the engine reads some dotted zeros of the statement's font as nines,
     // while the same page holds dozens of zeros it reads right.
