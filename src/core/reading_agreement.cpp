@@ -392,9 +392,29 @@ std::vector<Decimal> amounts_read_otherwise(const Transaction& t, std::size_t in
 }  // namespace
 
 std::vector<std::size_t> settle_amounts_by_totals(Statement& statement,
-                                                  const std::vector<OtherReading>& others) {
+                                                  const std::vector<OtherReading>& others,
+                                                  bool totals_from_movements) {
     std::vector<Transaction>& rows = statement.transactions;
-    if (totals_agree(statement)) {
+    const Decimal debit_total = statement.debit_total;
+    const Decimal credit_total = statement.credit_total;
+    const auto agrees = [&] {
+        if (totals_from_movements) {
+            try {
+                const MovementTotals sums = movement_totals(rows);
+                statement.debit_total = sums.debit;
+                statement.credit_total = sums.credit;
+            } catch (const ConversionError&) {
+                return false;  // sums beyond the range
+            }
+        }
+        return totals_agree(statement);
+    };
+    const auto totals_as_read = [&] {
+        statement.debit_total = debit_total;
+        statement.credit_total = credit_total;
+    };
+    if (agrees()) {
+        totals_as_read();
         return {};
     }
     std::vector<std::pair<std::size_t, std::vector<Decimal>>> read_otherwise;
@@ -405,6 +425,7 @@ std::vector<std::size_t> settle_amounts_by_totals(Statement& statement,
         }
     }
     if (read_otherwise.empty() || read_otherwise.size() > MOST_ROWS_READ_OTHERWISE) {
+        totals_as_read();
         return {};
     }
     // Every choice of up to MOST_SETTLED_AMOUNTS rows and one of their other amounts, tried
@@ -413,7 +434,7 @@ std::vector<std::size_t> settle_amounts_by_totals(Statement& statement,
     std::optional<std::vector<std::pair<std::size_t, Decimal>>> agreeing;
     bool several = false;
     const auto visit = [&](const auto& self, std::size_t next) -> void {
-        if (!chosen.empty() && totals_agree(statement)) {
+        if (!chosen.empty() && agrees()) {
             several = agreeing.has_value();
             agreeing = chosen;
         }
@@ -434,6 +455,7 @@ std::vector<std::size_t> settle_amounts_by_totals(Statement& statement,
         }
     };
     visit(visit, 0);
+    totals_as_read();
     if (several || !agreeing) {
         return {};
     }
@@ -442,6 +464,7 @@ std::vector<std::size_t> settle_amounts_by_totals(Statement& statement,
         rows[row].amount = amount;
         settled.push_back(row);
     }
+    agrees();  // a layout that sums its rows sums the amounts taken
     return settled;
 }
 

@@ -97,10 +97,13 @@ inline constexpr std::string_view AMOUNT_SETTLED_BY_TOTALS =
 // for the same movements (taken for the same by every number but the amount, a reference
 // weighing too) put in place of its own where exactly one choice of up to four of them
 // makes every total agree. No amount is ever guessed: each was read by another reading,
-// and the printed totals confirm the choice. Returns the rows whose amount changed, in
-// order; none when no choice or more than one agrees, and then `statement` is as it was.
+// and the printed totals confirm the choice. For a layout whose debit and credit totals
+// are the sums of its rows (`totals_from_movements`), the sums follow the amounts tried
+// and only the balances confirm them. Returns the rows whose amount changed, in order;
+// none when no choice or more than one agrees, and then `statement` is as it was.
 std::vector<std::size_t> settle_amounts_by_totals(Statement& statement,
-                                                  const std::vector<OtherReading>& others);
+                                                  const std::vector<OtherReading>& others,
+                                                  bool totals_from_movements = false);
 
 // A date of `statement` that breaks the order of its rows (see misordered_rows) put right
 // from other readings of the scan: those with as many rows whose row there is the same

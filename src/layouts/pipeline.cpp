@@ -458,7 +458,8 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     for (UnconfirmedReading& candidate : disagreeing) {
         const std::vector<std::size_t> settled = settle_amounts_by_totals(
             candidate.reading.statement,
-            others_than(readings, candidate.reading_index, candidate.layout));
+            others_than(readings, candidate.reading_index, candidate.layout),
+            totals_from_movements(candidate.layout));
         for (const std::size_t row : settled) {
             candidate.settled.push_back({row, "amount", std::string(AMOUNT_SETTLED_BY_TOTALS)});
         }

@@ -56,7 +56,8 @@ const std::vector<LayoutRow>& layouts() {
           "Trvalý příkaz",
           "Nákup na",
           "Nákup u",
-          "zpráva pro příjemce:"}},
+          "zpráva pro příjemce:"},
+         /*totals_from_movements=*/true},
         {Layout::Fio,
          "Fio banka",
          {"Fio" + WS_RUN + "banka",
@@ -209,6 +210,13 @@ const LayoutRow& detect_row(std::string_view text) {
 
 std::span<const LayoutRow> layout_registry() {
     return layouts();
+}
+
+bool totals_from_movements(Layout layout) {
+    const std::vector<LayoutRow>& rows = layouts();
+    return std::any_of(rows.begin(), rows.end(), [&](const LayoutRow& row) {
+        return row.layout == layout && row.totals_from_movements;
+    });
 }
 
 std::vector<std::string_view> all_ocr_labels() {

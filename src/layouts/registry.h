@@ -21,17 +21,23 @@ using LayoutReader = Statement (*)(const std::filesystem::path& pdf, std::string
 // A text belongs to the first row all of whose markers it contains (case-insensitive
 // patterns); a row without markers takes every text, so it comes last. `ocr_labels` are
 // the exact texts of the labels, markers and page furniture that the reader looks for,
-// restored in OCR text where OCR misread them (see core/ocr_labels.h).
+// restored in OCR text where OCR misread them (see core/ocr_labels.h). A layout whose
+// statements print no debit and credit totals reads them as the sums of its rows
+// (`totals_from_movements`).
 struct LayoutRow {
     Layout layout;
     std::string_view bank;
     std::vector<std::string> marker_patterns;
     LayoutReader read;
     std::vector<std::string_view> ocr_labels;
+    bool totals_from_movements = false;
 };
 
 // Every layout, in detection order.
 std::span<const LayoutRow> layout_registry();
+
+// Whether `layout` reads its debit and credit totals as the sums of its rows.
+bool totals_from_movements(Layout layout);
 
 // The OCR labels of every layout.
 std::vector<std::string_view> all_ocr_labels();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/totals.h"
 #include "layouts/registry.h"
 #include "support/test_support.h"
 
@@ -158,6 +159,40 @@ TEST(ReadingAgreement, AmountsAnotherReadingReadOtherwiseSettleTheTotals) {
         // Put right, or as it was.
         EXPECT_EQ(amounts_of(read), amounts_of(c.settled.empty() ? c.read : printed));
     }
+}
+
+TEST(ReadingAgreement, TotalsSummedFromTheRowsFollowTheAmountsSettled) {
+    // Komerční banka prints no debit and credit totals: its reader sums them from the rows
+    // read, a misread amount included, so only the balances tell the amount.
+    const Statement printed =
+        parse_statement_text("výpis.pdf", test::fixture_text("kb/brezen-2025.txt"));
+    ASSERT_GT(printed.transactions.size(), 9u);
+    Statement read = printed;
+    read.transactions[9].amount = *Decimal::parse("-1190.00");
+    const MovementTotals sums = movement_totals(read.transactions);
+    read.debit_total = sums.debit;
+    read.credit_total = sums.credit;
+    const std::vector<OtherReading> others{{.statement = printed, .missing_fields = {}}};
+
+    Statement as_printed_totals = read;
+    EXPECT_TRUE(settle_amounts_by_totals(as_printed_totals, others).empty());
+    EXPECT_EQ(as_printed_totals.transactions[9].amount.to_string(), "-1190.00");
+
+    EXPECT_EQ(settle_amounts_by_totals(read, others, true), std::vector<std::size_t>{9});
+    EXPECT_EQ(read.transactions[9].amount.to_string(), "-1180.00");
+    EXPECT_EQ(read.debit_total, printed.debit_total);
+    EXPECT_EQ(read.credit_total, printed.credit_total);
+    EXPECT_TRUE(statement_validation_errors(read).empty());
+
+    // Where no amount read otherwise settles the balances, the sums stay as read.
+    Statement unsettled = printed;
+    unsettled.transactions[9].amount = *Decimal::parse("-1190.00");
+    unsettled.debit_total = sums.debit;
+    unsettled.credit_total = sums.credit;
+    EXPECT_TRUE(
+        settle_amounts_by_totals(unsettled, {{.statement = unsettled, .missing_fields = {}}}, true)
+            .empty());
+    EXPECT_EQ(unsettled.debit_total, sums.debit);
 }
 
 TEST(ReadingAgreement, ARowNumberBearsOutNoReference) {
