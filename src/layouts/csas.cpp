@@ -138,15 +138,38 @@ std::vector<Transaction> fee_transactions(std::string_view text, const FeeSectio
 // may misread it into something no date reads ("12 3502025", "Bis 2025"), which would then
 // be taken for the counterparty. In OCR text, such a line has the row's year (or the year
 // before, for a payment made before the turn of the year) at its end, few letters and
-// nothing else a name has.
-bool misread_date_line(std::string_view detail, int year) {
+// nothing else a name has; or it is the date with specks after it read as short words of
+// small letters ("26. 3. 2025 ae sae"); or it lost its dots and more, and holds nothing but
+// digits within two misread ones of the row's date ("53029" under 5. 3. 2025: the dates of
+// a movement lie days apart at most).
+bool misread_date_line(std::string_view detail, const Date& row_date) {
     static const Regex shape("[0-9A-Za-z .,:;'-]{0,10}([0-9]{4})");
-    const auto m = shape.fullmatch(detail);
-    if (!m) {
-        return false;
+    static const Regex date_and_specks(SPACED_DATE + "(?: [a-z.,:;'|-]{1,4}){1,3}");
+    static const Regex digits_alone("[0-9][0-9 .,:;]{2,10}[0-9]");
+    const int year = static_cast<int>(row_date.year());
+    const auto a_year_of_the_row = [&](int printed) {
+        return printed == year || printed == year - 1;
+    };
+    if (const auto m = date_and_specks.fullmatch(detail);
+        m && a_year_of_the_row(to_int(m->view(3)))) {
+        return true;
     }
-    const int printed_year = to_int(m->view(1));
-    if (printed_year != year && printed_year != year - 1) {
+    if (digits_alone.fullmatch(detail)) {
+        std::u32string digits;
+        for (const char c : detail) {
+            if (c >= '0' && c <= '9') {
+                digits.push_back(static_cast<char32_t>(c));
+            }
+        }
+        const std::string date_digits = std::to_string(static_cast<unsigned>(row_date.day())) +
+                                        std::to_string(static_cast<unsigned>(row_date.month())) +
+                                        std::to_string(year);
+        if (edit_distance(digits, to_u32(date_digits)) <= 2) {
+            return true;
+        }
+    }
+    const auto m = shape.fullmatch(detail);
+    if (!m || !a_year_of_the_row(to_int(m->view(1)))) {
         return false;
     }
     const auto letters = std::count_if(detail.begin(), detail.end(), [](char c) {
@@ -192,7 +215,7 @@ Transaction csas_transaction(std::string_view text, const TransactionBlock& bloc
     }
     const Date date = date_from_groups(m, 1);
     if (reading_ocr_text() && !date_line_read && !kept.empty() && date != Date{} &&
-        misread_date_line(kept.front(), static_cast<int>(date.year()))) {
+        misread_date_line(kept.front(), date)) {
         kept.erase(kept.begin());
     }
     std::string counterparty;

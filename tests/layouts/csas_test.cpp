@@ -163,12 +163,19 @@ TEST(CsasRows, OcrTextSkipsAMisreadDateLine) {
         {"22:4.2025\nIng. Petr Dvořák\n", "Ing. Petr Dvořák|", "22:4.2025|Ing. Petr Dvořák"},
         {"31.12:2024\nJan Novák\n", "Jan Novák|", "31.12:2024|Jan Novák"},
         {"okamžitá\n3.452025\nJan Novák\n", "Jan Novák|", "3.452025|Jan Novák"},
+        {"23025\nKOVO MORAVA a.s.\n", "KOVO MORAVA a.s.|", "23025|KOVO MORAVA a.s."},
+        {"4.3 2025\nJan Novák\n", "Jan Novák|", "4.3 2025|Jan Novák"},
+        {"2. 3. 2025 ae sae\nKOVO MORAVA a.s.\n", "KOVO MORAVA a.s.|",
+         "2. 3. 2025 ae sae|KOVO MORAVA a.s."},
         // No misread date line: names and years of other rows stay.
         {"2. 3. 2025\nAuto 2025\nFaktura\n", "Auto 2025|Faktura", "Auto 2025|Faktura"},
         {"Auto 2025\nFaktura\n", "Auto 2025|Faktura", "Auto 2025|Faktura"},
         {"Bis 2019\nFaktura\n", "Bis 2019|Faktura", "Bis 2019|Faktura"},
         {"FV 12/2025\n", "FV 12/2025|", "FV 12/2025|"},
         {"Jan Novák\n12 3502025\n", "Jan Novák|12 3502025", "Jan Novák|12 3502025"},
+        {"1250000\nFaktura\n", "1250000|Faktura", "1250000|Faktura"},
+        {"2. 3. 2025 Jan Novák\n", "2. 3. 2025 Jan Novák|", "2. 3. 2025 Jan Novák|"},
+        {"2. 3. 2019 ae\nFaktura\n", "2. 3. 2019 ae|Faktura", "2. 3. 2019 ae|Faktura"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.details);
