@@ -383,8 +383,9 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     // Every statement taken comes with a date that breaks the order of its rows put right
     // where other readings agree on one in order, and so an identifier of the wrong shape,
     // its text fields tidied, and with the doubts that follow from the others or that no
-    // reading can settle.
-    const auto finish = [&](StatementReading&& taken) {
+    // reading can settle. One that no other reading confirmed (`alone`) comes with the
+    // numbers no other reading read alike, too.
+    const auto finish = [&](StatementReading&& taken, bool alone = false) {
         settle_misordered_dates(taken.statement, every_reading, taken.doubtful);
         // Every reading's texts read leniently: one that failed a check may still hold
         // the identifier right (it lost a row, or misread a date), and each shows how
@@ -399,12 +400,16 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                 return text.reading_index != own->reading_index;
             });
         std::vector<ReadStatement> others;
+        std::vector<OtherReading> other_numbers;  // of the other readings alone
         if (taken.ocr && (shapes_in_doubt || other_readings)) {
             const Layout layout = detect_layout(taken.ocr->text);
             for (const ReadingText& text : texts) {
                 if (std::optional<OtherReading> other =
                         read_other_reading(pdf, text.text, layout)) {
-                    others.push_back({text.reading_index, std::move(other->statement)});
+                    others.push_back({text.reading_index, other->statement});
+                    if (own != texts.end() && text.reading_index != own->reading_index) {
+                        other_numbers.push_back(std::move(*other));
+                    }
                 }
             }
         }
@@ -430,6 +435,11 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                 taken.doubtful,
                 text_fields_read_otherwise(taken.statement, own->reading_index, std::move(others)));
         }
+        if (alone && other_readings) {
+            merge_doubtful_fields(
+                taken.doubtful,
+                compare_with_other_readings(taken.statement, other_numbers).unconfirmed);
+        }
         add_related_doubts(taken.statement, taken.doubtful);
         return std::move(taken);
     };
@@ -450,7 +460,7 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         }
     }
     if (doubtful) {
-        return finish(std::move(*doubtful));
+        return finish(std::move(*doubtful), /*alone=*/true);
     }
     // A statement whose totals agree once amounts another reading read otherwise take the
     // place of its own competes with those no reading confirmed, its taken amounts named.

@@ -426,6 +426,26 @@ TEST(OcrReadings, AStatementTakenNamesTheIdentifiersNoReadingCanSettle) {
               (std::vector<std::string>{"SEPA00017ABC", "SEPA00154XYZ", "LOAN0004471"}));
 }
 
+TEST(OcrReadings, AReadingTakenWithItsDoubtsNamesTheNumbersNoOtherReadAlike) {
+    // The first reading misreads a symbol and, with a speck, a reference; each further
+    // reading reads the symbol right, but no two of them read the same numbers.
+    const std::string right = test::fixture_text("ucb/leden-2025.txt");
+    const std::string first =
+        replaced(replaced(right, "VS: 12\n", "VS: 312\n"), "LOAN0004471", "LOAN@004471");
+    const std::string second = replaced(right, "LOAN0004471", "LOANGO04471");
+    GivenReadings readings{.texts = {first, second, right}};
+    const StatementReading reading = readings.choose();
+    EXPECT_EQ(readings.read, 3u);
+    const std::vector<Transaction>& rows = reading.statement.transactions;
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[3].variable_symbol, "312");
+    EXPECT_TRUE(names_field(reading.doubtful, 3, "variable_symbol"));
+    EXPECT_TRUE(names_field(reading.doubtful, 4, "identifier"));
+    // What every reading read alike stays unnamed.
+    EXPECT_FALSE(names_field(reading.doubtful, 3, "amount"));
+    EXPECT_FALSE(names_field(reading.doubtful, std::nullopt, "closing_balance"));
+}
+
 // Marks the dictionary put back are a guess: the editor points the field out, as a name may
 // be printed without them ("LIDL PLZEN").
 // The fields of `named` ("1 label", "- owner" for the header), each expected to be named
