@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/ocr_labels.h"
 #include "core/text.h"
 #include "core/tokens.h"
 #include "core/totals.h"
@@ -158,10 +159,40 @@ std::string_view printed_tail(std::string_view printed, std::string_view words) 
     return printed.substr(static_cast<std::size_t>(first.data() - printed.data()));
 }
 
+// The type column's words that wrap onto a line of their own.
+constexpr std::array<std::string_view, 3> COMPLETION_WORDS = {"obchodníka", "internetu",
+                                                              "bankomatu"};
+
+// A word of the type column on a line of its own that OCR read with a mark lost or a
+// letter misread ("obchodnika"): alone there, it can be nothing else.
+std::optional<std::string_view> misread_completion_word(std::string_view line) {
+    static const Regex misread = [] {
+        std::string alternatives;
+        for (const std::string_view word : COMPLETION_WORDS) {
+            alternatives += (alternatives.empty() ? "(" : "|(") + ocr_label_pattern(word) + ")";
+        }
+        return Regex(alternatives, Regex::Caseless);
+    }();
+    if (const auto m = misread.fullmatch(line)) {
+        for (std::size_t i = 0; i < COMPLETION_WORDS.size(); ++i) {
+            if (m->has(static_cast<int>(i) + 1)) {
+                return COMPLETION_WORDS[i];
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 Transaction kb_transaction(const TransactionBlock& block, std::size_t position,
                            const std::optional<KbSymbolColumns>& columns) {
     static const Regex recipient_message("zpráva pro příjemce:", Regex::Caseless);
-    static const Regex completion_word("(?:obchodníka|internetu|bankomatu)", Regex::Caseless);
+    static const Regex completion_word = [] {
+        std::string alternatives;
+        for (const std::string_view word : COMPLETION_WORDS) {
+            alternatives += (alternatives.empty() ? "" : "|") + std::string(word);
+        }
+        return Regex("(?:" + alternatives + ")", Regex::Caseless);
+    }();
 
     StartLine start = read_start_line_body(block.start.view(2));
     const Date booking_date = _kb_date(block.start.view(1));
@@ -192,6 +223,9 @@ Transaction kb_transaction(const TransactionBlock& block, std::size_t position,
         } else if (completion_word.fullmatch(line)) {
             // The type column wraps its last word onto the next line.
             label = label.empty() ? line : label + " " + line;
+        } else if (const std::optional<std::string_view> word =
+                       reading_ocr_text() ? misread_completion_word(line) : std::nullopt) {
+            label = label.empty() ? std::string(*word) : label + " " + std::string(*word);
         } else {
             message_parts.push_back(line);
         }

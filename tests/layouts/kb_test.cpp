@@ -215,6 +215,36 @@ TEST(KbLayout, DefaultIdentifierIsThePositionInTheStatement) {
     EXPECT_EQ(s.credit_total.to_string(), "2.00");
 }
 
+// OCR reads the type's wrapped word without its mark: alone on its line, it is that word,
+// while the text layer reads what it prints.
+TEST(KbLayout, OcrTextCompletesTheTypeWithAMisreadWrappedWord) {
+    const std::string rows =
+        "2. 3. 2025 ALBERT 0412 -1,00 Kč\n"
+        "2. 3. 2025 ID1 Nákup u\n"
+        "obchodnika\n"
+        "Částka v původní měně 1,00 CZK\n"
+        "3. 3. 2025 ALZA -2,00 Kč\n"
+        "3. 3. 2025 ID2 Nákup na\n"
+        "Internetu\n"
+        "4. 3. 2025 KB -3,00 Kč\n"
+        "4. 3. 2025 ID3 Odchozí úhrada\n"
+        "obchodnikem\n";
+    const auto fields = [](const Statement& s) {
+        std::string out;
+        for (const Transaction& t : s.transactions) {
+            out += t.label + "|" + t.message + "|";
+        }
+        return out;
+    };
+    EXPECT_EQ(fields(parse_kb(rows)),
+              "Nákup u|obchodnika Částka v původní měně 1,00 CZK|Nákup na Internetu||"
+              "Odchozí úhrada|obchodnikem|");
+    const OcrTextReading recognised_text;
+    EXPECT_EQ(fields(parse_kb(rows)),
+              "Nákup u obchodníka|Částka v původní měně 1,00 CZK|Nákup na Internetu||"
+              "Odchozí úhrada|obchodnikem|");
+}
+
 // OCR may space the hyphen of an identifier; in OCR text it is read whole, while the
 // text layer reads what it prints.
 TEST(KbLayout, OcrTextJoinsASpacedIdentifier) {
