@@ -328,6 +328,14 @@ bool place_two_symbols_by_columns(std::string_view printed, std::span<const std:
     return true;
 }
 
+// The statement prints one symbol or all three, a dash for an empty one: where two were
+// read from OCR text, the second a dash, OCR lost a third, most likely a thin dash too.
+void add_lost_dash(std::size_t read, std::array<std::string, 3>& symbols) {
+    if (read == 2 && symbols[1] == "-") {
+        symbols[2] = "-";
+    }
+}
+
 }  // namespace
 
 KbDetailFields _kb_detail_fields(std::string_view text,
@@ -361,8 +369,14 @@ KbDetailFields _kb_detail_fields(std::string_view text,
         for (std::string_view word :
              as_printed ? std::vector<std::string_view>(printed.begin() + type_words, printed.end())
                         : split_words(std::string_view(rest).substr(m->end()))) {
-            if (const std::string_view symbol = symbol_word(word); is_symbol(symbol)) {
+            const std::string_view symbol = symbol_word(word);
+            if (is_symbol(symbol)) {
                 candidates.push_back(symbol);
+            } else if (as_printed && symbol.size() > 1 && symbol.back() == '-' &&
+                       is_symbol(symbol.substr(0, symbol.size() - 1))) {
+                // OCR joined the next column's dash to a symbol ("1234-").
+                candidates.push_back(symbol.substr(0, symbol.size() - 1));
+                candidates.push_back(symbol.substr(symbol.size() - 1));
             }
         }
         if (as_printed && candidates.size() > symbols.size()) {
@@ -374,6 +388,9 @@ KbDetailFields _kb_detail_fields(std::string_view text,
         }
         for (std::size_t i = 0; i < symbols.size() && i < candidates.size(); ++i) {
             symbols[i] = std::string(candidates[i]);
+        }
+        if (as_printed) {
+            add_lost_dash(candidates.size(), symbols);
         }
         return result;
     }
@@ -388,6 +405,9 @@ KbDetailFields _kb_detail_fields(std::string_view text,
     }
     for (std::size_t i = 0; i < from_right.size(); ++i) {
         symbols[i] = from_right[from_right.size() - 1 - i];
+    }
+    if (reading_ocr_text()) {
+        add_lost_dash(from_right.size(), symbols);
     }
     label = join_words(words, kept);
     return result;

@@ -395,7 +395,6 @@ TEST(KbLayout, SymbolsOfOcrTextKeepTheirColumnsWhenOneIsLost) {
          {"8501011234", "1148", ""},
          {"8501011234", "-", "1148"}},
         {"Příchozí úhrada      032025      0138", {"032025", "0138", ""}, {"032025", "0138", ""}},
-        {"Příchozí úhrada      032025      -", {"032025", "-", ""}, {"032025", "-", ""}},
         {"Příchozí úhrada      -               0138", {"-", "0138", ""}, {"-", "0138", ""}},
         {"Příchozí úhrada      1203", {"1203", "", ""}, {"1203", "", ""}},
     };
@@ -405,6 +404,32 @@ TEST(KbLayout, SymbolsOfOcrTextKeepTheirColumnsWhenOneIsLost) {
         const OcrTextReading recognised_text;
         EXPECT_EQ(_kb_detail_fields(c.rest, columns).second, c.as_ocr);
         EXPECT_EQ(_kb_detail_fields(c.rest).second, c.as_text_layer);
+    }
+}
+
+TEST(KbLayout, SymbolsOfOcrTextGetTheDashOcrLost) {
+    // The statement prints one symbol or all three: of two read, the second a dash, OCR
+    // lost the third, a dash too; a dash joined to the symbol before it is the next
+    // column's. The text layer reads what it prints.
+    using Symbols = std::array<std::string, 3>;
+    const struct {
+        const char* rest;
+        Symbols as_text_layer;
+        Symbols as_ocr;
+    } cases[] = {
+        {"Příchozí úhrada      032025      -", {"032025", "-", ""}, {"032025", "-", "-"}},
+        {"Vklad hotovosti v pokladně   -   -", {"-", "-", ""}, {"-", "-", "-"}},
+        {"Odchozí úhrada 1234-", {"", "", ""}, {"1234", "-", "-"}},
+        // One symbol, three, or a dash before a number stay as read.
+        {"Mobilní platba na 1203", {"1203", "", ""}, {"1203", "", ""}},
+        {"Odchozí úhrada 1234 - 0308", {"1234", "-", "0308"}, {"1234", "-", "0308"}},
+        {"Odchozí úhrada - 1148", {"-", "1148", ""}, {"-", "1148", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rest);
+        EXPECT_EQ(_kb_detail_fields(c.rest).second, c.as_text_layer);
+        const OcrTextReading recognised_text;
+        EXPECT_EQ(_kb_detail_fields(c.rest).second, c.as_ocr);
     }
 }
 
