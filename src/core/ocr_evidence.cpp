@@ -738,6 +738,10 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
     // the field's first or last word of letters: no word opens or ends with one.
     static const Regex at_start(R"(^\s*([^\s\p{L}\p{N}%*&]{1,2}(?:\s+|$)|-(?=\p{L}{2})))");
     static const Regex at_end(R"((?:^|\s+)([^\s\p{L}\p{N}%*&]{1,2})\s*$|(?<=\p{L}{2})(-)\s*$)");
+    // A name (the owner, a counterparty, a label) ends in a dot only after an abbreviation
+    // or a legal form ("spol.", "Ing.", "a.s."), all shorter: a dot stuck to a longer last
+    // word is a speck ("Marie Svobodová.").
+    static const Regex dot_after_name(R"((?<![\p{L}\p{N}.])\p{L}{5,}\K\.\s*$)");
     std::vector<DoubtfulField> changed;
     const auto drop = [&](std::string& field, std::optional<std::size_t> transaction,
                           std::string_view key) {
@@ -756,6 +760,13 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
                                "Osamocené znaky na kraji pole, nejspíš šum skenu, byly z pole "
                                "vynechány: „" +
                                    join(taken, "“, „") + "“. Ověřte pole podle stránky PDF."});
+        } else if (key != "message") {
+            if (const std::optional<Regex::Match> m = dot_after_name.search(field)) {
+                field.erase(m->start(), m->end() - m->start());
+                changed.push_back({transaction, std::string(key),
+                                   "Tečka za posledním slovem jména, nejspíš šum skenu, byla z "
+                                   "pole vynechána. Ověřte pole podle stránky PDF."});
+            }
         }
     };
     drop(statement.owner, std::nullopt, "owner");

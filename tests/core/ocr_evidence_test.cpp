@@ -445,6 +445,38 @@ TEST(OcrEvidenceNoise, LoneMarksAtTheEndsOfATextFieldAreDropped) {
     EXPECT_EQ(changed[0].field, "owner");
 }
 
+TEST(OcrEvidenceNoise, ASpeckDotAfterANameIsDropped) {
+    const struct {
+        const char* read;
+        const char* kept;
+    } cases[] = {
+        {"Marie Svobodová.", "Marie Svobodová"},
+        {"Finanční úřad pro hl. m. Prahu. ", "Finanční úřad pro hl. m. Prahu"},
+        // Abbreviations and legal forms end in their dot.
+        {"Novák a spol.", "Novák a spol."},
+        {"KOVO MORAVA a.s.", "KOVO MORAVA a.s."},
+        {"Truhlářství Dvořák, v.o.s.", "Truhlářství Dvořák, v.o.s."},
+        {"Petr Novák, Ing.", "Petr Novák, Ing."},
+        {"Služby s.r.o..", "Služby s.r.o.."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        Transaction t = transaction("-5.00", make_date(2024, 4, 9));
+        t.counterparty = c.read;
+        t.message = c.read;
+        Statement s = statement_of({t});
+        const std::vector<DoubtfulField> changed = drop_lone_marks_at_ends(s);
+        EXPECT_EQ(s.transactions[0].counterparty, c.kept);
+        // A message is a sentence, which ends in a dot.
+        EXPECT_EQ(s.transactions[0].message, c.read);
+        ASSERT_EQ(changed.size(), std::string(c.read) == c.kept ? 0U : 1U);
+        if (!changed.empty()) {
+            EXPECT_EQ(changed[0].field, "counterparty");
+            EXPECT_NE(changed[0].reason.find("Tečka za posledním slovem"), std::string::npos);
+        }
+    }
+}
+
 TEST(OcrEvidenceTransactions, SymbolsAreWholeNumbersOutsideDatesAndAmounts) {
     const struct {
         const char* symbol;
