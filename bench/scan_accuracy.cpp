@@ -7,10 +7,12 @@
 // The wrong numbers that came out without being named, flagged statements included, are
 // listed apart.
 //
-//   <build>/bench/scan_accuracy [--seeds N] [--level office|poor|fax] [--layout BANK]
-//                               [--keep DIR] [--verbose] [--editor] [--further LIST]
+//   <build>/bench/scan_accuracy [--seeds N] [--first-seed F] [--level office|poor|fax]
+//                               [--layout BANK] [--keep DIR] [--verbose] [--editor]
+//                               [--further LIST]
 //
 //   --seeds N     seeds 1..N per level and fixture (2 by default)
+//   --first-seed F  seeds F..N instead: scans worn otherwise than the default ones
 //   --level L     only that level
 //   --layout X    only that layout (csas csob fio kb rb ucb)
 //   --keep DIR    keep the text PDFs and scans in DIR (otherwise a temporary folder)
@@ -58,6 +60,7 @@ const std::vector<std::string> kLevels = {"office", "poor", "fax"};
 
 struct Options {
     int seeds = 2;
+    int first_seed = 1;
     std::optional<std::string> level{};
     std::optional<std::string> layout{};
     std::optional<fs::path> keep{};
@@ -722,6 +725,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
             if (options.seeds < 1) {
                 return std::nullopt;
             }
+        } else if (arg == "--first-seed" && has_value) {
+            options.first_seed = std::atoi(argv[++i]);
+            if (options.first_seed < 1) {
+                return std::nullopt;
+            }
         } else if (arg == "--level" && has_value && one_of(kLevels, argv[i + 1])) {
             options.level = argv[++i];
         } else if (arg == "--layout" && has_value && one_of(kLayouts, argv[i + 1])) {
@@ -770,8 +778,8 @@ const char* outcome(const Reading& reading) {
 int main(int argc, char** argv) {
     const std::optional<Options> options = parse_options(argc, argv);
     if (!options) {
-        std::cerr << "usage: scan_accuracy [--seeds N] [--level office|poor|fax] [--layout "
-                     "csas|csob|fio|kb|rb|ucb] [--keep DIR] [--verbose] [--editor] "
+        std::cerr << "usage: scan_accuracy [--seeds N] [--first-seed F] [--level office|poor|fax] "
+                     "[--layout csas|csob|fio|kb|rb|ucb] [--keep DIR] [--verbose] [--editor] "
                      "[--further LIST]\n";
         return 2;
     }
@@ -795,11 +803,12 @@ int main(int argc, char** argv) {
             levels.push_back(level);
         }
     }
-    const std::size_t total = levels.size() * fixtures.size() * options->seeds;
+    const int seeds = std::max(0, options->seeds - options->first_seed + 1);
+    const std::size_t total = levels.size() * fixtures.size() * static_cast<std::size_t>(seeds);
     std::vector<Reading> readings;
     for (const std::string& level : levels) {
         for (const Fixture& fixture : fixtures) {
-            for (int seed = 1; seed <= options->seeds; ++seed) {
+            for (int seed = options->first_seed; seed <= options->seeds; ++seed) {
                 readings.push_back(read_scan(fixture, level, seed, work, options->editor));
                 const Reading& reading = readings.back();
                 std::cerr << "[" << readings.size() << "/" << total << "] " << level << " "
@@ -810,7 +819,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::cout << fixtures.size() << " fixtures, " << levels.size() << " levels, " << options->seeds
+    std::cout << fixtures.size() << " fixtures, " << levels.size() << " levels, " << seeds
               << " seeds\n";
     print_table(readings);
     print_fields(readings);
