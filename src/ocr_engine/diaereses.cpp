@@ -144,17 +144,13 @@ bool dot_shaped(const Piece& dot, const Piece& body) {
 // height with paper between them, and the body's middle between them. Pieces of the
 // neighbouring letters that reach into the box at its sides are left aside; any other
 // piece makes the letter one this cannot tell.
-bool shows_diaeresis(Pix* grey, int left, int top, int right, int bottom) {
-    const int page_width = static_cast<int>(pixGetWidth(grey));
-    const int page_height = static_cast<int>(pixGetHeight(grey));
-    left = std::max(0, left - 1);
-    top = std::max(0, top - 1);
-    right = std::min(page_width, right + 1);
-    bottom = std::min(page_height, bottom + 1);
-    if (right - left < kFewestPixels || bottom - top < kFewestPixels ||
-        right - left > kMostPixels || bottom - top > kMostPixels) {
+bool shows_diaeresis(Pix* grey, int box_left, int box_top, int box_right, int box_bottom) {
+    const std::optional<PixelBox> box = symbol_box_on_page(grey, box_left, box_top, box_right,
+                                                           box_bottom, kFewestPixels, kMostPixels);
+    if (!box) {
         return false;
     }
+    const auto [left, top, right, bottom] = *box;
     std::vector<Piece> pieces = ink_pieces(grey, left, top, right, bottom);
     std::erase_if(pieces, [](const Piece& piece) { return piece.pixels < kLeastDotPixels; });
     if (pieces.size() < 3) {
@@ -229,11 +225,7 @@ bool may_take_diaereses(const std::string& dictionary, const std::string& read,
 void read_diaereses(tesseract::TessBaseAPI& api, const std::string& dictionary,
                     const std::vector<PageWord>& as_recognised, std::vector<PageWord>& words,
                     PageReading& page) {
-    Pix* input = api.GetInputImage();
-    if (input == nullptr) {
-        return;
-    }
-    const OwnedPix grey = grey_view(input);
+    const OwnedPix grey = grey_page_image(api);
     if (!grey) {
         return;
     }

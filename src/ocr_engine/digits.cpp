@@ -87,17 +87,14 @@ int digit_of(std::string_view text) {
 
 // The ink within the box the engine gave a symbol (one pixel wider on each side); none for
 // a box that cannot hold one printed character or holds no ink to speak of.
-std::optional<InkBox> ink_box_in(Pix* grey, int left, int top, int right, int bottom) {
-    const int page_width = static_cast<int>(pixGetWidth(grey));
-    const int page_height = static_cast<int>(pixGetHeight(grey));
-    left = std::max(0, left - 1);
-    top = std::max(0, top - 1);
-    right = std::min(page_width, right + 1);
-    bottom = std::min(page_height, bottom + 1);
-    if (right - left < kFewestPixels || bottom - top < kFewestPixels ||
-        right - left > kMostPixels || bottom - top > kMostPixels) {
+std::optional<InkBox> ink_box_in(Pix* grey, int box_left, int box_top, int box_right,
+                                 int box_bottom) {
+    const std::optional<PixelBox> box = symbol_box_on_page(grey, box_left, box_top, box_right,
+                                                           box_bottom, kFewestPixels, kMostPixels);
+    if (!box) {
         return std::nullopt;
     }
+    const auto [left, top, right, bottom] = *box;
     const auto [darkest, lightest] = grey_range(grey, left, top, right, bottom);
     if (lightest - darkest < 32) {
         return std::nullopt;
@@ -365,11 +362,7 @@ void settle_zeros_and_os(const std::vector<Symbol>& symbols, const std::vector<b
 
 void settle_digits_by_page_glyphs(tesseract::TessBaseAPI& api, std::vector<PageWord>& words,
                                   PageReading& page, bool prepared) {
-    Pix* input = api.GetInputImage();
-    if (input == nullptr) {
-        return;
-    }
-    const OwnedPix grey = grey_view(input);
+    const OwnedPix grey = grey_page_image(api);
     if (!grey) {
         return;
     }

@@ -98,6 +98,11 @@ bool for_each_symbol(tesseract::TessBaseAPI& api, const std::vector<PageWord>& w
     return true;
 }
 
+OwnedPix grey_page_image(tesseract::TessBaseAPI& api) {
+    Pix* input = api.GetInputImage();
+    return input != nullptr ? grey_view(input) : nullptr;
+}
+
 void replace_word_keeping_length(PageReading& page, PageWord& word, const std::string& text) {
     if (text.size() != word.text.size()) {
         return;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ocr_engine/pix.h"
+
 namespace vyp {
 
 struct TextDeleter {
@@ -51,6 +53,9 @@ using SymbolVisit = std::function<bool(const tesseract::ResultIterator& symbol, 
                                        std::size_t at, std::string_view text)>;
 bool for_each_symbol(tesseract::TessBaseAPI& api, const std::vector<PageWord>& words,
                      const SymbolVisit& visit);
+
+// An 8-bit grey view of the page image `api` holds; none without one.
+OwnedPix grey_page_image(tesseract::TessBaseAPI& api);
 
 // Puts `text` in place of the word in the page's text and word table and in `word`
 // itself; `text` has the same length in bytes as the word, so the others keep their places.

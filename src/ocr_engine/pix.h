@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 namespace vyp {
 
@@ -46,6 +47,30 @@ inline GreyRange grey_range(Pix* grey, int left, int top, int right, int bottom)
         }
     }
     return range;
+}
+
+// A box on a page image, in pixels: `right` and `bottom` are past its last column and row.
+struct PixelBox {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// The box the engine gave a symbol, one pixel wider on each side (its edges may fall on
+// the ink) and cut to the page; none for one whose sides are not `fewest` to `most`
+// pixels, which holds no one printed character.
+inline std::optional<PixelBox> symbol_box_on_page(Pix* page, int left, int top, int right,
+                                                  int bottom, int fewest, int most) {
+    const PixelBox box{std::max(0, left - 1), std::max(0, top - 1),
+                       std::min(static_cast<int>(pixGetWidth(page)), right + 1),
+                       std::min(static_cast<int>(pixGetHeight(page)), bottom + 1)};
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    if (width < fewest || height < fewest || width > most || height > most) {
+        return std::nullopt;
+    }
+    return box;
 }
 
 struct BoxDeleter {
