@@ -2,6 +2,7 @@
 // the amount in "Kč", then a value-date line with the identifier, the transaction type
 // and the payment symbols. The totals are not printed; the transaction count is.
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -159,20 +160,32 @@ std::string_view printed_tail(std::string_view printed, std::string_view words) 
     return printed.substr(static_cast<std::size_t>(first.data() - printed.data()));
 }
 
+// The words as alternatives of a pattern, each a group of its own (the first is group 1),
+// each as `pattern` makes it: the text itself, or as OCR may read it (ocr_label_pattern).
+std::string grouped_alternatives(std::span<const std::string_view> words,
+                                 std::string (*pattern)(std::string_view)) {
+    std::string alternatives;
+    for (const std::string_view word : words) {
+        alternatives += (alternatives.empty() ? "(" : "|(") + pattern(word) + ")";
+    }
+    return "(?:" + alternatives + ")";
+}
+
+std::string as_written(std::string_view text) {
+    return std::string(text);
+}
+
 // The type column's words that wrap onto a line of their own.
 constexpr std::array<std::string_view, 3> COMPLETION_WORDS = {"obchodníka", "internetu",
                                                               "bankomatu"};
 
 // A word of the type column on a line of its own that OCR read with a mark lost or a
-// letter misread ("obchodnika"): alone there, it can be nothing else.
+// letter misread ("obchodnika"), or with a speck after it ("internetu -"): alone there, it
+// can be nothing else.
 std::optional<std::string_view> misread_completion_word(std::string_view line) {
-    static const Regex misread = [] {
-        std::string alternatives;
-        for (const std::string_view word : COMPLETION_WORDS) {
-            alternatives += (alternatives.empty() ? "(" : "|(") + ocr_label_pattern(word) + ")";
-        }
-        return Regex(alternatives, Regex::Caseless);
-    }();
+    static const Regex misread(grouped_alternatives(COMPLETION_WORDS, ocr_label_pattern) +
+                                   "(?: +[^\\s\\p{L}\\p{N}]{1,2})*",
+                               Regex::Caseless);
     if (const auto m = misread.fullmatch(line)) {
         for (std::size_t i = 0; i < COMPLETION_WORDS.size(); ++i) {
             if (m->has(static_cast<int>(i) + 1)) {
@@ -186,13 +199,8 @@ std::optional<std::string_view> misread_completion_word(std::string_view line) {
 Transaction kb_transaction(const TransactionBlock& block, std::size_t position,
                            const std::optional<KbSymbolColumns>& columns) {
     static const Regex recipient_message("zpráva pro příjemce:", Regex::Caseless);
-    static const Regex completion_word = [] {
-        std::string alternatives;
-        for (const std::string_view word : COMPLETION_WORDS) {
-            alternatives += (alternatives.empty() ? "" : "|") + std::string(word);
-        }
-        return Regex("(?:" + alternatives + ")", Regex::Caseless);
-    }();
+    static const Regex completion_word(grouped_alternatives(COMPLETION_WORDS, as_written),
+                                       Regex::Caseless);
 
     StartLine start = read_start_line_body(block.start.view(2));
     const Date booking_date = _kb_date(block.start.view(1));
@@ -340,24 +348,34 @@ void add_lost_dash(std::size_t read, std::array<std::string, 3>& symbols) {
 
 KbDetailFields _kb_detail_fields(std::string_view text,
                                  const std::optional<KbSymbolColumns>& columns) {
-    static const Regex known_type = [] {
-        std::string alternatives;
-        for (std::string_view type : KNOWN_TYPES) {
-            alternatives += (alternatives.empty() ? "(" : "|(") + std::string(type) + ")";
+    static const Regex known_type(grouped_alternatives(KNOWN_TYPES, as_written), Regex::Caseless);
+    // OCR text may read a type with its marks lost or a letter misread ("PRICHOZI UHRADA");
+    // one pattern for all of them would be too large.
+    static const std::vector<std::unique_ptr<const Regex>> misread_types = [] {
+        std::vector<std::unique_ptr<const Regex>> patterns;
+        for (const std::string_view type : KNOWN_TYPES) {
+            patterns.push_back(
+                std::make_unique<const Regex>(ocr_label_pattern(type), Regex::Caseless));
         }
-        return Regex("(?:" + alternatives + ")", Regex::Caseless);
+        return patterns;
     }();
 
     const std::string rest = collapse_white_space(text);
     KbDetailFields result;
     auto& [label, symbols] = result;
 
-    if (auto m = known_type.match(rest)) {
-        for (std::size_t i = 0; i < KNOWN_TYPES.size(); ++i) {
-            if (m->has(static_cast<int>(i) + 1)) {
-                label = std::string(KNOWN_TYPES[i]);
-            }
+    std::optional<Regex::Match> m = known_type.match(rest);
+    for (std::size_t i = 0; m && i < KNOWN_TYPES.size(); ++i) {
+        if (m->has(static_cast<int>(i) + 1)) {
+            label = std::string(KNOWN_TYPES[i]);
         }
+    }
+    for (std::size_t i = 0; !m && reading_ocr_text() && i < KNOWN_TYPES.size(); ++i) {
+        if ((m = misread_types[i]->match(rest))) {
+            label = std::string(KNOWN_TYPES[i]);
+        }
+    }
+    if (m) {
         // The words after the type: as printed when the type ends a word, so that their
         // blanks tell the columns apart.
         const bool type_ends_a_word = m->end() == rest.size() || rest[m->end()] == ' ';

@@ -228,7 +228,10 @@ TEST(KbLayout, OcrTextCompletesTheTypeWithAMisreadWrappedWord) {
         "Internetu\n"
         "4. 3. 2025 KB -3,00 Kč\n"
         "4. 3. 2025 ID3 Odchozí úhrada\n"
-        "obchodnikem\n";
+        "obchodnikem\n"
+        "5. 3. 2025 ROHLIK -4,00 Kč\n"
+        "5. 3. 2025 ID4 Nákup na\n"
+        "internetu -\n";
     const auto fields = [](const Statement& s) {
         std::string out;
         for (const Transaction& t : s.transactions) {
@@ -238,11 +241,11 @@ TEST(KbLayout, OcrTextCompletesTheTypeWithAMisreadWrappedWord) {
     };
     EXPECT_EQ(fields(parse_kb(rows)),
               "Nákup u|obchodnika Částka v původní měně 1,00 CZK|Nákup na Internetu||"
-              "Odchozí úhrada|obchodnikem|");
+              "Odchozí úhrada|obchodnikem|Nákup na|internetu -|");
     const OcrTextReading recognised_text;
     EXPECT_EQ(fields(parse_kb(rows)),
               "Nákup u obchodníka|Částka v původní měně 1,00 CZK|Nákup na Internetu||"
-              "Odchozí úhrada|obchodnikem|");
+              "Odchozí úhrada|obchodnikem|Nákup na internetu||");
 }
 
 // OCR may space the hyphen of an identifier; in OCR text it is read whole, while the
@@ -296,6 +299,41 @@ TEST(KbLayout, DetailFields) {
         const auto [label, symbols] = _kb_detail_fields(c.rest);
         EXPECT_EQ(label, c.label);
         EXPECT_EQ(symbols, c.symbols);
+    }
+}
+
+// OCR text reads a type with its marks lost or a letter misread: it is still the type,
+// while the text layer reads what it prints.
+TEST(KbLayout, OcrTextKnowsATypeReadWithoutItsMarks) {
+    using Fields = std::pair<std::string, std::array<std::string, 3>>;
+    const struct {
+        const char* rest;
+        Fields as_text_layer;
+        Fields as_ocr;
+    } cases[] = {
+        {"PRICHOZI UHRADA 20240517",
+         {"PRICHOZI UHRADA", {"20240517", "", ""}},
+         {"Příchozí úhrada", {"20240517", "", ""}}},
+        {"Odchozi uhrada 1234 - 0308",
+         {"Odchozi uhrada", {"1234", "-", "0308"}},
+         {"Odchozí úhrada", {"1234", "-", "0308"}}},
+        {"Trvalý přikaz 2127 - 0308",
+         {"Trvalý přikaz", {"2127", "-", "0308"}},
+         {"Trvalý příkaz", {"2127", "-", "0308"}}},
+        // Another word stays what it is.
+        {"Odchozí platba 12",
+         {"Odchozí platba", {"12", "", ""}},
+         {"Odchozí platba", {"12", "", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rest);
+        const auto fields = [&] {
+            const auto [label, symbols] = _kb_detail_fields(c.rest);
+            return Fields{label, symbols};
+        };
+        EXPECT_EQ(fields(), c.as_text_layer);
+        const OcrTextReading recognised_text;
+        EXPECT_EQ(fields(), c.as_ocr);
     }
 }
 
