@@ -164,6 +164,8 @@ TEST(CsasRows, OcrTextSkipsAMisreadDateLine) {
         {"31.12:2024\nJan Novák\n", "Jan Novák|", "31.12:2024|Jan Novák"},
         {"okamžitá\n3.452025\nJan Novák\n", "Jan Novák|", "3.452025|Jan Novák"},
         {"23025\nKOVO MORAVA a.s.\n", "KOVO MORAVA a.s.|", "23025|KOVO MORAVA a.s."},
+        {"2 :) 3.) 2025\nJan Novák\n", "Jan Novák|", "2 :) 3.) 2025|Jan Novák"},
+        {"Sse) 2025\nJan Novák\n", "Jan Novák|", "Sse) 2025|Jan Novák"},
         {"4.3 2025\nJan Novák\n", "Jan Novák|", "4.3 2025|Jan Novák"},
         {"2. 3. 2025 ae sae\nKOVO MORAVA a.s.\n", "KOVO MORAVA a.s.|",
          "2. 3. 2025 ae sae|KOVO MORAVA a.s."},
