@@ -395,10 +395,21 @@ KbDetailFields _kb_detail_fields(std::string_view text,
                 // OCR joined the next column's dash to a symbol ("1234-").
                 candidates.push_back(symbol.substr(0, symbol.size() - 1));
                 candidates.push_back(symbol.substr(symbol.size() - 1));
+            } else if (as_printed && symbol.size() > 1 && symbol.front() == '-' &&
+                       is_symbol(symbol.substr(1))) {
+                // The column's dash before it ("-0138"), or a speck ("-1234 - -"): the
+                // speck goes where the symbols are too many for the columns.
+                candidates.push_back(symbol.substr(0, 1));
+                candidates.push_back(symbol.substr(1));
             }
         }
         if (as_printed && candidates.size() > symbols.size()) {
             drop_speck_dash_after_type(printed[type_words - 1], candidates);
+        }
+        for (auto dash = candidates.begin();
+             as_printed && candidates.size() > symbols.size() && dash + 1 != candidates.end();) {
+            const bool stuck_to_the_next = *dash == "-" && dash->data() + 1 == (dash + 1)->data();
+            dash = stuck_to_the_next ? candidates.erase(dash) : dash + 1;
         }
         if (as_printed && columns && candidates.size() == 2 &&
             place_two_symbols_by_columns(text, candidates, *columns, symbols)) {

@@ -458,6 +458,11 @@ TEST(KbLayout, SymbolsOfOcrTextGetTheDashOcrLost) {
         {"Příchozí úhrada      032025      -", {"032025", "-", ""}, {"032025", "-", "-"}},
         {"Vklad hotovosti v pokladně   -   -", {"-", "-", ""}, {"-", "-", "-"}},
         {"Odchozí úhrada 1234-", {"", "", ""}, {"1234", "-", "-"}},
+        // A dash stuck to the front of one: the column's, or a speck where the symbols
+        // would be too many.
+        {"Příchozí úhrada 032025 -0138", {"032025", "", ""}, {"032025", "-", "0138"}},
+        {"Odchozí úhrada -1234 - -", {"-", "-", ""}, {"1234", "-", "-"}},
+        {"Odchozí úhrada     -1234   -   -", {"-", "-", ""}, {"1234", "-", "-"}},
         // One symbol, three, or a dash before a number stay as read.
         {"Mobilní platba na 1203", {"1203", "", ""}, {"1203", "", ""}},
         {"Odchozí úhrada 1234 - 0308", {"1234", "-", "0308"}, {"1234", "-", "0308"}},
