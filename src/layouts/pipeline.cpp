@@ -312,19 +312,28 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
             parsed.push_back(std::move(p));
         }
         // The first reading's text as read stands as before, and its tidied text where it
-        // reads the same numbers (only text fields differ then). Where the text as read
-        // gives no statement at all (a misread label or marker), the tidied text stands
-        // alone when it passes every check. Every other statement needs another reading
-        // that read the same numbers.
+        // reads the same numbers (only text fields differ then), or where it reads references
+        // the text as read lost and shows fewer doubts (a misread label left a reference to
+        // the message, "Refl:" for "Ref1:"). Where the text as read gives no statement at
+        // all (a misread label or marker), the tidied text stands alone when it passes every
+        // check. Every other statement needs another reading that read the same numbers.
         const auto first_as_read = std::find_if(parsed.begin(), parsed.end(), [&](const Parsed& p) {
             return first && p.text == &as_read && p.agrees;
         });
         const bool as_read_unreadable =
             first && std::none_of(parsed.begin(), parsed.end(),
                                   [&](const Parsed& p) { return p.text == &as_read; });
+        const auto tidied_reads_more = [&](const Parsed& p) {
+            const Statement& read_as_printed = first_as_read->statement;
+            return p.text == &tidied && p.agrees &&
+                   references_lost(p.statement) < references_lost(read_as_printed) &&
+                   ocr_statement_doubts(p.statement).size() <
+                       ocr_statement_doubts(read_as_printed).size();
+        };
         for (Parsed& p : parsed) {
-            const bool confirmed_by_first = first_as_read != parsed.end() &&
-                                            same_numbers(first_as_read->statement, p.statement);
+            const bool confirmed_by_first =
+                first_as_read != parsed.end() &&
+                (same_numbers(first_as_read->statement, p.statement) || tidied_reads_more(p));
             const auto confirming =
                 std::find_if(earlier.begin(), earlier.end(),
                              [&](const auto& e) { return same_numbers(e.first, p.statement); });

@@ -446,6 +446,30 @@ TEST(OcrReadings, AReadingTakenWithItsDoubtsNamesTheNumbersNoOtherReadAlike) {
     EXPECT_FALSE(names_field(reading.doubtful, std::nullopt, "closing_balance"));
 }
 
+TEST(OcrReadings, TheFirstReadingsTidiedTextStandsWhereItReadsTheReferencesItsTextLost) {
+    // OCR read every "Ref1:" as "Refl:", and the second page's "Číslo výpisu / rok" without
+    // its marks: as read, the references stay in the messages and the heading joins the
+    // first page's last row ("1 / 2025" as its account); the tidied text reads them right.
+    // The further readings read nothing.
+    std::string misread = test::fixture_text("ucb/leden-2025.txt");
+    for (std::size_t at = misread.find("Ref1:"); at != std::string::npos;
+         at = misread.find("Ref1:", at)) {
+        misread.replace(at, 5, "Refl:");
+    }
+    // As OCR gives the pages, the second one's heading misread.
+    misread = "--- OCR STRANA 1/2 ---\n" + replaced(misread, "\f", "--- OCR STRANA 2/2 ---\n");
+    misread.replace(misread.rfind("Číslo výpisu / rok"), std::string("Číslo výpisu / rok").size(),
+                    "Cislo vypisu / rok");
+    GivenReadings readings{.texts = {misread, "Nečitelná stránka", "Nečitelná stránka"}};
+    const StatementReading reading = readings.choose();
+    std::vector<std::string> identifiers;
+    for (const Transaction& t : reading.statement.transactions) {
+        identifiers.push_back(t.identifier);
+    }
+    EXPECT_EQ(identifiers, (std::vector<std::string>{"SEPA00017ABC", "2", "SEPA00154XYZ", "4",
+                                                     "LOAN0004471", "6"}));
+}
+
 // Marks the dictionary put back are a guess: the editor points the field out, as a name may
 // be printed without them ("LIDL PLZEN").
 // The fields of `named` ("1 label", "- owner" for the header), each expected to be named
