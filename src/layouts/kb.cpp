@@ -199,6 +199,9 @@ std::optional<std::string_view> misread_completion_word(std::string_view line) {
 Transaction kb_transaction(const TransactionBlock& block, std::size_t position,
                            const std::optional<KbSymbolColumns>& columns) {
     static const Regex recipient_message("zpráva pro příjemce:", Regex::Caseless);
+    // OCR text may read the label with its marks lost ("ZPRAVA PRO PRIJEMCE:").
+    static const Regex misread_recipient_message(ocr_label_pattern("zpráva pro příjemce:"),
+                                                 Regex::Caseless);
     static const Regex completion_word(grouped_alternatives(COMPLETION_WORDS, as_written),
                                        Regex::Caseless);
 
@@ -226,8 +229,10 @@ Transaction kb_transaction(const TransactionBlock& block, std::size_t position,
         if (!detail_seen) {
             start.counterparty =
                 start.counterparty.empty() ? line : start.counterparty + " " + line;
-        } else if (recipient_message.match(line)) {
-            message_parts.emplace_back(trim(std::string_view(line).substr(line.find(':') + 1)));
+        } else if (const std::optional<Regex::Match> message_label =
+                       reading_ocr_text() ? misread_recipient_message.match(line)
+                                          : recipient_message.match(line)) {
+            message_parts.emplace_back(trim(std::string_view(line).substr(message_label->end())));
         } else if (completion_word.fullmatch(line)) {
             // The type column wraps its last word onto the next line.
             label = label.empty() ? line : label + " " + line;

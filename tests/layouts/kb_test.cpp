@@ -248,6 +248,16 @@ TEST(KbLayout, OcrTextCompletesTheTypeWithAMisreadWrappedWord) {
               "Odchozí úhrada|obchodnikem|Nákup na internetu||");
 }
 
+TEST(KbLayout, OcrTextKnowsTheRecipientsMessageLabelReadWithoutMarks) {
+    const std::string rows =
+        "28.6.2024 Karel Dvořák -2 300,00 Kč\n"
+        "28.6.2024 240628-0000311 Odchozí úhrada 1234 - -\n"
+        "ZPRAVA PRO PRIJEMCE; Půjčka vrácena\n";
+    EXPECT_EQ(parse_kb(rows).transactions.at(0).message, "ZPRAVA PRO PRIJEMCE; Půjčka vrácena");
+    const OcrTextReading recognised_text;
+    EXPECT_EQ(parse_kb(rows).transactions.at(0).message, "Půjčka vrácena");
+}
+
 // OCR may space the hyphen of an identifier; in OCR text it is read whole, while the
 // text layer reads what it prints.
 TEST(KbLayout, OcrTextJoinsASpacedIdentifier) {
