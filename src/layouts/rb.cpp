@@ -211,6 +211,12 @@ Statement _parse_rb_statement_text(const std::filesystem::path& pdf, std::string
                                   Regex::Multiline);
     static const Regex owner_re("^" + W + "*Název účtu:" + W + "*([^\\n]+?)" + W + "*$",
                                 Regex::Multiline);
+    // OCR may read a speck as a word of a small letter or two on the label's line, where
+    // the statement printed the name on the next one ("Název účtu:      ve"); a next line
+    // with a label of its own is no name.
+    static const Regex owner_after_speck(
+        "^" + W + "*Název účtu:[ \\t]+\\p{Ll}{1,2}[ \\t]*\\n" + W + "*([^\\n]+?)" + W + "*$",
+        Regex::Multiline);
     static const Regex opening_re("Počáteční zůstatek:" + W + "*" + FLEX_MONEY, Regex::Multiline);
     static const Regex closing_re("Konečný zůstatek:" + W + "*" + FLEX_MONEY, Regex::Multiline);
     static const Regex credit_re("Příjmy celkem:" + W + "*" + FLEX_MONEY, Regex::Multiline);
@@ -220,7 +226,12 @@ Statement _parse_rb_statement_text(const std::filesystem::path& pdf, std::string
     const Date period_start = date_from_groups(period, 2);
     const Date period_end = date_from_groups(period, 5);
     const auto account = _find(text, account_re, "číslo účtu");
-    const auto owner = _find(text, owner_re, "název účtu");
+    const std::optional<Regex::Match> owner_past_speck =
+        reading_ocr_text() ? owner_after_speck.search(text) : std::nullopt;
+    const auto owner =
+        owner_past_speck && owner_past_speck->view(1).find(':') == std::string_view::npos
+            ? *owner_past_speck
+            : _find(text, owner_re, "název účtu");
     const Decimal opening = _money(_find(text, opening_re, "počáteční zůstatek").view(1));
     const Decimal closing = _money(_find(text, closing_re, "konečný zůstatek").view(1));
     const Decimal credit = _money(_find(text, credit_re, "celkové příjmy").view(1)).abs();

@@ -195,6 +195,28 @@ TEST(RbLayout, HeaderFields) {
     EXPECT_EQ(s.source, std::filesystem::path("vypis.pdf"));
 }
 
+// OCR reads a speck on the owner's label line as a small word; the name on the next line
+// is the owner, unless that line holds a label of its own. The text layer reads what it
+// prints.
+TEST(RbLayout, OcrTextReadsTheOwnerPastASpeckOnItsLabelLine) {
+    const auto owner_of = [](const std::string& owner_lines) {
+        return parse_rb("Pořadové č. výpisu: 12 za období: 1. 12. 2024 - 31. 12. 2024\n" +
+                        owner_lines +
+                        "Číslo účtu: 123-456789 / 0100 EUR\n"
+                        "Počáteční zůstatek: 0,00\nKonečný zůstatek: 0,00\n"
+                        "Příjmy celkem: 0,00\nVýdaje celkem: 0,00\n" +
+                        START_LINE)
+            .owner;
+    };
+    const std::string speck = "Název účtu:                 ve\nSTAVEBNINY DVOŘÁK s.r.o.\n";
+    const std::string no_name = "Název účtu:   ve\nTyp účtu: Devizový účet\n";
+    EXPECT_EQ(owner_of(speck), "ve");
+    const OcrTextReading recognised_text;
+    EXPECT_EQ(owner_of(speck), "STAVEBNINY DVOŘÁK s.r.o.");
+    EXPECT_EQ(owner_of(no_name), "ve");
+    EXPECT_EQ(owner_of("Název účtu: Firma s.r.o.\n"), "Firma s.r.o.");
+}
+
 TEST(RbLayout, MissingHeaderFieldsInOrder) {
     const struct {
         const char* replaced;
