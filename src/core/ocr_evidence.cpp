@@ -742,6 +742,9 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
     // or a legal form ("spol.", "Ing.", "a.s."), all shorter: a dot stuck to a longer last
     // word is a speck ("Marie Svobodová.").
     static const Regex dot_after_name(R"((?<![\p{L}\p{N}.])\p{L}{5,}\K\.\s*$)");
+    // A closing quote stuck to a name's last word where none opened is a speck too
+    // ("Tomáš Krejčí“").
+    static const Regex quote_after_name(R"(^[^„“”"'’]*\p{L}\K[“”"'’]\s*$)");
     std::vector<DoubtfulField> changed;
     const auto drop = [&](std::string& field, std::optional<std::size_t> transaction,
                           std::string_view key) {
@@ -766,6 +769,11 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
                 changed.push_back({transaction, std::string(key),
                                    "Tečka za posledním slovem jména, nejspíš šum skenu, byla z "
                                    "pole vynechána. Ověřte pole podle stránky PDF."});
+            } else if (const std::optional<Regex::Match> quote = quote_after_name.search(field)) {
+                field.erase(quote->start(), quote->end() - quote->start());
+                changed.push_back({transaction, std::string(key),
+                                   "Uvozovky za posledním slovem jména, nejspíš šum skenu, byly "
+                                   "z pole vynechány. Ověřte pole podle stránky PDF."});
             }
         }
     };

@@ -458,6 +458,9 @@ TEST(OcrEvidenceNoise, ASpeckDotAfterANameIsDropped) {
         {"Truhlářství Dvořák, v.o.s.", "Truhlářství Dvořák, v.o.s."},
         {"Petr Novák, Ing.", "Petr Novák, Ing."},
         {"Služby s.r.o..", "Služby s.r.o.."},
+        // So does a closing quote where one opened.
+        {"Tomáš Krejčí“", "Tomáš Krejčí"},
+        {"Hotel „Zámek“", "Hotel „Zámek“"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.read);
@@ -472,7 +475,7 @@ TEST(OcrEvidenceNoise, ASpeckDotAfterANameIsDropped) {
         ASSERT_EQ(changed.size(), std::string(c.read) == c.kept ? 0U : 1U);
         if (!changed.empty()) {
             EXPECT_EQ(changed[0].field, "counterparty");
-            EXPECT_NE(changed[0].reason.find("Tečka za posledním slovem"), std::string::npos);
+            EXPECT_NE(changed[0].reason.find(" za posledním slovem jména"), std::string::npos);
         }
     }
 }
