@@ -124,8 +124,8 @@ std::vector<Piece> ink_pieces(Pix* grey, int left, int top, int right, int botto
     return pieces;
 }
 
-// Whether `mark` sits over `body` as a mark does: wholly above it, within a body's height,
-// its middle over the body's width.
+// Whether `mark` sits over `body` as a mark does: wholly above it, at most six tenths of
+// the body's height away, its middle over the body's width.
 bool above(const Piece& mark, const Piece& body) {
     return mark.bottom <= body.top && body.top - mark.bottom <= body.height() * 6 / 10 &&
            mark.centre_x() >= body.left && mark.centre_x() <= body.right;
