@@ -389,8 +389,10 @@ std::string restore_statement_word_marks(std::string_view text) {
                 if (lower[i] == candidate[i]) {
                     continue;
                 }
-                // OCR dropped a mark here; a mark it read must be the word's.
-                fits = lower[i] == unmarked_letter(candidate[i]);
+                // OCR dropped a mark here, or read a caron as an acute ("Uvér"); any other
+                // mark it read must be the word's.
+                fits = lower[i] == unmarked_letter(candidate[i]) ||
+                       (lower[i] == U'é' && candidate[i] == U'ě');
                 ++added;
             }
             if (!fits) {

@@ -66,8 +66,8 @@ std::string restore_ocr_month_case(std::string_view text);
 // with a plain "u" for their "ú", where the dictionary cannot: it also knows a rare word
 // without a mark ("učtu" for "účtu"), or the marks go in more than one way ("uctu": "účtu"
 // or "účtů"). Of the statement words whose letters are the word's and whose marks include
-// every mark OCR read, the one with the fewest marks more is taken; a tie leaves the word
-// as read. Each letter keeps its case.
+// every mark OCR read (an acute on an "e" may be a caron: "Uvér"), the one with the fewest
+// marks more is taken; a tie leaves the word as read. Each letter keeps its case.
 std::string restore_statement_word_marks(std::string_view text);
 
 // The one of `labels` that `text` (a whole text field of an OCR statement, such as a

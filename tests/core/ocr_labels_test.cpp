@@ -270,6 +270,7 @@ TEST(OcrLabels, StatementWordsGetTheMarksOcrDropped) {
         {"Převod z UCTU, učtem", "Převod z ÚČTU, účtem"},
         {"Připsané uroky, Uzemní pracoviště", "Připsané úroky, Územní pracoviště"},
         {"Uvěr č. 4471, splátka uveru", "Úvěr č. 4471, splátka úvěru"},
+        {"Uvér č. 4471, uvéry", "Úvěr č. 4471, úvěry"},  // the caron read as an acute
         // Words read with their marks, and words the marks read do not fit, stay.
         {"Vedení účtů a účtu", "Vedení účtů a účtu"},
         {"S úcty, úctu", "S úcty, úctu"},  // the first letter read with its mark
