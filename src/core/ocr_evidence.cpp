@@ -737,7 +737,8 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
     // sign, a mask of asterisks or an ampersand is printed as it is), or a dash stuck to
     // the field's first or last word of letters: no word opens or ends with one.
     static const Regex at_start(R"(^\s*([^\s\p{L}\p{N}%*&]{1,2}(?:\s+|$)|-(?=\p{L}{2})))");
-    static const Regex at_end(R"((?:^|\s+)([^\s\p{L}\p{N}%*&]{1,2})\s*$|(?<=\p{L}{2})(-)\s*$)");
+    // At the end a longer run of them too: a rule or a row of specks ("--------©").
+    static const Regex at_end(R"((?:^|\s+)([^\s\p{L}\p{N}%*&]+)\s*$|(?<=\p{L}{2})(-)\s*$)");
     // A name (the owner, a counterparty, a label) ends in a dot only after an abbreviation
     // or a legal form ("spol.", "Ing.", "a.s."), all shorter: a dot stuck to a longer last
     // word is a speck ("Marie Svobodová.").

@@ -406,6 +406,8 @@ TEST(OcrEvidenceNoise, LoneMarksAtTheEndsOfATextFieldAreDropped) {
         {"DPH 02/2025 -", "DPH 02/2025", "„-“"},
         {"Okamžitá odchozí platba .", "Okamžitá odchozí platba", "„.“"},
         {"» Faktura 2025-031 ' :", "Faktura 2025-031", "„»“, „:“, „'“"},
+        {"Vánoční objednávka --------©", "Vánoční objednávka", "„--------©“"},
+        {"doučování prosinec -©-©-©-©", "doučování prosinec", "„-©-©-©-©“"},
         // A dash stuck to the first or last word of letters.
         {"-FÚ pro Jihomoravský kraj", "FÚ pro Jihomoravský kraj", "„-“"},
         {"Materiál prosinec-", "Materiál prosinec", "„-“"},
