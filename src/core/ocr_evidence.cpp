@@ -741,8 +741,9 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
     static const Regex at_end(R"((?:^|\s+)([^\s\p{L}\p{N}%*&]+)\s*$|(?<=\p{L}{2})(-)\s*$)");
     // A name (the owner, a counterparty, a label) ends in a dot only after an abbreviation
     // or a legal form ("spol.", "Ing.", "a.s."), all shorter: a dot stuck to a longer last
-    // word is a speck ("Marie Svobodová.").
-    static const Regex dot_after_name(R"((?<![\p{L}\p{N}.])\p{L}{5,}\K\.\s*$)");
+    // word is a speck ("Marie Svobodová."), and so is one before the next line's capital
+    // where a name took two lines ("Finanční úřad pro hl. m. Prahu. Územní pracoviště").
+    static const Regex dot_after_name(R"((?<![\p{L}\p{N}.])\p{L}{5,}\K\.(?:\s*$|(?=\s+\p{Lu})))");
     // A closing quote stuck to a name's last word where none opened is a speck too
     // ("Tomáš Krejčí“").
     static const Regex quote_after_name(R"(^[^„“”"'’]*\p{L}\K[“”"'’]\s*$)");
@@ -765,8 +766,10 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
                                "vynechány: „" +
                                    join(taken, "“, „") + "“. Ověřte pole podle stránky PDF."});
         } else if (key != "message") {
-            if (const std::optional<Regex::Match> m = dot_after_name.search(field)) {
-                field.erase(m->start(), m->end() - m->start());
+            const std::string without_dots = dot_after_name.replace_all(
+                field, [](const Regex::Match&) { return std::string(); });
+            if (without_dots != field) {
+                field = without_dots;
                 changed.push_back({transaction, std::string(key),
                                    "Tečka za posledním slovem jména, nejspíš šum skenu, byla z "
                                    "pole vynechána. Ověřte pole podle stránky PDF."});

@@ -68,10 +68,11 @@ std::vector<DoubtfulField> drop_ocr_noise_words(Statement& statement, const OcrT
 // ("Vánoční objednávka --------©"), or a dash stuck to the first or last word of letters
 // ("-FÚ pro", "prosinec-"): specks, where no bank prints a lone mark. A percent sign,
 // asterisks and an ampersand stay, and so does a field that is one mark only. A name (the
-// owner, a label, a counterparty) loses a dot stuck to a last word of five letters or more
-// ("Marie Svobodová."), where no abbreviation or legal form is that long, and a closing
-// quote stuck to its last word where no quote opened ("Tomáš Krejčí“"). Returns the
-// fields it changed, each with what was taken out.
+// owner, a label, a counterparty) loses a dot stuck to a word of five letters or more at
+// its end or before a capital ("Marie Svobodová.", "Prahu. Územní pracoviště"), where no
+// abbreviation or legal form is that long, and a closing quote stuck to its last word
+// where no quote opened ("Tomáš Krejčí“"). Returns the fields it changed, each with what
+// was taken out.
 std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement);
 
 // Where one header field is printed.

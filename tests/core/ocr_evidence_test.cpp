@@ -454,6 +454,9 @@ TEST(OcrEvidenceNoise, ASpeckDotAfterANameIsDropped) {
     } cases[] = {
         {"Marie Svobodová.", "Marie Svobodová"},
         {"Finanční úřad pro hl. m. Prahu. ", "Finanční úřad pro hl. m. Prahu"},
+        {"Finanční úřad pro hl. m. Prahu. Územní pracoviště pro Prahu 2",
+         "Finanční úřad pro hl. m. Prahu Územní pracoviště pro Prahu 2"},
+        {"Marie Svobodová. Praha 4", "Marie Svobodová Praha 4"},
         // Abbreviations and legal forms end in their dot.
         {"Novák a spol.", "Novák a spol."},
         {"KOVO MORAVA a.s.", "KOVO MORAVA a.s."},
