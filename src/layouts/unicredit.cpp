@@ -57,12 +57,13 @@ bool is_transaction_start(const Regex::Match& m, std::string_view) {
 Transaction unicredit_transaction(const TransactionBlock& block, std::size_t position) {
     static const Regex party_line("(?:plátce|příjemce):" + W + "*(.+)", Regex::Caseless);
     static const Regex reference_line("ref1:" + W + "*" + NW + "+" + W + "+(.+)", Regex::Caseless);
-    static const Regex printed_symbol("(?<!\\w)(VS|KS|SS):" + W + "*([0-9]{1,10})");
-    static const Regex printed_symbol_line("(?:VS|KS|SS):");
+    static const std::string symbol_pattern = "(?<!\\w)(VS|KS|SS):" + W + "*([0-9]{1,10})";
+    static const std::string symbol_line_pattern = "(?:VS|KS|SS):";
+    static const Regex printed_symbol(symbol_pattern);
+    static const Regex printed_symbol_line(symbol_line_pattern);
     // OCR may read a label's capitals small ("ss: 0").
-    static const Regex recognised_symbol("(?<!\\w)(VS|KS|SS):" + W + "*([0-9]{1,10})",
-                                         Regex::Caseless);
-    static const Regex recognised_symbol_line("(?:VS|KS|SS):", Regex::Caseless);
+    static const Regex recognised_symbol(symbol_pattern, Regex::Caseless);
+    static const Regex recognised_symbol_line(symbol_line_pattern, Regex::Caseless);
     const Regex& symbol = reading_ocr_text() ? recognised_symbol : printed_symbol;
     const Regex& symbol_line = reading_ocr_text() ? recognised_symbol_line : printed_symbol_line;
     static const Regex description_line("popis:" + W + "*(.*)", Regex::Caseless);
