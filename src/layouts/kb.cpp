@@ -48,6 +48,27 @@ bool is_symbol(std::string_view word) {
     return symbol.fullmatch(word).has_value();
 }
 
+// The dash of an empty symbol with a speck OCR read beside it ("'-", "-.").
+bool is_dash_with_specks(std::string_view word) {
+    if (word.find('-') == std::string_view::npos) {
+        return false;
+    }
+    for (bool cut = true; cut;) {
+        cut = false;
+        for (const std::string_view speck : {"'", "’", "‘", "`", ".", ",", "\"", "„", "“"}) {
+            if (word.size() > 1 && word.starts_with(speck)) {
+                word.remove_prefix(speck.size());
+                cut = true;
+            }
+            if (word.size() > 1 && word.ends_with(speck)) {
+                word.remove_suffix(speck.size());
+                cut = true;
+            }
+        }
+    }
+    return word == "-";
+}
+
 // A word of the symbol columns: in OCR text without a table rule stuck to it ("|-"), and
 // a lone colon read for the dash of an empty symbol.
 std::string_view symbol_word(std::string_view word) {
@@ -56,6 +77,9 @@ std::string_view symbol_word(std::string_view word) {
     }
     if (word == ":") {
         return "-";
+    }
+    if (is_dash_with_specks(word)) {
+        return word.substr(word.find('-'), 1);
     }
     const auto rule = [](std::string_view w, bool front) {
         for (const std::string_view mark : {"|", "¦"}) {
@@ -341,6 +365,22 @@ bool place_two_symbols_by_columns(std::string_view printed, std::span<const std:
     return true;
 }
 
+// The same for the two symbols that end a line of a type the reader does not know, read
+// from the right (`from_right` the last first).
+bool place_last_two_symbols_by_columns(std::string_view printed,
+                                       std::span<const std::string> from_right,
+                                       const KbSymbolColumns& columns,
+                                       std::array<std::string, 3>& symbols) {
+    const std::vector<std::string_view> words = split_words(printed);
+    if (words.size() < 2) {
+        return false;
+    }
+    const std::array<std::string_view, 2> two = {symbol_word(words[words.size() - 2]),
+                                                 symbol_word(words.back())};
+    return two[0] == from_right[1] && two[1] == from_right[0] &&
+           place_two_symbols_by_columns(printed, two, columns, symbols);
+}
+
 // The statement prints one symbol or all three, a dash for an empty one: where two were
 // read from OCR text, the second a dash, OCR lost a third, most likely a thin dash too.
 void add_lost_dash(std::size_t read, std::array<std::string, 3>& symbols) {
@@ -437,13 +477,17 @@ KbDetailFields _kb_detail_fields(std::string_view text,
            is_symbol(symbol_word(words[kept - 1]))) {
         from_right.emplace_back(symbol_word(words[--kept]));
     }
+    label = join_words(words, kept);
+    if (reading_ocr_text() && columns && from_right.size() == 2 &&
+        place_last_two_symbols_by_columns(text, from_right, *columns, symbols)) {
+        return result;
+    }
     for (std::size_t i = 0; i < from_right.size(); ++i) {
         symbols[i] = from_right[from_right.size() - 1 - i];
     }
     if (reading_ocr_text()) {
         add_lost_dash(from_right.size(), symbols);
     }
-    label = join_words(words, kept);
     return result;
 }
 

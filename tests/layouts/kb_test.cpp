@@ -445,6 +445,11 @@ TEST(KbLayout, SymbolsOfOcrTextKeepTheirColumnsWhenOneIsLost) {
         {"Příchozí úhrada      032025      0138", {"032025", "0138", ""}, {"032025", "0138", ""}},
         {"Příchozí úhrada      -               0138", {"-", "0138", ""}, {"-", "0138", ""}},
         {"Příchozí úhrada      1203", {"1203", "", ""}, {"1203", "", ""}},
+        // A type the reader does not know ends in the symbols it reads from the right.
+        {"Pojistné plnéni      4400123              3558",
+         {"4400123", "3558", ""},
+         {"4400123", "-", "3558"}},
+        {"Pojistné plnéni      4400123     3558", {"4400123", "3558", ""}, {"4400123", "3558", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rest);
@@ -473,6 +478,9 @@ TEST(KbLayout, SymbolsOfOcrTextGetTheDashOcrLost) {
         {"Příchozí úhrada 032025 -0138", {"032025", "", ""}, {"032025", "-", "0138"}},
         {"Odchozí úhrada -1234 - -", {"-", "-", ""}, {"1234", "-", "-"}},
         {"Odchozí úhrada     -1234   -   -", {"-", "-", ""}, {"1234", "-", "-"}},
+        // The dash read with a speck beside it.
+        {"Trvalý příkaz 3301558 '- 0558", {"3301558", "0558", ""}, {"3301558", "-", "0558"}},
+        {"Trvalý příkaz 3301558 -. ‘-", {"3301558", "", ""}, {"3301558", "-", "-"}},
         // One symbol, three, or a dash before a number stay as read.
         {"Mobilní platba na 1203", {"1203", "", ""}, {"1203", "", ""}},
         {"Odchozí úhrada 1234 - 0308", {"1234", "-", "0308"}, {"1234", "-", "0308"}},
