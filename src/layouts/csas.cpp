@@ -141,11 +141,13 @@ std::vector<Transaction> fee_transactions(std::string_view text, const FeeSectio
 // nothing else a name has ("26 :) 3.) 2025"); or it is the date with specks after it
 // read as short words of small letters ("26. 3. 2025 ae sae"); or it lost its dots and
 // more, and holds nothing but digits within two misread ones of the row's date ("53029"
-// under 5. 3. 2025: the dates of a movement lie days apart at most).
+// under 5. 3. 2025: the dates of a movement lie days apart at most), or nothing but marks
+// and digits with the year among them.
 bool misread_date_line(std::string_view detail, const Date& row_date) {
     static const Regex shape("[0-9A-Za-z .,:;'()-]{0,10}([0-9]{4})");
     static const Regex date_and_specks(SPACED_DATE + "(?: [a-z.,:;'|-]{1,4}){1,3}");
     static const Regex digits_alone("[0-9][0-9 .,:;]{2,10}[0-9]");
+    static const Regex marks_and_digits("[^\\p{L}]{5,20}");
     const int year = static_cast<int>(row_date.year());
     const auto a_year_of_the_row = [&](int printed) {
         return printed == year || printed == year - 1;
@@ -154,18 +156,29 @@ bool misread_date_line(std::string_view detail, const Date& row_date) {
         m && a_year_of_the_row(to_int(m->view(3)))) {
         return true;
     }
-    if (digits_alone.fullmatch(detail)) {
-        std::u32string digits;
-        for (const char c : detail) {
-            if (c >= '0' && c <= '9') {
-                digits.push_back(static_cast<char32_t>(c));
-            }
+    std::u32string digits;
+    for (const char c : detail) {
+        if (c >= '0' && c <= '9') {
+            digits.push_back(static_cast<char32_t>(c));
         }
-        const std::string date_digits = std::to_string(static_cast<unsigned>(row_date.day())) +
-                                        std::to_string(static_cast<unsigned>(row_date.month())) +
-                                        std::to_string(year);
-        if (edit_distance(digits, to_u32(date_digits)) <= 2) {
-            return true;
+    }
+    const std::u32string day_and_month =
+        to_u32(std::to_string(static_cast<unsigned>(row_date.day())) +
+               std::to_string(static_cast<unsigned>(row_date.month())));
+    if (digits_alone.fullmatch(detail) &&
+        edit_distance(digits, day_and_month + to_u32(std::to_string(year))) <= 2) {
+        return true;
+    }
+    if (marks_and_digits.fullmatch(detail)) {
+        // The year read whole, a misread day and month before it and at most two specks
+        // after ("61:3, 202575", "£2:482025").
+        for (const int printed : {year, year - 1}) {
+            const std::u32string year_digits = to_u32(std::to_string(printed));
+            const std::size_t at = digits.rfind(year_digits);
+            if (at != std::u32string::npos && digits.size() - at - year_digits.size() <= 2 &&
+                edit_distance(std::u32string_view(digits).substr(0, at), day_and_month) <= 1) {
+                return true;
+            }
         }
     }
     const auto m = shape.fullmatch(detail);

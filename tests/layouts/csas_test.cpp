@@ -169,6 +169,9 @@ TEST(CsasRows, OcrTextSkipsAMisreadDateLine) {
         {"4.3 2025\nJan Novák\n", "Jan Novák|", "4.3 2025|Jan Novák"},
         {"2. 3. 2025 ae sae\nKOVO MORAVA a.s.\n", "KOVO MORAVA a.s.|",
          "2. 3. 2025 ae sae|KOVO MORAVA a.s."},
+        {"21:3, 202575\nJan Novák\n", "Jan Novák|", "21:3, 202575|Jan Novák"},
+        {"£2:382025\nJan Novák\n", "Jan Novák|", "£2:382025|Jan Novák"},
+        {"2. 3,02025: -5\nJan Novák\n", "Jan Novák|", "2. 3,02025: -5|Jan Novák"},
         // No misread date line: names and years of other rows stay.
         {"2. 3. 2025\nAuto 2025\nFaktura\n", "Auto 2025|Faktura", "Auto 2025|Faktura"},
         {"Auto 2025\nFaktura\n", "Auto 2025|Faktura", "Auto 2025|Faktura"},
@@ -176,6 +179,9 @@ TEST(CsasRows, OcrTextSkipsAMisreadDateLine) {
         {"FV 12/2025\n", "FV 12/2025|", "FV 12/2025|"},
         {"Jan Novák\n12 3502025\n", "Jan Novák|12 3502025", "Jan Novák|12 3502025"},
         {"1250000\nFaktura\n", "1250000|Faktura", "1250000|Faktura"},
+        {"20250130\nFaktura\n", "20250130|Faktura", "20250130|Faktura"},
+        {"12/2025\nFaktura\n", "12/2025|Faktura", "12/2025|Faktura"},
+        {"232025001\nFaktura\n", "232025001|Faktura", "232025001|Faktura"},
         {"2. 3. 2025 Jan Novák\n", "2. 3. 2025 Jan Novák|", "2. 3. 2025 Jan Novák|"},
         {"2. 3. 2019 ae\nFaktura\n", "2. 3. 2019 ae|Faktura", "2. 3. 2019 ae|Faktura"},
     };
