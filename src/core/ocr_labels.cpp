@@ -55,8 +55,9 @@ constexpr std::array<LetterShapes, 29> LETTER_SHAPES = {{
 // Labels of this many letters at least are found with one letter misread into any other.
 constexpr std::size_t LEAST_LETTERS_FOR_A_MISREAD_ONE = 10;
 
-// Blanks within one line, and the rule a table heading may print between its words.
-constexpr std::string_view GAP = "(?:[ \\t\\x{A0}]*[|¦!][ \\t\\x{A0}]*|[ \\t\\x{A0}]*)";
+// Blanks within one line, and the rule a table heading may print between its words or a
+// hyphen read for a blank ("Číslo-účtu").
+constexpr std::string_view GAP = "(?:[ \\t\\x{A0}]*[|¦!-][ \\t\\x{A0}]*|[ \\t\\x{A0}]*)";
 constexpr std::string_view BLANKS = "[ \\t\\x{A0}]*";
 
 bool is_word_character(std::string_view character) {
@@ -119,9 +120,9 @@ std::vector<std::string_view> characters_of(std::string_view text) {
     return characters;
 }
 
-// What OCR may read for a letter of a long label: another letter, or a speck of a
-// broken stroke ("Prichoz. úhrada").
-constexpr std::string_view MISREAD_LETTER = "[\\p{L}.,:;'’`]";
+// What OCR may read for a letter of a long label: another letter, a digit of a like
+// shape ("Obraty 7a období"), or a speck of a broken stroke ("Prichoz. úhrada").
+constexpr std::string_view MISREAD_LETTER = "[\\p{L}\\p{N}.,:;'’`]";
 
 }  // namespace
 

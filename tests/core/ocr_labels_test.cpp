@@ -52,12 +52,16 @@ TEST(OcrLabels, RestoresMisreadLabelsOnly) {
         {"two specks and a blank before it", "Měna", "Číslo účtu 1020304057  -- Měna CZK",
          "Číslo účtu 1020304057     Měna CZK"},
         {"a word joined by a hyphen keeps it", "Měna", "Cizí-Měna CZK", "Cizí-Měna CZK"},
+        {"a hyphen read for the blank", "Číslo účtu", "Číslo-účtu 1020304057 Strana 2 / 2",
+         "Číslo účtu 1020304057 Strana 2 / 2"},
         // A long label with one letter misread into any other; two, its first, or one of a
         // short label, are not it.
         {"one letter misread", "Suma výdajů", "Suma vydajt   -48 936,68",
          "Suma výdajů   -48 936,68"},
         {"one letter misread before a colon", "Příjmy celkem:", "Příjmy celken:   64 812,35",
          "Příjmy celkem:   64 812,35"},
+        {"a letter misread as a digit", "Obraty za období", "Obraty 7a období +97 680,00",
+         "Obraty za období +97 680,00"},
         {"a colon read as an i with its acute", "VS:", "VSí12 Fond oprav", "VS:12 Fond oprav"},
         {"an i with its acute is a colon only before the value", "Účet:", "Účetní 1", "Účetní 1"},
         {"a letter read as a dot", "Příchozí úhrada", "Prichoz. úhrada  MONTÁŽE",
