@@ -66,6 +66,12 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
     static const Regex recognised_symbol_line(symbol_line_pattern, Regex::Caseless);
     const Regex& symbol = reading_ocr_text() ? recognised_symbol : printed_symbol;
     const Regex& symbol_line = reading_ocr_text() ? recognised_symbol_line : printed_symbol_line;
+    // OCR loses the colon of a symbol line's first label or reads a speck before it ("VS 12",
+    // "VS5:12"): a line of that symbol and printed ones alone.
+    static const Regex misread_symbol_line("(VS|KS|SS)(?:[5$.,';]?[:;]| )" + W + "*([0-9]{1,10})(" +
+                                               W + "+(?:(?:VS|KS|SS):" + W + "*[0-9]{1,10}" + W +
+                                               "*)+)?",
+                                           Regex::Caseless);
     static const Regex description_line("popis:" + W + "*(.*)", Regex::Caseless);
     static const Regex transaction_type_line(
         "(?:Příchozí úhrada|Odchozí úhrada|Trvalý příkaz|MO/TO transakce)", Regex::Caseless);
@@ -99,6 +105,16 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
         }
         if (auto m = reference_line.match(line)) {
             identifier = std::string(trim(m->view(1)));
+            active_message = false;
+            continue;
+        }
+        if (const auto m = reading_ocr_text() && !symbol_line.match(line)
+                               ? misread_symbol_line.fullmatch(line)
+                               : std::nullopt) {
+            symbols[ascii_upper(m->view(1))] = m->str(2);
+            for (const Regex::Match& printed : symbol.find_all(m->view(3))) {
+                symbols[ascii_upper(printed.view(1))] = printed.str(2);
+            }
             active_message = false;
             continue;
         }

@@ -193,6 +193,30 @@ TEST(UcbLayout, OcrTextReadsSymbolLabelsReadSmall) {
               "2025-03-02|Platba|1|-5.00|/|2025031|0308|0|||2025-03-02");
 }
 
+// OCR loses the colon of a symbol line or reads a speck before it; a message that names
+// a symbol stays a message.
+TEST(UcbLayout, OcrTextReadsSymbolLinesWithTheColonMisread) {
+    const struct {
+        const char* details;
+        const char* as_text_layer;
+        const char* as_ocr;
+    } cases[] = {
+        {"VS 12\nFond oprav\n", "2025-03-02|Platba|1|-5.00|/|||||VS 12 Fond oprav|2025-03-02",
+         "2025-03-02|Platba|1|-5.00|/|12||||Fond oprav|2025-03-02"},
+        {"VS5:12 KS: 0308\n", "2025-03-02|Platba|1|-5.00|/||0308|||VS5:12 KS: 0308|2025-03-02",
+         "2025-03-02|Platba|1|-5.00|/|12|0308||||2025-03-02"},
+        {"VS 12 leden\n", "2025-03-02|Platba|1|-5.00|/|||||VS 12 leden|2025-03-02",
+         "2025-03-02|Platba|1|-5.00|/|||||VS 12 leden|2025-03-02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.details);
+        const std::string rows = "2.3.2025 Platba -5,00\n" + std::string(c.details);
+        EXPECT_EQ(describe(parse_ucb(rows).transactions.at(0)), c.as_text_layer);
+        const OcrTextReading recognised_text;
+        EXPECT_EQ(describe(parse_ucb(rows).transactions.at(0)), c.as_ocr);
+    }
+}
+
 TEST(UcbLayout, PageNoise) {
     for (const char* line :
          {"Konečný zůstatek", "Konečný zůstatek 1,00", "31.3.2025 Konečný zůstatek 2.500,00",
