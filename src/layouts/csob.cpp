@@ -160,7 +160,7 @@ std::string restore_ocr_rows(std::string_view text, Decimal balance) {
         "^" + W + "*(?:[-.,:;" + marks + "]" + W + "*)?([0-9]{2}\\.[0-9]{2}\\.)" + W +
         "+(.+?)(?:" + W + "+|(?<=[^\\p{L}\\p{N}]))([0-9]+)" + W + "+(?:[.,:;" + marks + "][-.,:;" +
         marks + "]?" + W + "+)?" + value + W + "*[-.,:;" + marks + "]?" + W + "*" + value +
-        "[.,:;" + marks + "]?" + W + "*$");
+        "(?:" + W + "*[-.,:;" + marks + "])?" + W + "*$");
     static const Regex label_end("(?:" + W + "|[" + marks + "])+$");
     // A row is a line of a page, a few hundred bytes at most; the work of the pattern on a
     // line that is no row grows with the square of its length.

@@ -289,6 +289,8 @@ TEST(CsobOcrRows, AMisreadRowEndIsReadWhereTheBalancesConfirmIt) {
         {"a quote before the number", "zúčtování                               5021",
          "zúčtování                              „5021", true},
         {"the number joined to the label", "s.r.o.             5013", "s.r.o.5013", true},
+        {"a speck after the balance", "-250,00       167 312,10", "-250,00       167 312,10 -",
+         true},
         {"a mark before the date", "\n03.01. Odchozí", "\n.03.01. Odchozí", true},
         {"balance with its comma read as 7", "-15 000,00       118 112,10",
          "-15 000,00       118 112710", false},
