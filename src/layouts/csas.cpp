@@ -58,11 +58,33 @@ std::string_view strip_zeros(std::string_view digits) {
     return first == std::string_view::npos ? std::string_view() : digits.substr(first);
 }
 
+// A detail line prints one column of text. OCR reads specks of a stain far to its right
+// as short words ("okamžitá          Ps", "4.3.2025     4    Re"): a few characters past
+// a wide gap at the end of the line are no part of it.
+std::string_view without_far_specks(std::string_view line) {
+    static const Regex far_specks("^(.*?\\S)[ \\t]{6,}(\\S+(?: \\S+)?)[ \\t]*$");
+    // A line of a page, a few hundred bytes at most; the pattern's work grows with the
+    // square of a line's length.
+    constexpr std::size_t MOST_LINE_BYTES = 400;
+    while (line.size() <= MOST_LINE_BYTES) {
+        const auto m = far_specks.fullmatch(line);
+        if (!m) {
+            break;
+        }
+        if (code_point_count(without_white_space(m->view(2))) > 5) {
+            break;
+        }
+        line = line.substr(0, m->end(1));
+    }
+    return line;
+}
+
 // Collapses the white space and strips the table borders that recognition leaves at
 // both ends of a line (spaces, "_", "=", "|" and "©" in any combination).
 std::string clean_detail(std::string_view line) {
     static const std::vector<std::string_view> borders = {" ", "_", "=", "|", "\u00A9"};
-    const std::string collapsed = collapse_white_space(line);
+    const std::string collapsed =
+        collapse_white_space(reading_ocr_text() ? without_far_specks(line) : line);
     std::string_view rest = collapsed;
     for (bool stripped = true; stripped && !rest.empty();) {
         stripped = false;

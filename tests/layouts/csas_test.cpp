@@ -196,6 +196,34 @@ TEST(CsasRows, OcrTextSkipsAMisreadDateLine) {
     }
 }
 
+// OCR reads specks far right of a detail line as short words; they are no part of it, and
+// words after a narrow gap, or more text after a wide one, stay.
+TEST(CsasRows, OcrTextDropsSpecksFarRightOfADetail) {
+    const std::string start = "2. 3. 2025 Odchozí úhrada 123457/0800 5,00\n";
+    const struct {
+        const char* details;
+        const char* from_ocr;  // label | counterparty | message
+        const char* from_text_layer;
+    } cases[] = {
+        {"okamžitá              Ps\n2. 3. 2025        4      Re\nKOVO a.s.         č ld)\nFV 1\n",
+         "Odchozí úhrada okamžitá|KOVO a.s.|FV 1",
+         "Odchozí úhrada|okamžitá Ps|2. 3. 2025 4 Re KOVO a.s. č ld) FV 1"},
+        {"2. 3. 2025\nKOVO a.s.  ld)\nFV 1          Nájem za byt\n",
+         "Odchozí úhrada|KOVO a.s. ld)|FV 1 Nájem za byt",
+         "Odchozí úhrada|KOVO a.s. ld)|FV 1 Nájem za byt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.details);
+        const auto fields = [](const Statement& s) {
+            const Transaction& t = s.transactions.at(0);
+            return t.label + "|" + t.counterparty + "|" + t.message;
+        };
+        EXPECT_EQ(fields(parse(start + c.details)), c.from_text_layer);
+        const OcrTextReading recognised_text;
+        EXPECT_EQ(fields(parse(start + c.details)), c.from_ocr);
+    }
+}
+
 TEST(CsasRows, StartLinesNeedTheirOwnShape) {
     struct Case {
         const char* line;
