@@ -594,17 +594,23 @@ std::string restore_ocr_date_separators(std::string_view text) {
                                       Regex::Multiline);
     const std::string split = dot_after_date.replace_all(
         joined_apart, [](const Regex::Match& m) { return m.str(1) + " "; });
+    // A slash read for the dot after the month of a date that opens a line ("22. 3/ 2025").
+    static const Regex slash_after_month(
+        "^([ \\t]*[0-9]{1,2}\\. ?[0-9]{1,2})/( ?(?:19|20)[0-9]{2})(?![0-9])", Regex::Multiline);
+    const std::string slash_mended = slash_after_month.replace_all(
+        split, [](const Regex::Match& m) { return m.str(1) + "." + m.str(2); });
     // A speck read as a digit before the first of two dates that open a line, where that
     // date is the second with a day no month has ("75.3.2025 5.3.2025").
     static const Regex speck_before_date(
         "^([ \\t]*)([0-9])(([0-9]{1,2})\\.[0-9]{1,2}\\.(?:19|20)[0-9]{2})(?=[ \\t]+\\3(?![0-9]))",
         Regex::Multiline);
-    const std::string unspecked = speck_before_date.replace_all(split, [](const Regex::Match& m) {
-        if (std::stoi(m.str(2) + m.str(4)) <= 31) {
-            return m.str(0);
-        }
-        return m.str(1) + " " + m.str(3);
-    });
+    const std::string unspecked =
+        speck_before_date.replace_all(slash_mended, [](const Regex::Match& m) {
+            if (std::stoi(m.str(2) + m.str(4)) <= 31) {
+                return m.str(0);
+            }
+            return m.str(1) + " " + m.str(3);
+        });
     // A date alone on its line (a value date under a movement) with specks stuck to it
     // ("3.) 2.) 2025", "25.3.2025.", "(5. 3. 2025") or one speck after it ("11.4.2025
     // -"); the line keeps its length.

@@ -48,14 +48,12 @@ bool is_symbol(std::string_view word) {
     return symbol.fullmatch(word).has_value();
 }
 
-// The dash of an empty symbol with a speck OCR read beside it ("'-", "-.").
-bool is_dash_with_specks(std::string_view word) {
-    if (word.find('-') == std::string_view::npos) {
-        return false;
-    }
+// A word of the symbol columns without the specks OCR read stuck to it ("'-", "0138'").
+std::string_view without_specks(std::string_view word) {
     for (bool cut = true; cut;) {
         cut = false;
-        for (const std::string_view speck : {"'", "’", "‘", "`", ".", ",", "\"", "„", "“"}) {
+        for (const std::string_view speck :
+             {"'", "’", "‘", "`", ".", ",", ":", ";", "\"", "„", "“"}) {
             if (word.size() > 1 && word.starts_with(speck)) {
                 word.remove_prefix(speck.size());
                 cut = true;
@@ -66,11 +64,11 @@ bool is_dash_with_specks(std::string_view word) {
             }
         }
     }
-    return word == "-";
+    return word;
 }
 
-// A word of the symbol columns: in OCR text without a table rule stuck to it ("|-"), and
-// a lone colon read for the dash of an empty symbol.
+// A word of the symbol columns: in OCR text without specks or a table rule stuck to it
+// ("0138'", "|-"), and a lone colon read for the dash of an empty symbol.
 std::string_view symbol_word(std::string_view word) {
     if (!reading_ocr_text()) {
         return word;
@@ -78,8 +76,9 @@ std::string_view symbol_word(std::string_view word) {
     if (word == ":") {
         return "-";
     }
-    if (is_dash_with_specks(word)) {
-        return word.substr(word.find('-'), 1);
+    if (const std::string_view unspecked = without_specks(word);
+        unspecked.size() < word.size() && is_symbol(unspecked)) {
+        return unspecked;
     }
     const auto rule = [](std::string_view w, bool front) {
         for (const std::string_view mark : {"|", "¦"}) {

@@ -434,6 +434,10 @@ TEST(OcrLabels, CommaReadForTheDotOfADate) {
         {"PRAHA 3..3. 2025 606412200017", "PRAHA 3.3. 2025  606412200017"},
         {"1,.4.2025 x", "1.4.2025  x"},
         {"1...4.2025 x", "1...4.2025 x"},
+        // A slash for the dot after the month of a date that opens a line.
+        {"22. 3/ 2025 002422200051 Nákup\n  1.3/2025 x",
+         "22. 3. 2025 002422200051 Nákup\n  1.3.2025 x"},
+        {"FV 12.3/2025\n22/3/2025 x\n1.3/20251", "FV 12.3/2025\n22/3/2025 x\n1.3/20251"},
         // Dates read right, both separators commas, amounts, symbols and longer numbers stay.
         {"5.12.2024 Platba", "5.12.2024 Platba"},
         {"položky 1,2,2024", "položky 1,2,2024"},

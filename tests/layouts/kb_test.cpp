@@ -478,9 +478,11 @@ TEST(KbLayout, SymbolsOfOcrTextGetTheDashOcrLost) {
         {"Příchozí úhrada 032025 -0138", {"032025", "", ""}, {"032025", "-", "0138"}},
         {"Odchozí úhrada -1234 - -", {"-", "-", ""}, {"1234", "-", "-"}},
         {"Odchozí úhrada     -1234   -   -", {"-", "-", ""}, {"1234", "-", "-"}},
-        // The dash read with a speck beside it.
+        // A dash or a symbol read with a speck beside it.
         {"Trvalý příkaz 3301558 '- 0558", {"3301558", "0558", ""}, {"3301558", "-", "0558"}},
         {"Trvalý příkaz 3301558 -. ‘-", {"3301558", "", ""}, {"3301558", "-", "-"}},
+        {"Příchozí úhrada  032025  -  0138'", {"032025", "-", ""}, {"032025", "-", "0138"}},
+        {"Příchozí úhrada  032025:  -  0138", {"-", "0138", ""}, {"032025", "-", "0138"}},
         // One symbol, three, or a dash before a number stay as read.
         {"Mobilní platba na 1203", {"1203", "", ""}, {"1203", "", ""}},
         {"Odchozí úhrada 1234 - 0308", {"1234", "-", "0308"}, {"1234", "-", "0308"}},
