@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
+#include <numeric>
+#include <string>
 
 #include "core/text.h"
 
@@ -112,6 +115,33 @@ std::optional<Period> statement_period(const Statement& statement) {
         return std::nullopt;
     }
     return Period{statement.period_start, statement.period_end};
+}
+
+// Whether two years of four digits differ in one digit alone.
+bool one_digit_apart(int a, int b) {
+    const std::string x = std::to_string(a);
+    const std::string y = std::to_string(b);
+    if (x.size() != 4 || y.size() != 4) {
+        return false;
+    }
+    return std::inner_product(x.begin(), x.end(), y.begin(), 0, std::plus<>(),
+                              std::not_equal_to<>()) == 1;
+}
+
+// `date` with one of the period's years in place of a year OCR misread, where `fits` takes it.
+template <typename Fits>
+std::optional<Date> with_period_year(const Date& date, const Period& period, Fits fits) {
+    const Date start{period.start};
+    const Date end{period.end};
+    for (const std::chrono::year year : {start.year(), end.year()}) {
+        const Date candidate{year, date.month(), date.day()};
+        if (year != date.year() &&
+            one_digit_apart(static_cast<int>(year), static_cast<int>(date.year())) &&
+            candidate.ok() && fits(std::chrono::sys_days(candidate))) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
 }
 
 void check_header(const Statement& statement, std::vector<DoubtfulField>& out) {
@@ -243,6 +273,39 @@ std::vector<std::size_t> misordered_rows(const std::vector<Transaction>& transac
         return {upper + 1};
     }
     return {};
+}
+
+void mend_misread_years(Statement& statement) {
+    const std::optional<Period> period = statement_period(statement);
+    if (!period) {
+        return;
+    }
+    const auto inside_period = [&](std::chrono::sys_days day) {
+        return day >= period->start && day <= period->end;
+    };
+    for (Transaction& transaction : statement.transactions) {
+        if (!transaction.date.ok()) {
+            continue;
+        }
+        if (!inside_period(transaction.date)) {
+            if (const auto mended = with_period_year(transaction.date, *period, inside_period)) {
+                transaction.date = *mended;
+            }
+        }
+        if (!transaction.value_date || !transaction.value_date->ok()) {
+            continue;
+        }
+        const std::chrono::sys_days booked = transaction.date;
+        const auto near_booking = [&](std::chrono::sys_days day) {
+            return day >= booked - VALUE_DATE_SLACK && day <= booked + VALUE_DATE_SLACK;
+        };
+        if (!near_booking(*transaction.value_date)) {
+            if (const auto mended =
+                    with_period_year(*transaction.value_date, *period, near_booking)) {
+                transaction.value_date = *mended;
+            }
+        }
+    }
 }
 
 std::vector<DoubtfulField> check_plausibility(const Statement& statement) {

@@ -38,6 +38,13 @@ struct DoubtfulField {
 // a value are ignored, as the writers keep only its digits.
 std::vector<DoubtfulField> check_plausibility(const Statement& statement);
 
+// OCR misreads a digit of a year ("2624" for "2024", as a fax reads zeros), and the date
+// falls outside the statement period. Where the period's year in its place makes a
+// booking date inside the period, and a value date within 31 days of its booking date,
+// that is the date printed: it is put right. Dates OCR read with another day or month, or
+// with a year two digits off, stay for the checks to name.
+void mend_misread_years(Statement& statement);
+
 // Statements list their movements by date. A date that breaks that order was most likely
 // misread ("19.6." for "10.6."): the rows on either side of the one place where the order
 // breaks, whichever is out of place. When its neighbours keep the order without one of

@@ -328,6 +328,45 @@ TEST(Plausibility, DatesLieInThePeriodAndValueDatesNearIt) {
     }
 }
 
+// A year OCR misread in one digit takes the period's year where that puts the date in the
+// period, and a value date near its booking date; other dates stay.
+TEST(Plausibility, YearsMisreadInOneDigitArePutRight) {
+    // A statement over the year end: 15 December 2024 to 14 January 2025.
+    const struct {
+        Date date;
+        std::optional<Date> value_date;
+        Date mended_date;
+        std::optional<Date> mended_value_date;
+    } cases[] = {
+        {make_date(2624, 12, 31), make_date(2624, 12, 31), make_date(2024, 12, 31),
+         make_date(2024, 12, 31)},
+        {make_date(2625, 1, 5), make_date(2055, 1, 4), make_date(2025, 1, 5),
+         make_date(2025, 1, 4)},
+        {make_date(2024, 12, 20), make_date(2924, 11, 28), make_date(2024, 12, 20),
+         make_date(2024, 11, 28)},
+        // Two digits off, or a day the period's year puts outside the period, stay.
+        {make_date(2655, 1, 5), std::nullopt, make_date(2655, 1, 5), std::nullopt},
+        {make_date(2624, 11, 30), std::nullopt, make_date(2624, 11, 30), std::nullopt},
+        {make_date(2025, 1, 15), std::nullopt, make_date(2025, 1, 15), std::nullopt},
+        // A value date the period's year would put months from its booking date stays.
+        {make_date(2025, 1, 2), make_date(2024, 12, 30), make_date(2025, 1, 2),
+         make_date(2024, 12, 30)},
+        {make_date(2025, 1, 2), make_date(2026, 6, 30), make_date(2025, 1, 2),
+         make_date(2026, 6, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(iso_date(c.date) + " value " + (c.value_date ? iso_date(*c.value_date) : "-"));
+        Statement statement = plausible_statement();
+        statement.period_start = make_date(2024, 12, 15);
+        statement.period_end = make_date(2025, 1, 14);
+        statement.transactions[0].date = c.date;
+        statement.transactions[0].value_date = c.value_date;
+        mend_misread_years(statement);
+        EXPECT_EQ(statement.transactions[0].date, c.mended_date);
+        EXPECT_EQ(statement.transactions[0].value_date, c.mended_value_date);
+    }
+}
+
 TEST(Plausibility, ADateThatAloneBreaksTheOrderOfTheRows) {
     const struct {
         std::vector<int> days;  // of January 2024, row by row

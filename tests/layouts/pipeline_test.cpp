@@ -309,6 +309,23 @@ TEST(OcrReadings, AStatementOneReadingAloneGivesComesWithWhatTheOthersDoNotBearO
     EXPECT_TRUE(taken.doubtful.empty());
 }
 
+// A fax reads a zero of a movement's year as a six: every reading takes the period's year
+// back, and no date is left to check; the text layer keeps the year it prints.
+TEST(OcrReadings, AYearMisreadInOneDigitTakesThePeriodsYear) {
+    const std::string right = test::fixture_text("fio/prosinec-2024.txt");
+    const std::string misread =
+        replaced(right, "31.12.2024      Připsaný úrok", "31.12.2624      Připsaný úrok");
+    const Statement as_printed = parse_statement_text("sken.pdf", misread);
+    EXPECT_EQ(as_printed.transactions.at(as_printed.transactions.size() - 2).date,
+              make_date(2624, 12, 31));
+    GivenReadings readings{.texts = {misread, misread, misread}};
+    const StatementReading reading = readings.choose();
+    expect_transactions_of(reading.statement, right);
+    for (const DoubtfulField& doubt : reading.doubtful) {
+        EXPECT_NE(doubt.field, "date") << doubt.reason;
+    }
+}
+
 // The first reading misreads an amount but reads the date that the two others read "19."
 // for "10.", out of the order of the rows: the statement taken has the date in order, and
 // nothing is left to check.
