@@ -60,7 +60,8 @@ std::string_view strip_zeros(std::string_view digits) {
 
 // A detail line prints one column of text. OCR reads specks of a stain far to its right
 // as short words ("okamžitá          Ps", "4.3.2025     4    Re"): a few characters past
-// a wide gap at the end of the line are no part of it.
+// a wide gap at the end of the line are no part of it. They keep no line from being what
+// it is; in the fields, the OCR noise words go with what they tell of the page.
 std::string_view without_far_specks(std::string_view line) {
     static const Regex far_specks("^(.*?\\S)[ \\t]{6,}(\\S+(?: \\S+)?)[ \\t]*$");
     // A line of a page, a few hundred bytes at most; the pattern's work grows with the
@@ -83,8 +84,7 @@ std::string_view without_far_specks(std::string_view line) {
 // both ends of a line (spaces, "_", "=", "|" and "©" in any combination).
 std::string clean_detail(std::string_view line) {
     static const std::vector<std::string_view> borders = {" ", "_", "=", "|", "\u00A9"};
-    const std::string collapsed =
-        collapse_white_space(reading_ocr_text() ? without_far_specks(line) : line);
+    const std::string collapsed = collapse_white_space(line);
     std::string_view rest = collapsed;
     for (bool stripped = true; stripped && !rest.empty();) {
         stripped = false;
@@ -230,28 +230,38 @@ Transaction csas_transaction(std::string_view text, const TransactionBlock& bloc
     }
     symbols.resize(3);
 
-    std::vector<std::string> kept;
+    // Each detail line as read, and without the specks far right of it.
+    struct Detail {
+        std::string text;
+        std::string bare;
+    };
+    std::vector<Detail> details;
     bool date_line_read = false;
     for (std::string_view line : block.details) {
         if (fees && fees->holds(text, line)) {
             continue;
         }
         std::string detail = clean_detail(line);
-        date_line_read = date_line_read || FULL_DATE_RE().fullmatch(detail).has_value();
-        if (!detail.empty() && !_is_csas_non_detail(detail)) {
-            kept.push_back(std::move(detail));
+        std::string bare = reading_ocr_text() ? clean_detail(without_far_specks(line)) : detail;
+        date_line_read = date_line_read || FULL_DATE_RE().fullmatch(bare).has_value();
+        if (!bare.empty() && !_is_csas_non_detail(bare)) {
+            details.push_back({std::move(detail), std::move(bare)});
         }
     }
     // An instant payment prints "okamžitá" on the line under its label. Collapsing again
     // keeps a label that was empty from starting with the space.
-    if (!kept.empty() && okamzita.fullmatch(kept.front())) {
+    if (!details.empty() && okamzita.fullmatch(details.front().bare)) {
         label = collapse_white_space(label + " okamžitá");
-        kept.erase(kept.begin());
+        details.erase(details.begin());
     }
     const Date date = date_from_groups(m, 1);
-    if (reading_ocr_text() && !date_line_read && !kept.empty() && date != Date{} &&
-        misread_date_line(kept.front(), date)) {
-        kept.erase(kept.begin());
+    if (reading_ocr_text() && !date_line_read && !details.empty() && date != Date{} &&
+        misread_date_line(details.front().bare, date)) {
+        details.erase(details.begin());
+    }
+    std::vector<std::string> kept;
+    for (Detail& detail : details) {
+        kept.push_back(std::move(detail.text));
     }
     std::string counterparty;
     if (!kept.empty()) {

@@ -196,9 +196,10 @@ TEST(CsasRows, OcrTextSkipsAMisreadDateLine) {
     }
 }
 
-// OCR reads specks far right of a detail line as short words; they are no part of it, and
-// words after a narrow gap, or more text after a wide one, stay.
-TEST(CsasRows, OcrTextDropsSpecksFarRightOfADetail) {
+// OCR reads specks far right of a detail line as short words; they keep no line from
+// being the label's second line or the date line. In the fields they stay for the OCR
+// noise words to go with what the page tells of them.
+TEST(CsasRows, OcrTextSeesPastSpecksFarRightOfADetail) {
     const std::string start = "2. 3. 2025 Odchozí úhrada 123457/0800 5,00\n";
     const struct {
         const char* details;
@@ -206,7 +207,7 @@ TEST(CsasRows, OcrTextDropsSpecksFarRightOfADetail) {
         const char* from_text_layer;
     } cases[] = {
         {"okamžitá              Ps\n2. 3. 2025        4      Re\nKOVO a.s.         č ld)\nFV 1\n",
-         "Odchozí úhrada okamžitá|KOVO a.s.|FV 1",
+         "Odchozí úhrada okamžitá|KOVO a.s. č ld)|FV 1",
          "Odchozí úhrada|okamžitá Ps|2. 3. 2025 4 Re KOVO a.s. č ld) FV 1"},
         {"2. 3. 2025\nKOVO a.s.  ld)\nFV 1          Nájem za byt\n",
          "Odchozí úhrada|KOVO a.s. ld)|FV 1 Nájem za byt",
