@@ -684,10 +684,16 @@ std::string restore_ocr_card_masks(std::string_view text) {
     });
 }
 
+std::string restore_ocr_zero_symbols(std::string_view text) {
+    static const Regex zero("(?<![\\p{L}\\p{N}])((?i:VS|KS|SS):[ \\t]*)[©®Oo](?=[ \\t]|$)",
+                            Regex::Multiline);
+    return zero.replace_all(text, [](const Regex::Match& m) { return m.str(1) + "0"; });
+}
+
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels) {
     return restore_ocr_labels(
-        restore_ocr_card_masks(restore_ocr_currency_codes(
-            restore_ocr_iban_country(restore_ocr_date_separators(blank_ocr_specks(text))))),
+        restore_ocr_card_masks(restore_ocr_currency_codes(restore_ocr_iban_country(
+            restore_ocr_date_separators(blank_ocr_specks(restore_ocr_zero_symbols(text)))))),
         labels);
 }
 

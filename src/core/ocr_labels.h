@@ -134,6 +134,10 @@ std::string restore_ocr_currency_codes(std::string_view text);
 // asterisks among its marks tells a mask.
 std::string restore_ocr_card_masks(std::string_view text);
 
+// `text` with a symbol of one zero put back where OCR read it as a round mark or letter
+// after the symbol's label ("SS: ©", "KS: O"); blanked as a speck, the symbol would be lost.
+std::string restore_ocr_zero_symbols(std::string_view text);
+
 // The further reading of an OCR text: specks blanked out, date separators, IBAN country
 // codes, currency codes, card masks and labels restored.
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/ocr_labels.h"
 #include "core/text.h"
 #include "core/tokens.h"
 #include "layouts/layouts.h"
@@ -85,7 +86,10 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
     bool active_message = false;
 
     for (std::string_view raw : block.details) {
-        const std::string line = collapse_white_space(raw);
+        // OCR text as read, untidied, may show a zero symbol as a round mark ("SS: ©").
+        const std::string line = reading_ocr_text()
+                                     ? restore_ocr_zero_symbols(collapse_white_space(raw))
+                                     : collapse_white_space(raw);
         if (line.empty() || _is_unicredit_page_noise(line)) {
             continue;
         }

@@ -523,6 +523,23 @@ TEST(OcrLabels, MisreadCurrencyCodeAfterAnAmount) {
     }
 }
 
+TEST(OcrLabels, ZeroSymbolReadAsARoundMark) {
+    const struct {
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"VS: 2025031 KS: 0308 SS: ©", "VS: 2025031 KS: 0308 SS: 0"},
+        {"ss:O KS: o\nVS: ®  x", "ss:0 KS: 0\nVS: 0  x"},
+        // A word after the label, or a mark not after one, stays.
+        {"VS: Oprava\nzáloha ©", "VS: Oprava\nzáloha ©"},
+        {"XVS: O\nVS:: O", "XVS: O\nVS:: O"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(restore_ocr_zero_symbols(c.text), c.restored);
+    }
+}
+
 TEST(OcrLabels, SpecksReadForAsterisksOfACardMask) {
     const struct {
         const char* text;

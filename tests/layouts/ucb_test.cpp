@@ -193,8 +193,8 @@ TEST(UcbLayout, OcrTextReadsSymbolLabelsReadSmall) {
               "2025-03-02|Platba|1|-5.00|/|2025031|0308|0|||2025-03-02");
 }
 
-// OCR loses the colon of a symbol line or reads a speck before it; a message that names
-// a symbol stays a message.
+// OCR loses the colon of a symbol line, reads a speck before it or a zero as a round mark;
+// a message that names a symbol stays a message.
 TEST(UcbLayout, OcrTextReadsSymbolLinesWithTheColonMisread) {
     const struct {
         const char* details;
@@ -207,6 +207,9 @@ TEST(UcbLayout, OcrTextReadsSymbolLinesWithTheColonMisread) {
          "2025-03-02|Platba|1|-5.00|/|12|0308||||2025-03-02"},
         {"VS 12 leden\n", "2025-03-02|Platba|1|-5.00|/|||||VS 12 leden|2025-03-02",
          "2025-03-02|Platba|1|-5.00|/|||||VS 12 leden|2025-03-02"},
+        // A zero symbol read as a round mark.
+        {"VS: 1 KS: 0308 SS: ©\n", "2025-03-02|Platba|1|-5.00|/|1|0308||||2025-03-02",
+         "2025-03-02|Platba|1|-5.00|/|1|0308|0|||2025-03-02"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.details);
