@@ -55,6 +55,37 @@ bool is_transaction_start(const Regex::Match& m, std::string_view) {
     return !balance_text.match(trim(m.view(3)));
 }
 
+// OCR misreads page furniture beyond its markers ("IčČO/Identification number",
+// "UniCredit. Bank Czech Republic"). A page's footer opens with the bank's name and ends
+// the page; the next page's heading opens with it too and runs to the column heading, a
+// few lines below. So in OCR text the lines after the bank's name, up to the column
+// heading and no further than the furniture reaches, are furniture.
+class OcrFurniture {
+  public:
+    // Whether `line`, the next detail line of a block, is furniture.
+    bool holds(std::string_view line) {
+        static const Regex bank_name("[^\\p{L}\\p{N}]{0,4}UniCredit[.,]? ?Bank(?!\\p{L})");
+        static const Regex column_heading("[^\\p{L}\\p{N}]{0,4}Datum" + W + "+Valuta(?!\\p{L})");
+        if (line.starts_with("--- OCR STRANA") || bank_name.match(line)) {
+            lines_left_ = MOST_LINES_AFTER_THE_NAME;
+            return true;
+        }
+        if (lines_left_ == 0) {
+            return false;
+        }
+        --lines_left_;
+        if (column_heading.match(line)) {
+            lines_left_ = 0;
+        }
+        return true;
+    }
+
+  private:
+    // The footer prints two lines under the name, the heading two and the column heading.
+    static constexpr int MOST_LINES_AFTER_THE_NAME = 3;
+    int lines_left_ = 0;
+};
+
 Transaction unicredit_transaction(const TransactionBlock& block, std::size_t position) {
     static const Regex party_line("(?:plátce|příjemce):" + W + "*(.+)", Regex::Caseless);
     static const Regex reference_line("ref1:" + W + "*" + NW + "+" + W + "+(.+)", Regex::Caseless);
@@ -85,12 +116,14 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
     std::vector<std::string> messages;
     bool active_message = false;
 
+    OcrFurniture furniture;
     for (std::string_view raw : block.details) {
         // OCR text as read, untidied, may show a zero symbol as a round mark ("SS: ©").
         const std::string line = reading_ocr_text()
                                      ? restore_ocr_zero_symbols(collapse_white_space(raw))
                                      : collapse_white_space(raw);
-        if (line.empty() || _is_unicredit_page_noise(line)) {
+        if (line.empty() || (reading_ocr_text() && furniture.holds(line)) ||
+            _is_unicredit_page_noise(line)) {
             continue;
         }
         if (counter_account.empty()) {

@@ -220,6 +220,39 @@ TEST(UcbLayout, OcrTextReadsSymbolLinesWithTheColonMisread) {
     }
 }
 
+// OCR misreads the furniture between two pages beyond its markers: from the bank's name
+// on, the lines up to the column heading, and no more than the furniture holds, are
+// furniture. The text layer reads what it prints.
+TEST(UcbLayout, OcrTextSkipsTheFurnitureBetweenPages) {
+    const std::string footer =
+        "Popis: Mzda\n"
+        "Příchozí úhrada\n"
+        ".  UniCredit Bank Czech Republic and Slovakia, a.s., Želetavská 1525/1\n"
+        "Obchodn rejst Register: Městský soud\n"
+        "IčČO/Identification number: 64948242\n"
+        "--- OCR STRANA 2/2 ---\n"
+        "UniCredit. Bank Czech Republic and Slovakia, a.s.    VÝPIS Z ÚČTU\n"
+        "Čislo účtu 1020304057    Strana 2 / 2\n"
+        "Čislo výpisu rok 1 / 2025\n";
+    const struct {
+        const char* heading_and_more;
+        const char* as_ocr;
+    } cases[] = {
+        {"Datum  Valuta (Transakce 2 ; Částka\nleden\n", "Mzda Příchozí úhrada leden"},
+        // A heading misread beyond its words: the line after it is the movement's again.
+        {"Dat Val Trans\nleden\n", "Mzda Příchozí úhrada leden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading_and_more);
+        const std::string rows =
+            "2.3.2025 Platba -5,00\n" + footer + std::string(c.heading_and_more);
+        EXPECT_NE(parse_ucb(rows).transactions.at(0).message.find("IčČO/Identification number"),
+                  std::string::npos);
+        const OcrTextReading recognised_text;
+        EXPECT_EQ(parse_ucb(rows).transactions.at(0).message, c.as_ocr);
+    }
+}
+
 TEST(UcbLayout, PageNoise) {
     for (const char* line :
          {"Konečný zůstatek", "Konečný zůstatek 1,00", "31.3.2025 Konečný zůstatek 2.500,00",
