@@ -18,6 +18,7 @@ constexpr std::size_t MAX_PREFIX_DIGITS = 6;
 constexpr std::size_t MIN_NUMBER_DIGITS = 2;
 constexpr std::size_t MAX_NUMBER_DIGITS = 10;
 constexpr std::size_t MAX_SYMBOL_DIGITS = 10;
+constexpr std::size_t MAX_CONSTANT_SYMBOL_DIGITS = 4;
 // Value dates of card payments may precede the statement period by weeks.
 constexpr std::chrono::days VALUE_DATE_SLACK{31};
 
@@ -217,6 +218,13 @@ void check_symbols(const Transaction& transaction, std::size_t index,
         if (auto doubt = symbol_doubt(trim(symbol.value), symbol.name)) {
             out.push_back({index, symbol.field, std::move(*doubt)});
         }
+    }
+    // A payment's constant symbol has four digits, and GPC keeps no more: a longer one is
+    // misread (OCR reads a speck into one: "06308").
+    const std::string_view constant = trim(transaction.constant_symbol);
+    if (all_digits(constant) && constant.size() > MAX_CONSTANT_SYMBOL_DIGITS &&
+        constant.size() <= MAX_SYMBOL_DIGITS) {
+        out.push_back({index, "constant_symbol", "Konstantní symbol má nejvýš 4 číslice."});
     }
 }
 

@@ -269,6 +269,9 @@ TEST(Plausibility, ChecksAccountsBankCodesAndSymbols) {
         {"variable symbol of 11 digits",
          [](Statement& s) { s.transactions[0].variable_symbol = "12345678901"; },
          {"#0 variable_symbol: Variabilní symbol musí mít nejvýš 10 číslic."}},
+        {"constant symbol of five digits",
+         [](Statement& s) { s.transactions[0].constant_symbol = "06308"; },
+         {"#0 constant_symbol: Konstantní symbol má nejvýš 4 číslice."}},
         {"letters in the symbols",
          [](Statement& s) {
              s.transactions[0].variable_symbol = "2O24117";
