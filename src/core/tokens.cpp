@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/errors.h"
+#include "core/text.h"
 
 namespace vyp {
 
@@ -208,6 +209,32 @@ std::vector<TransactionBlock> transaction_blocks(std::string_view text, const Re
         }
     }
     return blocks;
+}
+
+std::string_view without_far_ocr_specks(std::string_view line) {
+    static const Regex at_end("^(.*?\\S)[ \\t]{6,}(\\S+(?:[ \\t]{1,5}\\S+)?)[ \\t]*$");
+    static const Regex at_start("^[ \\t]*(\\S+)[ \\t]{6,}(?=\\S)");
+    // No more than this many characters, blanks aside, are taken for specks: after the text,
+    // and (a word alone, where a line's first words may be short) before it.
+    constexpr std::size_t MOST_SPECK_CHARACTERS = 5;
+    constexpr std::size_t MOST_SPECK_CHARACTERS_BEFORE = 3;
+    // A line of a page, a few hundred bytes at most; the pattern's work grows with the
+    // square of a line's length.
+    constexpr std::size_t MOST_LINE_BYTES = 400;
+    const auto specks = [&](std::string_view piece, std::size_t most) {
+        return code_point_count(without_white_space(piece)) <= most;
+    };
+    while (line.size() <= MOST_LINE_BYTES) {
+        if (const auto m = at_end.fullmatch(line); m && specks(m->view(2), MOST_SPECK_CHARACTERS)) {
+            line = line.substr(0, m->end(1));
+        } else if (const auto start = at_start.match(line);
+                   start && specks(start->view(1), MOST_SPECK_CHARACTERS_BEFORE)) {
+            line.remove_prefix(start->end());
+        } else {
+            break;
+        }
+    }
+    return line;
 }
 
 std::string blank_later_ocr_page_headings(std::string_view text, std::string_view heading,

@@ -142,6 +142,11 @@ std::vector<TransactionBlock> transaction_blocks(std::string_view text, const Re
                                                  StartLineMatch how,
                                                  const StartLineCondition& condition = {});
 
+// A line of one column of text without what OCR read of specks of a stain far beside it,
+// as short words ("okamžitá          Ps", "ass        27104390022 VS: 1"): a few characters
+// past a wide gap at either end of the line.
+std::string_view without_far_ocr_specks(std::string_view line);
+
 // OCR text with the lines between the marker of each page after the first and the first
 // line below it, within `most_lines`, that opens with `heading` (the last of the page's
 // column headings) left empty: the page's heading, and what OCR read of a stain or fold

@@ -58,28 +58,6 @@ std::string_view strip_zeros(std::string_view digits) {
     return first == std::string_view::npos ? std::string_view() : digits.substr(first);
 }
 
-// A detail line prints one column of text. OCR reads specks of a stain far to its right
-// as short words ("okamžitá          Ps", "4.3.2025     4    Re"): a few characters past
-// a wide gap at the end of the line are no part of it. They keep no line from being what
-// it is; in the fields, the OCR noise words go with what they tell of the page.
-std::string_view without_far_specks(std::string_view line) {
-    static const Regex far_specks("^(.*?\\S)[ \\t]{6,}(\\S+(?: \\S+)?)[ \\t]*$");
-    // A line of a page, a few hundred bytes at most; the pattern's work grows with the
-    // square of a line's length.
-    constexpr std::size_t MOST_LINE_BYTES = 400;
-    while (line.size() <= MOST_LINE_BYTES) {
-        const auto m = far_specks.fullmatch(line);
-        if (!m) {
-            break;
-        }
-        if (code_point_count(without_white_space(m->view(2))) > 5) {
-            break;
-        }
-        line = line.substr(0, m->end(1));
-    }
-    return line;
-}
-
 // Collapses the white space and strips the table borders that recognition leaves at
 // both ends of a line (spaces, "_", "=", "|" and "©" in any combination).
 std::string clean_detail(std::string_view line) {
@@ -242,7 +220,10 @@ Transaction csas_transaction(std::string_view text, const TransactionBlock& bloc
             continue;
         }
         std::string detail = clean_detail(line);
-        std::string bare = reading_ocr_text() ? clean_detail(without_far_specks(line)) : detail;
+        // A detail line prints one column of text: specks far beside it keep no line from
+        // being what it is; in the fields, the OCR noise words go with what they tell of
+        // the page.
+        std::string bare = reading_ocr_text() ? clean_detail(without_far_ocr_specks(line)) : detail;
         date_line_read = date_line_read || FULL_DATE_RE().fullmatch(bare).has_value();
         if (!bare.empty() && !_is_csas_non_detail(bare)) {
             details.push_back({std::move(detail), std::move(bare)});

@@ -239,6 +239,27 @@ TEST(Text, CapitalsAndEditDistance) {
     EXPECT_EQ(edit_distance(U"abc", U"abc"), 0u);
 }
 
+TEST(OcrSpecks, FarBesideALineOfOneColumn) {
+    const struct {
+        const char* line;
+        const char* bare;
+    } cases[] = {
+        {"okamžitá                        ;   Ps", "okamžitá"},
+        {"4.3.2025                                 4      Re", "4.3.2025"},
+        {"ass                  27104390022 VS: 20250047", "27104390022 VS: 20250047"},
+        {"  ;       20.3.2025 Penzion   ld)", "20.3.2025 Penzion   ld)"},
+        // Words after a narrow gap, or more than specks after a wide one, stay.
+        {"KOVO a.s.  ld)", "KOVO a.s.  ld)"},
+        {"FV 1          Nájem za byt", "FV 1          Nájem za byt"},
+        {"Platba       kartou", "Platba       kartou"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(without_far_ocr_specks(c.line), c.bare);
+    }
+}
+
 TEST(TransactionBlocks, CutTheTextAtStartLines) {
     const Regex start("^([0-9]{2})\\. ");
     const std::string text = "header\n01. first\n detail a\n\n02. second\n05x not a start\n";

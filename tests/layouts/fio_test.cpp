@@ -179,6 +179,23 @@ TEST(FioRows, InOcrTextNothingUnderThePageFooterJoinsAMessage) {
     EXPECT_EQ(s.transactions[1].message, "Poplatek");
 }
 
+// OCR reads specks far beside a detail line as short words; the line is still the date or
+// the identifier line.
+TEST(FioRows, InOcrTextSpecksFarBesideADetailLineLeaveItWhatItIs) {
+    const std::string rows =
+        "20.3.2025 Příjem převodem 2145921803/0300 12 670,00\n"
+        "  ;       20.3.2025 Penzion Na Hrázi\n"
+        "ass                  27104390022 VS: 20250047       Pe\n";
+    const Statement as_printed = parse(rows);
+    EXPECT_EQ(as_printed.transactions.at(0).identifier, "1");
+    const OcrTextReading recognised;
+    const Transaction t = parse(rows).transactions.at(0);
+    EXPECT_EQ(t.identifier, "27104390022");
+    EXPECT_EQ(t.variable_symbol, "20250047");
+    EXPECT_EQ(t.counterparty, "Penzion Na Hrázi");
+    EXPECT_EQ(t.message, "");
+}
+
 TEST(FioRows, InOcrTextALaterPageHeadingMisreadJoinsNoMessage) {
     const std::string heading =
         "--- OCR STRANA 2/2 ---\n"
