@@ -229,7 +229,8 @@ std::string blank_ocr_specks(std::string_view text) {
     // ("„07.3.2025", "-5.3.2025", "(5.6.2024"), where a movement begins; a letter far from
     // any other text, where no column prints one alone ("Česká koruna   s   -1 250,40",
     // "internetu           a"); stuck to the currency code that ends a line after an amount
-    // ("20 000,00 CZK-", "3,10 CZK. ©", the other speck going too), or to a group of a card
+    // ("20 000,00 CZK-", "3,10 CZK. ©", the other speck going too) or a dash past it ("-1,85
+    // CZK     -"), or stuck to a group of a card
     // number ("Karta 5169. XXXX XXXX 1234"); or a dash or plus, alone or with a speck, before
     // the words that open a line or follow its opening date ("- Ověření karty", "-© Komerční
     // banka", "3.4.2025 - Odchozí úhrada", "+ Zpráva pro příjemce", or stuck to the word
@@ -253,6 +254,7 @@ std::string blank_ocr_specks(std::string_view text) {
         "|(?<=[ \\t]{3})\\p{L}(?=[ \\t]{3}|[ \\t]*$)"
         "|[0-9],[0-9]{2}[ \\t]+[A-Z]{3}\\K[-'\"`´‘’.,:;~_]{1,2}"
         "(?=[ \\t]*(?:[ \\t][©®°•·¦!~_=*|][ \\t]*)?$)"
+        "|[0-9],[0-9]{2}[ \\t]+[A-Z]{3}[ \\t]+\\K[-–](?=[ \\t]*$)"
         "|(?<![0-9])[0-9]{4}\\K[.,](?=(?:[ \\t][0-9X*]{4}){3}(?![0-9X*]))"
         "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ \\t]+)?\\K[-–+]"
         "[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=*]?(?=[ \\t]+\\p{L}{2})"

@@ -139,6 +139,7 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         // Stuck to the currency code that ends a line after an amount.
         {"Příjem  20 000,00 CZK-\nCZK- x", "Příjem  20 000,00 CZK \nCZK- x"},
         {"Anděl   20 000,00   CZK-", "Anděl   20 000,00   CZK "},
+        {"Daň  -1,85   CZK             -\nCZK   -", "Daň  -1,85   CZK              \nCZK   -"},
         {"Kreditní úrok     3,10 CZK. ©", "Kreditní úrok     3,10 CZK   "},
         // Stuck to a group of a card number; a year or an amount ending a sentence stays.
         {"Karta 5169. XXXX XXXX 1234\nrok 2025. 1234 5678 9\n2025. Platba",
