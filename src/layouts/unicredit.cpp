@@ -118,10 +118,13 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
 
     OcrFurniture furniture;
     for (std::string_view raw : block.details) {
-        // OCR text as read, untidied, may show a zero symbol as a round mark ("SS: ©").
-        const std::string line = reading_ocr_text()
-                                     ? restore_ocr_zero_symbols(collapse_white_space(raw))
-                                     : collapse_white_space(raw);
+        // OCR text as read, untidied, may show a zero symbol as a round mark ("SS: ©"). A
+        // detail line prints one column of text: specks OCR read far beside it ("i     Popis:
+        // Fond oprav") are no part of it.
+        const std::string line =
+            reading_ocr_text()
+                ? restore_ocr_zero_symbols(collapse_white_space(without_far_ocr_specks(raw)))
+                : collapse_white_space(raw);
         if (line.empty() || (reading_ocr_text() && furniture.holds(line)) ||
             _is_unicredit_page_noise(line)) {
             continue;

@@ -193,8 +193,8 @@ TEST(UcbLayout, OcrTextReadsSymbolLabelsReadSmall) {
               "2025-03-02|Platba|1|-5.00|/|2025031|0308|0|||2025-03-02");
 }
 
-// OCR loses the colon of a symbol line, reads a speck before it or a zero as a round mark;
-// a message that names a symbol stays a message.
+// OCR loses the colon of a symbol line, reads a speck before it or a zero as a round mark,
+// and specks far beside a line; a message that names a symbol stays a message.
 TEST(UcbLayout, OcrTextReadsSymbolLinesWithTheColonMisread) {
     const struct {
         const char* details;
@@ -210,6 +210,10 @@ TEST(UcbLayout, OcrTextReadsSymbolLinesWithTheColonMisread) {
         // A zero symbol read as a round mark.
         {"VS: 1 KS: 0308 SS: ©\n", "2025-03-02|Platba|1|-5.00|/|1|0308||||2025-03-02",
          "2025-03-02|Platba|1|-5.00|/|1|0308|0|||2025-03-02"},
+        // Specks far beside a line.
+        {"VS: 12          ,\ni            Popis: Fond oprav          5.\n",
+         "2025-03-02|Platba|1|-5.00|/|12||||i Popis: Fond oprav 5.|2025-03-02",
+         "2025-03-02|Platba|1|-5.00|/|12||||Fond oprav|2025-03-02"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.details);
