@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/plausibility.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "core/tokens.h"
@@ -342,6 +343,34 @@ std::string restore_ocr_month_case(std::string_view text) {
         std::u32string month = to_u32(m.view());
         month[0] = lower_letter(month[0]);
         return to_utf8(month);
+    });
+}
+
+std::string restore_ocr_years_after_months(std::string_view text, int year) {
+    constexpr int EARLIEST_YEAR_MEANT = 1900;
+    constexpr int LATEST_YEAR_MEANT = 2099;
+    static const Regex month_name_year(
+        R"((?<!\p{L})((?:)" + std::string(CZECH_MONTH_NAMES_RE) + R"()\s+)([0-9]{4})(?![\d/]))",
+        Regex::Caseless);
+    return month_name_year.replace_all(text, [&](const Regex::Match& m) {
+        // A year of this century or the last may be meant ("splatnost únor 2035").
+        const int read = to_int(m.view(2));
+        if (read >= EARLIEST_YEAR_MEANT && read <= LATEST_YEAR_MEANT) {
+            return m.str(0);
+        }
+        std::optional<int> meant;
+        for (const int candidate : {year - 1, year, year + 1}) {
+            if (candidate == read) {
+                return m.str(0);
+            }
+            if (years_one_digit_apart(candidate, read)) {
+                if (meant) {
+                    return m.str(0);
+                }
+                meant = candidate;
+            }
+        }
+        return meant ? m.str(1) + std::to_string(*meant) : m.str(0);
     });
 }
 

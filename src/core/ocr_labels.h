@@ -61,6 +61,12 @@ std::string restore_ocr_abbreviations(std::string_view text);
 // that opens the text or a sentence, or follows a word in capitals, stays as read.
 std::string restore_ocr_month_case(std::string_view text);
 
+// `text` (a text field of an OCR statement) with the year after a month's name put right
+// where OCR misread one of its digits into a year no text means ("DPH únor 2625"): the one
+// year of those around the statement's `year` (the one before, it, the one after) that
+// differs from it in one digit.
+std::string restore_ocr_years_after_months(std::string_view text, int year);
+
 // `text` (a name or message of an OCR statement) with the marks put back that OCR dropped
 // from the words of accounts, interest and loans statements print ("účtu", "úroků"), read
 // with a plain "u" for their "ú", where the dictionary cannot: it also knows a rare word

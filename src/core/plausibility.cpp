@@ -118,17 +118,6 @@ std::optional<Period> statement_period(const Statement& statement) {
     return Period{statement.period_start, statement.period_end};
 }
 
-// Whether two years of four digits differ in one digit alone.
-bool one_digit_apart(int a, int b) {
-    const std::string x = std::to_string(a);
-    const std::string y = std::to_string(b);
-    if (x.size() != 4 || y.size() != 4) {
-        return false;
-    }
-    return std::inner_product(x.begin(), x.end(), y.begin(), 0, std::plus<>(),
-                              std::not_equal_to<>()) == 1;
-}
-
 // `date` with one of the period's years in place of a year OCR misread, where `fits` takes it.
 template <typename Fits>
 std::optional<Date> with_period_year(const Date& date, const Period& period, Fits fits) {
@@ -137,7 +126,7 @@ std::optional<Date> with_period_year(const Date& date, const Period& period, Fit
     for (const std::chrono::year year : {start.year(), end.year()}) {
         const Date candidate{year, date.month(), date.day()};
         if (year != date.year() &&
-            one_digit_apart(static_cast<int>(year), static_cast<int>(date.year())) &&
+            years_one_digit_apart(static_cast<int>(year), static_cast<int>(date.year())) &&
             candidate.ok() && fits(std::chrono::sys_days(candidate))) {
             return candidate;
         }
@@ -281,6 +270,16 @@ std::vector<std::size_t> misordered_rows(const std::vector<Transaction>& transac
         return {upper + 1};
     }
     return {};
+}
+
+bool years_one_digit_apart(int a, int b) {
+    const std::string x = std::to_string(a);
+    const std::string y = std::to_string(b);
+    if (x.size() != 4 || y.size() != 4) {
+        return false;
+    }
+    return std::inner_product(x.begin(), x.end(), y.begin(), 0, std::plus<>(),
+                              std::not_equal_to<>()) == 1;
 }
 
 void mend_misread_years(Statement& statement) {

@@ -38,6 +38,9 @@ struct DoubtfulField {
 // a value are ignored, as the writers keep only its digits.
 std::vector<DoubtfulField> check_plausibility(const Statement& statement);
 
+// Whether two years of four digits differ in one digit alone ("2624" and "2024").
+bool years_one_digit_apart(int a, int b);
+
 // OCR misreads a digit of a year ("2624" for "2024", as a fax reads zeros), and the date
 // falls outside the statement period. Where the period's year in its place makes a
 // booking date inside the period, and a value date within 31 days of its booking date,

@@ -690,10 +690,14 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
     std::vector<DoubtfulField> guessed_marks;
     const auto restore = [&](std::string& field, std::optional<std::size_t> transaction,
                              std::string_view key) {
-        const std::string tidied = restore_blanks_after_dots(
+        std::string tidied = restore_blanks_after_dots(
             restore_ocr_month_case(
                 restore_ocr_abbreviations(restore_ocr_capital_o(restore_ocr_legal_forms(field)))),
             pages);
+        if (statement.period_end.ok()) {
+            tidied = restore_ocr_years_after_months(tidied,
+                                                    static_cast<int>(statement.period_end.year()));
+        }
         // The statement's own spelling of a word before the dictionary's guess.
         const std::string seen_elsewhere = keep_words_printed_plain(
             restore_marks_seen_elsewhere(tidied, spellings), tidied, printed_plain);

@@ -265,6 +265,25 @@ TEST(OcrLabels, AMonthsNameReadWithACapitalIsWrittenSmall) {
     }
 }
 
+TEST(OcrLabels, AYearMisreadAfterAMonthsName) {
+    const struct {
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"DPH únor 2625", "DPH únor 2025"},
+        {"Poplatky za BŘEZEN 2625 a prosinec 2624", "Poplatky za BŘEZEN 2025 a prosinec 2024"},
+        {"mzda leden 2926", "mzda leden 2026"},
+        // A year read right or that may be meant, two digits off, or not after a month.
+        {"únor 2024, únor 2035, únor 2655, Faktura 2625",
+         "únor 2024, únor 2035, únor 2655, Faktura 2625"},
+        {"únor 20251 a únor 2625/1", "únor 20251 a únor 2625/1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(restore_ocr_years_after_months(c.text, 2025), c.restored);
+    }
+}
+
 TEST(OcrLabels, StatementWordsGetTheMarksOcrDropped) {
     const struct {
         const char* text;
