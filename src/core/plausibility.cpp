@@ -104,6 +104,10 @@ std::optional<std::string> symbol_doubt(std::string_view symbol, std::string_vie
     return std::nullopt;
 }
 
+constexpr std::string_view DATE_OUTSIDE_PERIOD = "Datum leží mimo období výpisu.";
+constexpr std::string_view VALUE_DATE_OUTSIDE_PERIOD =
+    "Datum valuty leží víc než 31 dní mimo období výpisu.";
+
 struct Period {
     std::chrono::sys_days start;
     std::chrono::sys_days end;
@@ -154,7 +158,7 @@ void check_dates(const Transaction& transaction, std::size_t index,
     } else if (period) {
         const std::chrono::sys_days date = transaction.date;
         if (date < period->start || date > period->end) {
-            out.push_back({index, "date", "Datum leží mimo období výpisu."});
+            out.push_back({index, "date", std::string(DATE_OUTSIDE_PERIOD)});
         }
     }
     if (!transaction.value_date) {
@@ -166,8 +170,7 @@ void check_dates(const Transaction& transaction, std::size_t index,
         const std::chrono::sys_days value_date = *transaction.value_date;
         if (value_date < period->start - VALUE_DATE_SLACK ||
             value_date > period->end + VALUE_DATE_SLACK) {
-            out.push_back(
-                {index, "value_date", "Datum valuty leží víc než 31 dní mimo období výpisu."});
+            out.push_back({index, "value_date", std::string(VALUE_DATE_OUTSIDE_PERIOD)});
         }
     }
 }
@@ -282,21 +285,28 @@ bool years_one_digit_apart(int a, int b) {
                               std::not_equal_to<>()) == 1;
 }
 
-void mend_misread_years(Statement& statement) {
+void mend_misread_years(Statement& statement, std::vector<DoubtfulField>& doubtful) {
     const std::optional<Period> period = statement_period(statement);
     if (!period) {
         return;
     }
+    const auto settled = [&](std::size_t row, std::string_view field, std::string_view reason) {
+        std::erase_if(doubtful, [&](const DoubtfulField& doubt) {
+            return doubt.transaction == row && doubt.field == field && doubt.reason == reason;
+        });
+    };
     const auto inside_period = [&](std::chrono::sys_days day) {
         return day >= period->start && day <= period->end;
     };
-    for (Transaction& transaction : statement.transactions) {
+    for (std::size_t row = 0; row < statement.transactions.size(); ++row) {
+        Transaction& transaction = statement.transactions[row];
         if (!transaction.date.ok()) {
             continue;
         }
         if (!inside_period(transaction.date)) {
             if (const auto mended = with_period_year(transaction.date, *period, inside_period)) {
                 transaction.date = *mended;
+                settled(row, "date", DATE_OUTSIDE_PERIOD);
             }
         }
         if (!transaction.value_date || !transaction.value_date->ok()) {
@@ -310,6 +320,7 @@ void mend_misread_years(Statement& statement) {
             if (const auto mended =
                     with_period_year(*transaction.value_date, *period, near_booking)) {
                 transaction.value_date = *mended;
+                settled(row, "value_date", VALUE_DATE_OUTSIDE_PERIOD);
             }
         }
     }

@@ -44,9 +44,10 @@ bool years_one_digit_apart(int a, int b);
 // OCR misreads a digit of a year ("2624" for "2024", as a fax reads zeros), and the date
 // falls outside the statement period. Where the period's year in its place makes a
 // booking date inside the period, and a value date within 31 days of its booking date,
-// that is the date printed: it is put right. Dates OCR read with another day or month, or
-// with a year two digits off, stay for the checks to name.
-void mend_misread_years(Statement& statement);
+// that is the date printed: it is put right, and the doubts the checks raised over the
+// misread date leave `doubtful`. Dates OCR read with another day or month, or with a year
+// two digits off, stay for the checks to name.
+void mend_misread_years(Statement& statement, std::vector<DoubtfulField>& doubtful);
 
 // Statements list their movements by date. A date that breaks that order was most likely
 // misread ("19.6." for "10.6."): the rows on either side of the one place where the order

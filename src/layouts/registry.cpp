@@ -7,7 +7,6 @@
 
 #include "core/errors.h"
 #include "core/ocr_labels.h"
-#include "core/plausibility.h"
 #include "core/regex.h"
 #include "core/tokens.h"
 #include "core/totals.h"
@@ -207,16 +206,6 @@ const LayoutRow& detect_row(std::string_view text) {
     return rows.back();
 }
 
-// The statement a layout reads from `text`; from OCR text with the years OCR misread put
-// right.
-Statement read_with(const LayoutRow& row, const std::filesystem::path& pdf, std::string_view text) {
-    Statement statement = row.read(pdf, text);
-    if (reading_ocr_text()) {
-        mend_misread_years(statement);
-    }
-    return statement;
-}
-
 }  // namespace
 
 std::span<const LayoutRow> layout_registry() {
@@ -248,7 +237,7 @@ Layout detect_layout(std::string_view text) {
 
 Statement parse_statement_text(const std::filesystem::path& pdf, std::string_view text,
                                bool validate) {
-    Statement statement = read_with(detect_row(text), pdf, text);
+    Statement statement = detect_row(text).read(pdf, text);
     if (validate) {
         validate_statement(statement);
     }
@@ -300,10 +289,9 @@ struct ScoredReading {
 ScoredReading read_leniently_with(const LayoutRow& row, const std::filesystem::path& pdf,
                                   std::string_view text) {
     LenientReading reading;
-    ScoredReading scored{.read = {.statement = read_with(row, pdf, text),
-                                  .layout = row.layout,
-                                  .missing_fields = {}},
-                         .score = 0};
+    ScoredReading scored{
+        .read = {.statement = row.read(pdf, text), .layout = row.layout, .missing_fields = {}},
+        .score = 0};
     scored.score = reading.found_fields() + scored.read.statement.transactions.size();
     static constexpr std::string_view HEADER_ORDER[] = {
         "account",         "bank_code",   "number",      "currency",

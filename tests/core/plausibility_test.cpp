@@ -364,9 +364,12 @@ TEST(Plausibility, YearsMisreadInOneDigitArePutRight) {
         statement.period_end = make_date(2025, 1, 14);
         statement.transactions[0].date = c.date;
         statement.transactions[0].value_date = c.value_date;
-        mend_misread_years(statement);
+        std::vector<DoubtfulField> doubtful = check_plausibility(statement);
+        mend_misread_years(statement, doubtful);
         EXPECT_EQ(statement.transactions[0].date, c.mended_date);
         EXPECT_EQ(statement.transactions[0].value_date, c.mended_value_date);
+        // The doubts over a date put right go; those over one left stay.
+        EXPECT_EQ(doubtful, check_plausibility(statement));
     }
 }
 
