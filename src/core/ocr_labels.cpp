@@ -501,23 +501,49 @@ MarkedSpellings marked_spellings(std::string_view text,
             at->second = dictionary_knows_word(m.view(), dictionary);
         }
         if (at->second) {
-            spellings[plain].insert(lower);
+            ++spellings[plain][lower];
         }
     }
     return spellings;
 }
 
 std::string restore_marks_seen_elsewhere(std::string_view text, const MarkedSpellings& spellings) {
-    static const Regex plain_word(R"((?<![\p{L}\p{N}.@])[A-Za-z]{3,24}(?![\p{L}\p{N}@]|\.\p{L}))");
-    return plain_word.replace_all(text, [&](const Regex::Match& m) {
+    static const Regex word(R"((?<![\p{L}\p{N}.@])\p{L}{3,24}(?![\p{L}\p{N}@]|\.\p{L}))");
+    return word.replace_all(text, [&](const Regex::Match& m) {
         const std::u32string read = to_u32(m.view());
         std::u32string key;
-        std::transform(read.begin(), read.end(), std::back_inserter(key), lower_letter);
+        for (const char32_t c : read) {
+            key.push_back(unmarked_letter(lower_letter(c)));
+        }
         const auto found = spellings.find(key);
-        if (found == spellings.end() || found->second.size() != 1) {
+        if (found == spellings.end()) {
             return m.str();
         }
-        const std::u32string& marked = *found->second.begin();
+        const std::u32string* most_seen = nullptr;
+        std::size_t most = 0;
+        std::size_t next = 0;
+        for (const auto& [spelling, times] : found->second) {
+            if (times > most) {
+                next = most;
+                most = times;
+                most_seen = &spelling;
+            } else {
+                next = std::max(next, times);
+            }
+        }
+        if (most < 2 * next) {
+            return m.str();
+        }
+        const std::u32string& marked = *most_seen;
+        // A word read with marks takes the spelling only where each mark it shows stands
+        // where the spelling has one too (a caron read as an acute: "Naméšť" for "Náměšť"),
+        // never one the spelling lacks ("dráha" is no "drahá").
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            const char32_t letter = lower_letter(read[i]);
+            if (unmarked_letter(letter) != letter && unmarked_letter(marked[i]) == marked[i]) {
+                return m.str();
+            }
+        }
         std::u32string restored;
         for (std::size_t i = 0; i < read.size(); ++i) {
             restored.push_back(lower_letter(read[i]) != read[i] ? upper_letter(marked[i])

@@ -86,16 +86,21 @@ std::optional<std::string_view> misread_ocr_label(std::string_view text,
 
 // The spellings with marks of the words of an OCR text that the Czech `dictionary` knows
 // (a misread mark makes no word: "MŮLLER" for "MÜLLER"), in lower case, by their letters
-// without marks: "Novák" and "NOVÁK" give "novák" for "novak". None without a dictionary.
-using MarkedSpellings = std::map<std::u32string, std::set<std::u32string>>;
+// without marks, each with the times the text holds it: "Novák" and "NOVÁK" give "novák"
+// twice for "novak". None without a dictionary.
+using MarkedSpellings = std::map<std::u32string, std::map<std::u32string, std::size_t>>;
 MarkedSpellings marked_spellings(std::string_view text,
                                  const std::optional<std::filesystem::path>& dictionary);
 
-// `text` (a name or message of an OCR statement) with the marks put back on each word of
-// plain letters that the statement's text (`spellings`, see marked_spellings) holds
-// elsewhere with marks, in one spelling only: OCR read "NOVAK TRADING" in the header where
-// it read "Novák" in a movement. Each letter keeps its case; a word of codes or addresses
-// ("ROHLIK.CZ") stays as it is, and so does a word the text spells with marks in two ways.
+// `text` (a name or message of an OCR statement) with the marks put back on each word that
+// the statement's text (`spellings`, see marked_spellings) holds elsewhere with marks, in
+// one spelling only, where the word lost them or misread them: OCR read "NOVAK TRADING" in
+// the header where it read "Novák" in a movement, "Naméšť" where it read "Náměšť". Where
+// the text spells a word with marks in more ways (a misreading may make another word:
+// "Namést"), the spelling it holds at least twice as often as any other is the word's. A
+// word with a mark where the spelling has none stays. Each letter keeps its case; a word of
+// codes or addresses ("ROHLIK.CZ") stays as it is, and so does a word the text spells with
+// marks in two ways about as often.
 std::string restore_marks_seen_elsewhere(std::string_view text, const MarkedSpellings& spellings);
 
 // `text` (a name or message of an OCR statement) with the blanks after dots put back that

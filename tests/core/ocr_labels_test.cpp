@@ -338,7 +338,8 @@ TEST(OcrLabels, MarksTheStatementShowsElsewhereComeBack) {
     ASSERT_TRUE(dictionary.has_value()) << "the Czech dictionary is installed with the program";
     const MarkedSpellings spellings = marked_spellings(
         "NOVÁK TRADING s.r.o.\n12.3.2025 Jan Novák -850,00\nObchod U Lípy\n"
-        "Ing. Lípa, lipý 100,00\nMÜLLER GMBH\nPlzeň, ROHLÍK\nMŮLLER, HORÁK\n",
+        "Ing. Lípa, lipý 100,00\nMÜLLER GMBH\nPlzeň, ROHLÍK\nMŮLLER, HORÁK\n"
+        "Náměšť nad Oslavou\n",
         dictionary);
     const struct {
         const char* text;
@@ -350,6 +351,9 @@ TEST(OcrLabels, MarksTheStatementShowsElsewhereComeBack) {
         {"Muller GmbH", "Müller GmbH"},  // "MŮLLER" is no word
         {"STAVBY HORAK", "STAVBY HORÁK"},
         {"LIDL PLZEN", "LIDL PLZEŇ"},
+        // Marks misread or some of them lost; a mark where the spelling has none stays.
+        {"Hotel Zámek Naméšť, Namést", "Hotel Zámek Náměšť, Náměšť"},
+        {"Nováková, Novák, nóvak", "Nováková, Novák, nóvak"},
         // Codes, addresses and words joined to digits keep their letters.
         {"ROHLIK.CZ www.novak.cz NOVAK2 info@novak", "ROHLIK.CZ www.novak.cz NOVAK2 info@novak"},
         {"Novákova 12", "Novákova 12"},
@@ -363,10 +367,17 @@ TEST(OcrLabels, MarksTheStatementShowsElsewhereComeBack) {
     // Without a dictionary no spelling can be trusted.
     EXPECT_EQ(restore_marks_seen_elsewhere("NOVAK", marked_spellings("NOVÁK", std::nullopt)),
               "NOVAK");
-    // A word the text spells with marks in two ways is left as read.
+    // A word the text spells with marks in two ways about as often is left as read; one
+    // it holds twice as often as the other is the word's.
     EXPECT_EQ(
         restore_marks_seen_elsewhere("Platba dane", marked_spellings("daně, dané", dictionary)),
         "Platba dane");
+    EXPECT_EQ(restore_marks_seen_elsewhere("Hotel Namést, Naměšť",
+                                           marked_spellings("Náměšť, Namést, NÁMĚŠŤ", dictionary)),
+              "Hotel Náměšť, Náměšť");
+    EXPECT_EQ(restore_marks_seen_elsewhere(
+                  "Platba dane", marked_spellings("daně, dané, daně, dané, daně", dictionary)),
+              "Platba dane");
 }
 
 TEST(OcrLabels, BlanksAfterDotsComeBackWhereOcrReadTheWordsApart) {
