@@ -56,9 +56,10 @@ constexpr std::array<LetterShapes, 29> LETTER_SHAPES = {{
 // Labels of this many letters at least are found with one letter misread into any other.
 constexpr std::size_t LEAST_LETTERS_FOR_A_MISREAD_ONE = 10;
 
-// Blanks within one line, and the rule a table heading may print between its words or a
-// hyphen read for a blank ("Číslo-účtu").
-constexpr std::string_view GAP = "(?:[ \\t\\x{A0}]*[|¦!-][ \\t\\x{A0}]*|[ \\t\\x{A0}]*)";
+// Blanks within one line, and the rule a table heading may print between its words, a
+// hyphen read for a blank ("Číslo-účtu") or a speck read as a dot or comma beside one
+// ("Počet. položek").
+constexpr std::string_view GAP = "(?:[ \\t\\x{A0}]*[|¦!.,-][ \\t\\x{A0}]*|[ \\t\\x{A0}]*)";
 constexpr std::string_view BLANKS = "[ \\t\\x{A0}]*";
 
 bool is_word_character(std::string_view character) {

@@ -54,6 +54,8 @@ TEST(OcrLabels, RestoresMisreadLabelsOnly) {
         {"a word joined by a hyphen keeps it", "Měna", "Cizí-Měna CZK", "Cizí-Měna CZK"},
         {"a hyphen read for the blank", "Číslo účtu", "Číslo-účtu 1020304057 Strana 2 / 2",
          "Číslo účtu 1020304057 Strana 2 / 2"},
+        {"a speck read as a dot beside the blank", "Počet položek", "Počet. položek 2 4",
+         "Počet položek 2 4"},
         // A long label with one letter misread into any other; two, its first, or one of a
         // short label, are not it.
         {"one letter misread", "Suma výdajů", "Suma vydajt   -48 936,68",
