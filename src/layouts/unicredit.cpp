@@ -56,15 +56,16 @@ bool is_transaction_start(const Regex::Match& m, std::string_view) {
 }
 
 // OCR misreads page furniture beyond its markers ("IčČO/Identification number",
-// "UniCredit. Bank Czech Republic"). A page's footer opens with the bank's name and ends
-// the page; the next page's heading opens with it too and runs to the column heading, a
+// "UniCredit. Bank Czech Republic", "UniCredit ‘Bank"). A page's footer opens with the bank's name
+// and ends the page; the next page's heading opens with it too and runs to the column heading, a
 // few lines below. So in OCR text the lines after the bank's name, up to the column
 // heading and no further than the furniture reaches, are furniture.
 class OcrFurniture {
   public:
     // Whether `line`, the next detail line of a block, is furniture.
     bool holds(std::string_view line) {
-        static const Regex bank_name("[^\\p{L}\\p{N}]{0,4}UniCredit[.,]? ?Bank(?!\\p{L})");
+        static const Regex bank_name(
+            "[^\\p{L}\\p{N}]{0,4}UniCredit[^\\p{L}\\p{N}]{0,3}Bank(?!\\p{L})");
         static const Regex column_heading("[^\\p{L}\\p{N}]{0,4}Datum" + W + "+Valuta(?!\\p{L})");
         if (line.starts_with("--- OCR STRANA") || bank_name.match(line)) {
             lines_left_ = MOST_LINES_AFTER_THE_NAME;
@@ -240,8 +241,9 @@ Statement _parse_unicredit_statement_text(const std::filesystem::path& pdf, std:
     static const Regex currency_re(
         "Číslo" + W + "+účtu" + W + "+[0-9]+" + W + "+Měna" + W + "+([A-Z]{3})", Regex::Multiline);
     // The header prints two columns: each total stands on the line of a left-hand label. OCR
-    // text may show a speck between a total's label and its amount ("Příjmy  -© +3.500,00").
-    static const std::string speck = "(?:[^\\s\\p{L}]{1,2}" + W + "+)?";
+    // text may show a speck of marks between a total's label and its amount ("Příjmy  -©
+    // +3.500,00"); a digit may be the amount's own, misread.
+    static const std::string speck = "(?:[^\\s\\p{L}\\p{N}]{1,2}" + W + "+)??";
     struct Total {
         Regex printed;
         Regex recognised;

@@ -235,7 +235,7 @@ TEST(UcbLayout, OcrTextSkipsTheFurnitureBetweenPages) {
         "Obchodn rejst Register: Městský soud\n"
         "IčČO/Identification number: 64948242\n"
         "--- OCR STRANA 2/2 ---\n"
-        "UniCredit. Bank Czech Republic and Slovakia, a.s.    VÝPIS Z ÚČTU\n"
+        "UniCredit ‘Bank Czech Republic and Slovakia, a.s.    VÝPIS Z ÚČTU\n"
         "Čislo účtu 1020304057    Strana 2 / 2\n"
         "Čislo výpisu rok 1 / 2025\n";
     const struct {
@@ -329,7 +329,7 @@ TEST(UcbLayout, OcrTextReadsTotalsPastASpeck) {
         "Číslo účtu IBAN CZ6527000000000000000001\nFirma\nČíslo účtu 1 Měna CZK\n"
         "Frekvence výpisu M Počáteční zůstatek ; 0,00\n"
         "Datum výpisu 1.4.2025 Příjmy  -© +1,00\n"
-        "Typ účtu B Výdaje   -0 -0,00\n"
+        "Typ účtu B Výdaje   ~ -0,00\n"
         "Konečný zůstatek 1,00\n"
         "2.3.2025 A 1,00\n";
     EXPECT_EQ(test::conversion_message([&] { _parse_unicredit_statement_text("x.pdf", text); }),
