@@ -290,6 +290,17 @@ TEST(Plausibility, ChecksAccountsBankCodesAndSymbols) {
     }
 }
 
+// The plausible statement over a year's end, 15 December of `year` to 14 January of the
+// next, with its one movement of `date` and `value_date`.
+Statement over_the_year_end(int year, Date date, std::optional<Date> value_date) {
+    Statement statement = plausible_statement();
+    statement.period_start = make_date(year, 12, 15);
+    statement.period_end = make_date(year + 1, 1, 14);
+    statement.transactions[0].date = date;
+    statement.transactions[0].value_date = value_date;
+    return statement;
+}
+
 TEST(Plausibility, DatesLieInThePeriodAndValueDatesNearIt) {
     // A statement over the year end: 15 December 2023 to 14 January 2024.
     const struct {
@@ -322,11 +333,7 @@ TEST(Plausibility, DatesLieInThePeriodAndValueDatesNearIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(iso_date(c.date) + " value " + (c.value_date ? iso_date(*c.value_date) : "-"));
-        Statement statement = plausible_statement();
-        statement.period_start = make_date(2023, 12, 15);
-        statement.period_end = make_date(2024, 1, 14);
-        statement.transactions[0].date = c.date;
-        statement.transactions[0].value_date = c.value_date;
+        const Statement statement = over_the_year_end(2023, c.date, c.value_date);
         EXPECT_EQ(described_doubts(statement), c.doubts);
     }
 }
@@ -359,11 +366,7 @@ TEST(Plausibility, YearsMisreadInOneDigitArePutRight) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(iso_date(c.date) + " value " + (c.value_date ? iso_date(*c.value_date) : "-"));
-        Statement statement = plausible_statement();
-        statement.period_start = make_date(2024, 12, 15);
-        statement.period_end = make_date(2025, 1, 14);
-        statement.transactions[0].date = c.date;
-        statement.transactions[0].value_date = c.value_date;
+        Statement statement = over_the_year_end(2024, c.date, c.value_date);
         std::vector<DoubtfulField> doubtful = check_plausibility(statement);
         mend_misread_years(statement, doubtful);
         EXPECT_EQ(statement.transactions[0].date, c.mended_date);
