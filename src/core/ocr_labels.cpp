@@ -320,10 +320,28 @@ std::string restore_ocr_legal_forms(std::string_view text) {
     return dot_before_form.replace_all(restored, [](const Regex::Match&) { return std::string(); });
 }
 
-std::string restore_ocr_capital_o(std::string_view text) {
+std::string restore_ocr_capitals(std::string_view text) {
     // A word of capitals never opens with a zero; a number, code or date has more digits.
     static const Regex zero("(?<![\\p{L}\\p{N}])0(?=\\p{Lu}{2,}(?![\\p{L}\\p{N}]))");
-    return zero.replace_all(text, [](const Regex::Match&) { return std::string("O"); });
+    // Nor holds a five between its capitals, in a word of four at least (a zero there may be
+    // a code's: "A0SSZ").
+    static const Regex within("(?<![\\p{L}\\p{N}])\\p{Lu}+\\K5(?=\\p{Lu}+(?![\\p{L}\\p{N}]))");
+    // Nor opens with a bracket that no closing one follows.
+    static const Regex bracket("(?<![\\p{L}\\p{N}])\\((?=\\p{Lu}+(?![\\p{L}\\p{N}])[^)]*$)");
+    std::string restored =
+        zero.replace_all(text, [](const Regex::Match&) { return std::string("O"); });
+    restored = within.replace_all(restored, [&](const Regex::Match& m) {
+        const std::size_t word_start = restored.rfind(' ', m.start());
+        const std::size_t start = word_start == std::string::npos ? 0 : word_start + 1;
+        const std::size_t end = std::min(restored.find(' ', m.start()), restored.size());
+        constexpr std::size_t SHORTEST_WORD = 4;
+        if (code_point_count(std::string_view(restored).substr(start, end - start)) <
+            SHORTEST_WORD) {
+            return m.str(0);
+        }
+        return std::string("S");
+    });
+    return bracket.replace_all(restored, [](const Regex::Match&) { return std::string("C"); });
 }
 
 std::string restore_ocr_abbreviations(std::string_view text) {

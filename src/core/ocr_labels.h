@@ -43,10 +43,13 @@ std::string blank_ocr_specks(std::string_view text);
 // changes there.
 std::string restore_ocr_legal_forms(std::string_view text);
 
-// `text` (a name or message of an OCR statement) with the "O" that opens a word of
-// capitals put right where OCR read a zero for it: "0SSZ Brno" becomes "OSSZ Brno". A word
-// with more digits or small letters ("0A12", "0Ka") stays as it is.
-std::string restore_ocr_capital_o(std::string_view text);
+// `text` (a name or message of an OCR statement) with the capitals of a word of capitals
+// put right where OCR read a digit or a mark for them: an "O" that opens it read as a zero
+// ("0SSZ Brno" becomes "OSSZ Brno"), an "S" within it read as a five ("O5SZ"), a "C" that
+// opens it read as an opening bracket that no closing one follows ("Obalové materiály (Z
+// s.r.o."). A word with more digits or small letters, or a short one ("0A12", "0Ka",
+// "A0SSZ", "A5B"), stays as it is.
+std::string restore_ocr_capitals(std::string_view text);
 
 // `text` (a name or message of an OCR statement) with the marks put back that OCR drops
 // from the abbreviations of Czech bodies that pay and are paid every month, where their

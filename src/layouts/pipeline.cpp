@@ -695,7 +695,7 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
                              std::string_view key) {
         std::string tidied = restore_blanks_after_dots(
             restore_ocr_month_case(
-                restore_ocr_abbreviations(restore_ocr_capital_o(restore_ocr_legal_forms(field)))),
+                restore_ocr_abbreviations(restore_ocr_capitals(restore_ocr_legal_forms(field)))),
             pages);
         if (statement.period_end.ok()) {
             tidied = restore_ocr_years_after_months(tidied,

@@ -42,8 +42,8 @@ std::optional<OtherReading> read_other_reading(const std::filesystem::path& pdf,
 
 // The text fields of an OCR statement without the noise OCR read at the ends of the
 // transactions' fields (see drop_ocr_noise_words), with misread legal forms of firms, a
-// zero read for the "O" opening a word of capitals and a month's name read with a capital
-// put right (see restore_ocr_legal_forms, restore_ocr_capital_o and
+// word of capitals read with digits or marks for some of its letters and a month's name
+// read with a capital put right (see restore_ocr_legal_forms, restore_ocr_capitals and
 // restore_ocr_month_case), the blanks after dots that the words of `ocr` show put back
 // (see restore_blanks_after_dots), and the diacritics that OCR dropped put back: those of
 // Czech abbreviations (restore_ocr_abbreviations), those the statement's text or

@@ -206,7 +206,7 @@ TEST(OcrLabels, MisreadLegalFormsOfFirms) {
     }
 }
 
-TEST(OcrLabels, ZeroReadForTheOOpeningAWordOfCapitals) {
+TEST(OcrLabels, DigitsAndMarksReadForTheCapitalsOfAWordOfCapitals) {
     const struct {
         const char* text;
         const char* restored;
@@ -214,14 +214,19 @@ TEST(OcrLabels, ZeroReadForTheOOpeningAWordOfCapitals) {
         {"0SSZ Brno-město", "OSSZ Brno-město"},
         {"Vratka 0SSZ za leden", "Vratka OSSZ za leden"},
         {"(0SSZ)", "(OSSZ)"},
-        // Numbers, codes, dates and words with small letters stay.
+        // A five within the word, a bracket for the "C" that opens it.
+        {"O5SZ Brno-město, MA5ARYK", "OSSZ Brno-město, MASARYK"},
+        {"Obalové materiály (Z s.r.o.", "Obalové materiály CZ s.r.o."},
+        // Numbers, codes, dates and words with small letters stay; so do short words, and
+        // a bracket closed further on.
         {"0308 0SSZ1 10SSZ A0SSZ", "0308 0SSZ1 10SSZ A0SSZ"},
         {"0Ka 0A 0.3.2025 0,00", "0Ka 0A 0.3.2025 0,00"},
+        {"A5B K0V0 B2B (ZŠ Brno) (Za", "A5B K0V0 B2B (ZŠ Brno) (Za"},
         {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(restore_ocr_capital_o(c.text), c.restored);
+        EXPECT_EQ(restore_ocr_capitals(c.text), c.restored);
     }
 }
 
