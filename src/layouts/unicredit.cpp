@@ -240,30 +240,16 @@ Statement _parse_unicredit_statement_text(const std::filesystem::path& pdf, std:
         "Číslo" + W + "+účtu" + W + "+IBAN" + W + "+CZ((?:" + W + "*[0-9]){22})", Regex::Multiline);
     static const Regex currency_re(
         "Číslo" + W + "+účtu" + W + "+[0-9]+" + W + "+Měna" + W + "+([A-Z]{3})", Regex::Multiline);
-    // The header prints two columns: each total stands on the line of a left-hand label. OCR
-    // text may show a speck of marks between a total's label and its amount ("Příjmy  -©
-    // +3.500,00"); a digit may be the amount's own, misread.
-    static const std::string speck = "(?:[^\\s\\p{L}\\p{N}]{1,2}" + W + "+)??";
-    struct Total {
-        Regex printed;
-        Regex recognised;
-    };
-    const auto total = [&](const std::string& label) {
-        return Total{Regex(label + W + "+" + UCB_MONEY, Regex::Multiline),
-                     Regex(label + W + "+" + speck + UCB_MONEY, Regex::Multiline)};
-    };
-    static const Total opening_total =
-        total("Frekvence" + W + "+výpisu[^\\n]*?Počáteční" + W + "+zůstatek");
-    static const Total credit_total = total("Datum" + W + "+výpisu[^\\n]*?Příjmy");
-    static const Total debit_total = total("Typ" + W + "+účtu[^\\n]*?Výdaje");
-    static const Total closing_total = total("Konečný" + W + "+zůstatek");
-    const auto pattern = [](const Total& t) -> const Regex& {
-        return reading_ocr_text() ? t.recognised : t.printed;
-    };
-    const Regex& opening_re = pattern(opening_total);
-    const Regex& credit_re = pattern(credit_total);
-    const Regex& debit_re = pattern(debit_total);
-    const Regex& closing_re = pattern(closing_total);
+    // The header prints two columns: each total stands on the line of a left-hand label.
+    static const Regex opening_re(
+        "Frekvence" + W + "+výpisu[^\\n]*?Počáteční" + W + "+zůstatek" + W + "+" + UCB_MONEY,
+        Regex::Multiline);
+    static const Regex credit_re("Datum" + W + "+výpisu[^\\n]*?Příjmy" + W + "+" + UCB_MONEY,
+                                 Regex::Multiline);
+    static const Regex debit_re("Typ" + W + "+účtu[^\\n]*?Výdaje" + W + "+" + UCB_MONEY,
+                                Regex::Multiline);
+    static const Regex closing_re("Konečný" + W + "+zůstatek" + W + "+" + UCB_MONEY,
+                                  Regex::Multiline);
 
     const auto period = _find(text, period_re, "období");
     const Date period_start = date_from_groups(period, 1);

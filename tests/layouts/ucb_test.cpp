@@ -321,24 +321,6 @@ TEST(UcbLayout, HeaderFields) {
     }
 }
 
-// OCR text may show a speck between a total's label and its amount; the text layer prints
-// none there.
-TEST(UcbLayout, OcrTextReadsTotalsPastASpeck) {
-    const std::string text =
-        "Období výpisu 1.3.2025 - 31.3.2025\nČíslo výpisu / rok 3 / 2025\n"
-        "Číslo účtu IBAN CZ6527000000000000000001\nFirma\nČíslo účtu 1 Měna CZK\n"
-        "Frekvence výpisu M Počáteční zůstatek ; 0,00\n"
-        "Datum výpisu 1.4.2025 Příjmy  -© +1,00\n"
-        "Typ účtu B Výdaje   ~ -0,00\n"
-        "Konečný zůstatek 1,00\n"
-        "2.3.2025 A 1,00\n";
-    EXPECT_EQ(test::conversion_message([&] { _parse_unicredit_statement_text("x.pdf", text); }),
-              "V PDF chybí údaj: počáteční zůstatek");
-    const OcrTextReading recognised_text;
-    EXPECT_EQ(describe_header(_parse_unicredit_statement_text("x.pdf", text)),
-              "2025|3|2025-03-01..2025-03-31|1/2700|Firma|CZK|0.00..1.00|-0.00 +1.00|");
-}
-
 TEST(UcbLayout, OwnerFallbacks) {
     const std::string rest =
         "Období výpisu 1.3.2025 - 31.3.2025\nČíslo výpisu / rok 3 / 2025\n"
