@@ -90,6 +90,10 @@ class OcrFurniture {
 Transaction unicredit_transaction(const TransactionBlock& block, std::size_t position) {
     static const Regex party_line("(?:plátce|příjemce):" + W + "*(.+)", Regex::Caseless);
     static const Regex reference_line("ref1:" + W + "*" + NW + "+" + W + "+(.+)", Regex::Caseless);
+    // OCR text as read may show the label's digit as a letter ("Refl:"), as the tidied
+    // text puts right.
+    static const Regex misread_reference_line(
+        ocr_label_pattern("Ref1:") + W + "*" + NW + "+" + W + "+(.+)", Regex::Caseless);
     static const std::string symbol_pattern = "(?<!\\w)(VS|KS|SS):" + W + "*([0-9]{1,10})";
     static const std::string symbol_line_pattern = "(?:VS|KS|SS):";
     static const Regex printed_symbol(symbol_pattern);
@@ -144,7 +148,7 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
             active_message = false;
             continue;
         }
-        if (auto m = reference_line.match(line)) {
+        if (auto m = (reading_ocr_text() ? misread_reference_line : reference_line).match(line)) {
             identifier = std::string(trim(m->view(1)));
             active_message = false;
             continue;

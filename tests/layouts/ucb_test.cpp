@@ -210,6 +210,10 @@ TEST(UcbLayout, OcrTextReadsSymbolLinesWithTheColonMisread) {
         // A zero symbol read as a round mark.
         {"VS: 1 KS: 0308 SS: ©\n", "2025-03-02|Platba|1|-5.00|/|1|0308||||2025-03-02",
          "2025-03-02|Platba|1|-5.00|/|1|0308|0|||2025-03-02"},
+        // The reference's label with its digit read as a letter.
+        {"Refl: 250102 SEPA00017ABC\n",
+         "2025-03-02|Platba|1|-5.00|/|||||Refl: 250102 SEPA00017ABC|2025-03-02",
+         "2025-03-02|Platba|SEPA00017ABC|-5.00|/||||||2025-03-02"},
         // Specks far beside a line.
         {"VS: 12          ,\ni            Popis: Fond oprav          5.\n",
          "2025-03-02|Platba|1|-5.00|/|12||||i Popis: Fond oprav 5.|2025-03-02",
