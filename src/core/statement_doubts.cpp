@@ -129,6 +129,29 @@ bool is_letter(char c) {
 
 }  // namespace
 
+void read_confusable_identifier_characters(Statement& statement) {
+    for (Transaction& transaction : statement.transactions) {
+        std::string& id = transaction.identifier;
+        if (std::none_of(id.begin(), id.end(), is_digit) ||
+            std::none_of(id.begin(), id.end(), is_letter)) {
+            continue;
+        }
+        // Only neighbours that are no zero or "O" themselves tell which kind a character is.
+        const auto letter = [](char c) { return is_letter(c) && c != 'O'; };
+        const auto digit = [](char c) { return is_digit(c) && c != '0'; };
+        const std::string read = id;
+        for (std::size_t at = 1; at + 1 < read.size(); ++at) {
+            const char before = read[at - 1];
+            const char after = read[at + 1];
+            if (read[at] == '0' && letter(before) && letter(after)) {
+                id[at] = 'O';
+            } else if (read[at] == 'O' && digit(before) && digit(after)) {
+                id[at] = '0';
+            }
+        }
+    }
+}
+
 std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& statement) {
     // Whether the character at `at` can be misread across the line between letters and
     // digits and stands beside a character from the other side of it.

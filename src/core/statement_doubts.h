@@ -63,6 +63,12 @@ StatementDoubts running_balance_doubts(const Statement& statement, bool opening_
 // check on the page. Identifiers of digits alone, or of letters alone, are left out.
 std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& statement);
 
+// The identifiers of `statement` that mix letters and digits with a zero between two
+// letters read as an "O", and an "O" between two digits as a zero ("L0AN0004471" becomes
+// "LOAN0004471", "PAY12O4" "PAY1204"), neither neighbour a zero or "O" itself: the likelier
+// reading, though confusable_identifier_doubts still names them for a person to check.
+void read_confusable_identifier_characters(Statement& statement);
+
 // Identifiers a misread character shows in: one that holds a character identifiers are not
 // made of (a speck read as "*" or "~"); one of digits alone whose digits stand in another
 // pattern than those of most other identifiers of the statement (a digit read twice, or

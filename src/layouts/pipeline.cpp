@@ -391,9 +391,10 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     };
     // Every statement taken comes with a date that breaks the order of its rows put right
     // where other readings agree on one in order, and so an identifier of the wrong shape,
-    // its text fields tidied, a year misread in one digit put right (once the readings are
-    // chosen and compared as they read it), and with the doubts that follow from the others
-    // or that no reading can settle. One that no other reading confirmed (`alone`) comes with the
+    // its text fields tidied, a year misread in one digit and a zero or "O" of an identifier
+    // read among the other kind put right (once the readings are chosen and compared as they
+    // read them), and with the doubts that follow from the others or that no reading can
+    // settle. One that no other reading confirmed (`alone`) comes with the
     // numbers no other reading read alike, too.
     const auto finish = [&](StatementReading&& taken, bool alone = false) {
         settle_misordered_dates(taken.statement, every_reading, taken.doubtful);
@@ -450,8 +451,9 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                 taken.doubtful,
                 compare_with_other_readings(taken.statement, other_numbers).unconfirmed);
         }
-        // Last, as the other readings read the year alike.
+        // Last, as the other readings read them alike.
         mend_misread_years(taken.statement, taken.doubtful);
+        read_confusable_identifier_characters(taken.statement);
         add_related_doubts(taken.statement, taken.doubtful);
         return std::move(taken);
     };

@@ -200,6 +200,34 @@ TEST(StatementDoubts, MarksIdentifiersWhereOcrConfusesLettersAndDigits) {
     }
 }
 
+// A zero between letters of an identifier that mixes both reads as an "O", an "O" between
+// digits as a zero; the doubt over such an identifier stays.
+TEST(StatementDoubts, ConfusableCharactersOfAnIdentifierReadAsTheirNeighbours) {
+    const struct {
+        const char* identifier;
+        const char* read;
+    } cases[] = {
+        {"L0AN0004471", "LOAN0004471"},
+        {"PAY12O4", "PAY1204"},
+        // At the seam between letters and digits, beside another zero or "O", at an end, or
+        // in letters alone, a character stays.
+        {"SEPA88412OPQ", "SEPA88412OPQ"},
+        {"SEPA0O017ABC", "SEPA0O017ABC"},
+        {"0AB1O", "0AB1O"},
+        {"BOB", "BOB"},
+        {"80O", "80O"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        Transaction t = movement("5");
+        t.identifier = c.identifier;
+        Statement s = statement_of("100", {t}, {"5"});
+        read_confusable_identifier_characters(s);
+        EXPECT_EQ(s.transactions[0].identifier, c.read);
+    }
+}
+
 // A row's identifier against those of the other rows: a character identifiers are not made
 // of, or digits in another pattern than most others have, is a misread one.
 TEST(StatementDoubts, MarksIdentifiersOfAnotherShapeThanTheOthers) {
