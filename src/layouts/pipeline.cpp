@@ -394,8 +394,8 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     // its text fields tidied, a year misread in one digit and a zero or "O" of an identifier
     // read among the other kind put right (once the readings are chosen and compared as they
     // read them), and with the doubts that follow from the others or that no reading can
-    // settle. One that no other reading confirmed (`alone`) comes with the
-    // numbers no other reading read alike, too.
+    // settle. One that no other reading confirmed (`alone`) comes with the numbers no other
+    // reading read alike, too.
     const auto finish = [&](StatementReading&& taken, bool alone = false) {
         settle_misordered_dates(taken.statement, every_reading, taken.doubtful);
         // Every reading's texts read leniently: one that failed a check may still hold

@@ -56,10 +56,10 @@ bool is_transaction_start(const Regex::Match& m, std::string_view) {
 }
 
 // OCR misreads page furniture beyond its markers ("IčČO/Identification number",
-// "UniCredit. Bank Czech Republic", "UniCredit ‘Bank"). A page's footer opens with the bank's name
-// and ends the page; the next page's heading opens with it too and runs to the column heading, a
-// few lines below. So in OCR text the lines after the bank's name, up to the column
-// heading and no further than the furniture reaches, are furniture.
+// "UniCredit. Bank Czech Republic", "UniCredit ‘Bank"). A page's footer opens with the
+// bank's name and ends the page; the next page's heading opens with it too and runs to the
+// column heading, a few lines below. So in OCR text the lines after the bank's name, up to
+// the column heading and no further than the furniture reaches, are furniture.
 class OcrFurniture {
   public:
     // Whether `line`, the next detail line of a block, is furniture.
