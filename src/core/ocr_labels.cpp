@@ -231,12 +231,12 @@ std::string blank_ocr_specks(std::string_view text) {
     // ("„07.3.2025", "-5.3.2025", "(5.6.2024"), where a movement begins; a letter far from
     // any other text, where no column prints one alone ("Česká koruna   s   -1 250,40",
     // "internetu           a"); stuck to the currency code that ends a line after an amount
-    // ("20 000,00 CZK-", "3,10 CZK. ©", the other speck going too) or a dash past it ("-1,85
-    // CZK     -"), or stuck to a group of a card
-    // number ("Karta 5169. XXXX XXXX 1234"); or a dash or plus, alone or with a speck, before
-    // the words that open a line or follow its opening date ("- Ověření karty", "-© Komerční
-    // banka", "3.4.2025 - Odchozí úhrada", "+ Zpráva pro příjemce", or stuck to the word
-    // after the dates: "5.3.2025 -TRVALÝ"), or before a reference that opens a line ("-©
+    // ("20 000,00 CZK-", "3,10 CZK. ©", the other speck going too) or a dash past it
+    // ("-1,85 CZK     -"), or stuck to a group of a card number ("Karta 5169. XXXX XXXX
+    // 1234"); or a dash or plus, alone or with a speck, before the words that open a line or
+    // follow its opening date ("- Ověření karty", "-© Komerční banka", "3.4.2025 - Odchozí
+    // úhrada", "+ Zpráva pro příjemce", or stuck to the word after the dates: "5.3.2025
+    // -TRVALÝ"), or before a reference that opens a line ("-©
     // 8123456709 | Karetní transakce"), where no layout prints one, as none prints a small
     // letter far before it ("i   27001299002"); or a mark with a wide gap after it between
     // a label's colon and its value ("Počáteční zůstatek: *'    85 420,15", "zůstatek: -
