@@ -405,6 +405,18 @@ TEST(RbLayout, DetailLines) {
     }
 }
 
+// OCR may read the marks of one of the two names of an identifier line and lose those of
+// the other; they are still one name. The text layer prints both alike.
+TEST(RbLayout, OcrTextReadsTheTwoNamesAsOneWhateverTheirMarks) {
+    const std::vector<std::string> details = {
+        "8123456707            JAN DVORAK          Jan Dvořák          Faktura 2025-031"};
+    EXPECT_EQ(single_transaction(details).message, "Jan Dvořák Faktura 2025-031");
+    const OcrTextReading recognised_text;
+    const Transaction t = single_transaction(details);
+    EXPECT_EQ(t.counterparty, "JAN DVORAK");
+    EXPECT_EQ(t.message, "Faktura 2025-031");
+}
+
 TEST(RbLayout, DetailLineMarkers) {
     const struct {
         const char* line;
