@@ -48,12 +48,15 @@ bool is_symbol(std::string_view word) {
     return symbol.fullmatch(word).has_value();
 }
 
+// The marks OCR reads for specks beside the words of a value-date line.
+constexpr std::array<std::string_view, 11> SPECKS = {"'", "’", "‘",  "`", ".", ",",
+                                                     ":", ";", "\"", "„", "“"};
+
 // A word of the symbol columns without the specks OCR read stuck to it ("'-", "0138'").
 std::string_view without_specks(std::string_view word) {
     for (bool cut = true; cut;) {
         cut = false;
-        for (const std::string_view speck :
-             {"'", "’", "‘", "`", ".", ",", ":", ";", "\"", "„", "“"}) {
+        for (const std::string_view speck : SPECKS) {
             if (word.size() > 1 && word.starts_with(speck)) {
                 word.remove_prefix(speck.size());
                 cut = true;
@@ -404,7 +407,12 @@ KbDetailFields _kb_detail_fields(std::string_view text,
         return patterns;
     }();
 
-    const std::string rest = collapse_white_space(text);
+    std::string rest = collapse_white_space(text);
+    // OCR reads a speck before the type as a quote ("„Odchozí úhrada").
+    static const Regex quote_before_type("[„“”\"'‘’`´]+(?=\\p{L})");
+    if (const auto quote = reading_ocr_text() ? quote_before_type.match(rest) : std::nullopt) {
+        rest.erase(0, quote->end());
+    }
     KbDetailFields result;
     auto& [label, symbols] = result;
 
@@ -468,9 +476,17 @@ KbDetailFields _kb_detail_fields(std::string_view text,
         return result;
     }
 
-    // Unknown type: up to three symbols are read from the right end.
+    // Unknown type: up to three symbols are read from the right end, in OCR text past a
+    // speck that ends the line ("- - .").
     const std::vector<std::string_view> words = split_words(rest);
     std::size_t kept = words.size();
+    const auto speck = [](std::string_view word) {
+        return word != ":" && word != ";" &&
+               std::find(SPECKS.begin(), SPECKS.end(), word) != SPECKS.end();
+    };
+    while (reading_ocr_text() && kept > 0 && speck(words[kept - 1])) {
+        --kept;
+    }
     std::vector<std::string> from_right;
     while (kept > 0 && from_right.size() < symbols.size() &&
            is_symbol(symbol_word(words[kept - 1]))) {

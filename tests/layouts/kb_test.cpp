@@ -330,6 +330,10 @@ TEST(KbLayout, OcrTextKnowsATypeReadWithoutItsMarks) {
         {"Trvalý přikaz 2127 - 0308",
          {"Trvalý přikaz", {"2127", "-", "0308"}},
          {"Trvalý příkaz", {"2127", "-", "0308"}}},
+        // A speck read as a quote before it.
+        {"„Odchozí úhrada 1234 - -",
+         {"„Odchozí úhrada", {"1234", "-", "-"}},
+         {"Odchozí úhrada", {"1234", "-", "-"}}},
         // Another word stays what it is.
         {"Odchozí platba 12",
          {"Odchozí platba", {"12", "", ""}},
@@ -478,6 +482,8 @@ TEST(KbLayout, SymbolsOfOcrTextGetTheDashOcrLost) {
         {"Příchozí úhrada 032025 -0138", {"032025", "", ""}, {"032025", "-", "0138"}},
         {"Odchozí úhrada -1234 - -", {"-", "-", ""}, {"1234", "-", "-"}},
         {"Odchozí úhrada     -1234   -   -", {"-", "-", ""}, {"1234", "-", "-"}},
+        // A speck that ends the line after a type the reader does not know.
+        {"Vklad hotovosti v pokladně - - .", {"", "", ""}, {"-", "-", "-"}},
         // A dash or a symbol read with a speck beside it.
         {"Trvalý příkaz 3301558 '- 0558", {"3301558", "0558", ""}, {"3301558", "-", "0558"}},
         {"Trvalý příkaz 3301558 -. ‘-", {"3301558", "", ""}, {"3301558", "-", "-"}},
