@@ -103,11 +103,11 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
     static const Regex recognised_symbol_line(symbol_line_pattern, Regex::Caseless);
     const Regex& symbol = reading_ocr_text() ? recognised_symbol : printed_symbol;
     const Regex& symbol_line = reading_ocr_text() ? recognised_symbol_line : printed_symbol_line;
-    // OCR loses the colon of a symbol line's first label or reads a speck before it ("VS 12",
-    // "VS5:12"): a line of that symbol and printed ones alone.
-    static const Regex misread_symbol_line("(VS|KS|SS)(?:[5$.,';]?[:;]| )" + W + "*([0-9]{1,10})(" +
-                                               W + "+(?:(?:VS|KS|SS):" + W + "*[0-9]{1,10}" + W +
-                                               "*)+)?",
+    // OCR loses the colon of a symbol line's first label, reads a speck before it or a digit
+    // for it ("VS 12", "VS5:12", "VS2 12"): a line of that symbol and printed ones alone.
+    static const Regex misread_symbol_line("(VS|KS|SS)(?:[0-9$.,';]?[:;]|[0-9$.,';]? )" + W +
+                                               "*([0-9]{1,10})(" + W + "+(?:(?:VS|KS|SS):" + W +
+                                               "*[0-9]{1,10}" + W + "*)+)?",
                                            Regex::Caseless);
     static const Regex description_line("popis:" + W + "*(.*)", Regex::Caseless);
     static const Regex transaction_type_line(

@@ -205,6 +205,8 @@ TEST(UcbLayout, OcrTextReadsSymbolLinesWithTheColonMisread) {
          "2025-03-02|Platba|1|-5.00|/|12||||Fond oprav|2025-03-02"},
         {"VS5:12 KS: 0308\n", "2025-03-02|Platba|1|-5.00|/||0308|||VS5:12 KS: 0308|2025-03-02",
          "2025-03-02|Platba|1|-5.00|/|12|0308||||2025-03-02"},
+        {"VS2 12\n", "2025-03-02|Platba|1|-5.00|/|||||VS2 12|2025-03-02",
+         "2025-03-02|Platba|1|-5.00|/|12|||||2025-03-02"},
         {"VS 12 leden\n", "2025-03-02|Platba|1|-5.00|/|||||VS 12 leden|2025-03-02",
          "2025-03-02|Platba|1|-5.00|/|||||VS 12 leden|2025-03-02"},
         // A zero symbol read as a round mark.
