@@ -154,15 +154,19 @@ Transaction fio_transaction(const TransactionBlock& block, std::size_t position)
         if (line.empty() || _is_fio_page_noise(line)) {
             continue;
         }
+        if (auto date = date_line.fullmatch(line)) {
+            read_date_line(*date, has_counter_account, details);
+            continue;
+        }
+        if (auto id = identifier_line.fullmatch(line)) {
+            read_identifier_line(*id, details);
+            identifier_seen = true;
+            continue;
+        }
         // OCR reads specks far beside a line of one column as short words ("ass    27104390022
         // VS: 1"); without them it may still be the date or the identifier line.
         const std::string_view bare = reading_ocr_text() ? without_far_ocr_specks(line) : line;
-        if (auto date = date_line.fullmatch(line)) {
-            read_date_line(*date, has_counter_account, details);
-        } else if (auto id = identifier_line.fullmatch(line)) {
-            read_identifier_line(*id, details);
-            identifier_seen = true;
-        } else if (auto bare_date = bare != line ? date_line.fullmatch(bare) : std::nullopt) {
+        if (auto bare_date = bare != line ? date_line.fullmatch(bare) : std::nullopt) {
             read_date_line(*bare_date, has_counter_account, details);
         } else if (auto bare_id = bare != line ? identifier_line.fullmatch(bare) : std::nullopt) {
             read_identifier_line(*bare_id, details);
