@@ -368,12 +368,12 @@ std::string restore_ocr_month_case(std::string_view text) {
 std::string restore_ocr_years_after_months(std::string_view text, int year) {
     constexpr int EARLIEST_YEAR_MEANT = 1900;
     constexpr int LATEST_YEAR_MEANT = 2099;
-    static const Regex month_name_year(
-        R"((?<!\p{L})((?:)" + std::string(CZECH_MONTH_NAMES_RE) + R"()\s+)([0-9]{4})(?![\d/]))",
-        Regex::Caseless);
+    static const Regex month_name_year(month_name_year_pattern(), Regex::Caseless);
     return month_name_year.replace_all(text, [&](const Regex::Match& m) {
+        // The month's name and the blanks before the year, kept as read.
+        const std::string month = m.str(0).substr(0, m.start(1) - m.start());
         // A year of this century or the last may be meant ("splatnost únor 2035").
-        const int read = to_int(m.view(2));
+        const int read = to_int(m.view(1));
         if (read >= EARLIEST_YEAR_MEANT && read <= LATEST_YEAR_MEANT) {
             return m.str(0);
         }
@@ -389,7 +389,7 @@ std::string restore_ocr_years_after_months(std::string_view text, int year) {
                 meant = candidate;
             }
         }
-        return meant ? m.str(1) + std::to_string(*meant) : m.str(0);
+        return meant ? month + std::to_string(*meant) : m.str(0);
     });
 }
 
@@ -530,11 +530,7 @@ std::string restore_marks_seen_elsewhere(std::string_view text, const MarkedSpel
     static const Regex word(R"((?<![\p{L}\p{N}.@])\p{L}{3,24}(?![\p{L}\p{N}@]|\.\p{L}))");
     return word.replace_all(text, [&](const Regex::Match& m) {
         const std::u32string read = to_u32(m.view());
-        std::u32string key;
-        for (const char32_t c : read) {
-            key.push_back(unmarked_letter(lower_letter(c)));
-        }
-        const auto found = spellings.find(key);
+        const auto found = spellings.find(lower_unmarked(m.view()));
         if (found == spellings.end()) {
             return m.str();
         }

@@ -710,9 +710,7 @@ std::vector<DoubtfulField> misread_number_text_doubts(const Statement& statement
     // A month of the year before the slash whose "0" OCR read as a "6", "8" or "9"
     // ("MZDA 93/2025"), and the year after a month's name or the slash.
     static const Regex month_slash_year(R"((?<![\d/.,])([0-9]{1,2})/([0-9]{4})(?![\d/]))");
-    static const Regex month_name_year(
-        R"((?<!\p{L})(?:)" + std::string(CZECH_MONTH_NAMES_RE) + R"()\s+([0-9]{4})(?![\d/]))",
-        Regex::Caseless);
+    static const Regex month_name_year(month_name_year_pattern(), Regex::Caseless);
     static const Regex digits_alone(R"(\s*[0-9]{1,2}\s*)");
     std::vector<DoubtfulField> fields;
     if (!statement.used_ocr || !statement.period_end.ok()) {

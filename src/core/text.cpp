@@ -237,6 +237,14 @@ char32_t unmarked_letter(char32_t c) {
     return c;
 }
 
+std::u32string lower_unmarked(std::string_view text) {
+    std::u32string folded;
+    for (const char32_t c : to_u32(text)) {
+        folded.push_back(unmarked_letter(lower_letter(c)));
+    }
+    return folded;
+}
+
 std::string_view trim(std::string_view text) {
     return trim_right(trim_left(text));
 }

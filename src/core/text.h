@@ -26,6 +26,8 @@ std::size_t code_point_count(std::string_view text);
 char32_t lower_letter(char32_t c);
 char32_t upper_letter(char32_t c);
 char32_t unmarked_letter(char32_t c);
+// `text` with each letter in lower case and without its marks ("Dvořák" gives "dvorak").
+std::u32string lower_unmarked(std::string_view text);
 
 std::string_view trim(std::string_view text);
 std::string_view trim_left(std::string_view text);

@@ -211,6 +211,10 @@ std::vector<TransactionBlock> transaction_blocks(std::string_view text, const Re
     return blocks;
 }
 
+std::string month_name_year_pattern() {
+    return R"((?<!\p{L})(?:)" + std::string(CZECH_MONTH_NAMES_RE) + R"()\s+([0-9]{4})(?![\d/]))";
+}
+
 std::string_view without_far_ocr_specks(std::string_view line) {
     static const Regex at_end("^(.*?\\S)[ \\t]{6,}(\\S+(?:[ \\t]{1,5}\\S+)?)[ \\t]*$");
     static const Regex at_start("^[ \\t]*(\\S+)[ \\t]{6,}(?=\\S)");

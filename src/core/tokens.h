@@ -30,6 +30,10 @@ inline constexpr std::string_view CZECH_MONTH_NAMES_RE =
     "[čc]erven(?:ec)?|[čc]ervna|[čc]ervence|srpen|srpna|z[áa][řr][íi]|[řr][íi]jen|[řr][íi]jna|"
     "listopadu?|prosinec|prosince";
 
+// A month's name and the year after it ("únor 2025"), the year group 1; to match
+// caselessly. A year that goes on in digits or a slash ("2025/1") is none.
+std::string month_name_year_pattern();
+
 // Account token: optional prefix "1-6 digits-", 1-10 digits, "/" with optional white
 // space around it, a 4-digit bank code; no digit may touch either end. `misread_prefix`
 // also allows one space on either side of the prefix's hyphen, or a dot for it.

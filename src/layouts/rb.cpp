@@ -44,18 +44,6 @@ const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
 };
 // clang-format on
 
-// Whether two texts are equal when case and marks are ignored.
-bool same_unmarked(std::string_view a, std::string_view b) {
-    const auto folded = [](std::string_view text) {
-        std::u32string letters;
-        for (const char32_t c : to_u32(text)) {
-            letters.push_back(unmarked_letter(lower_letter(c)));
-        }
-        return letters;
-    };
-    return folded(a) == folded(b);
-}
-
 // Whether two texts are equal when case is ignored (Unicode case folding).
 bool same_ignoring_case(std::string_view a, std::string_view b) {
     if (a == b) {
@@ -139,8 +127,9 @@ void read_rb_description(RbBlock& block, std::string_view description) {
     for (std::size_t i = 1; i < parts.size(); ++i) {
         // OCR may read the marks of one of the two names and lose those of the other
         // ("JAN DVORAK", "Jan Dvořák").
-        const bool same_name = same_ignoring_case(parts[i], block.counterparty) ||
-                               (reading_ocr_text() && same_unmarked(parts[i], block.counterparty));
+        const bool same_name =
+            same_ignoring_case(parts[i], block.counterparty) ||
+            (reading_ocr_text() && lower_unmarked(parts[i]) == lower_unmarked(block.counterparty));
         if (!same_name) {
             block.messages.push_back(parts[i]);
         }
