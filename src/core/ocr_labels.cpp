@@ -224,10 +224,11 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
 
 std::string blank_ocr_specks(std::string_view text) {
     // Alone between blanks; a table rule stuck to the dash printed for an empty symbol
-    // ("|-"); a quote stuck to an amount ("\"12 450,80 EUR", "»-35.000,00"), a speck to its
-    // minus ("_-2 300,00", ".-2 300,00"), or a second minus ("--35.000,00"); stuck to the
-    // first word of a line ("\"Název účtu:"), where a label is looked for; read as a lone
-    // character before the date that opens a line ("7 31.12.2024"), or as marks stuck to it
+    // ("|-"); a quote stuck to an amount ("\"12 450,80 EUR", "»-35.000,00",
+    // "„+97 680,00"), a speck to its sign ("_-2 300,00", ".+97 680,00"), or a second minus
+    // ("--35.000,00"); stuck to the first word of a line ("\"Název účtu:"), where a label is looked
+    // for; read as a lone character before the date that opens a line ("7 31.12.2024"), or as marks
+    // stuck to it
     // ("„07.3.2025", "-5.3.2025", "(5.6.2024"), where a movement begins; a letter far from
     // any other text, where no column prints one alone ("Česká koruna   s   -1 250,40",
     // "internetu           a"); stuck to the currency code that ends a line after an amount
@@ -240,14 +241,15 @@ std::string blank_ocr_specks(std::string_view text) {
     // 8123456709 | Karetní transakce"), where no layout prints one, as none prints a small
     // letter far before it ("i   27001299002"); or a mark with a wide gap after it between
     // a label's colon and its value ("Počáteční zůstatek: *'    85 420,15", "zůstatek: -
-    // 85 420,15"), where a minus stands against its digits; or a colon stuck to the kind of
+    // 85 420,15", "přišlo: *'     .     +24 000,00", a lone speck in the gap too), where a
+    // sign stands against its digits; or a colon stuck to the kind of
     // movement on the line a date opens, with a wide gap before the account ("3.4.2025
     // Odchozí úhrada:     3707634174/0300"), where no layout prints a label.
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
         "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
-        "|(?<=[ \\t])['\"`´‘’“”„«»]{1,2}(?=-?[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
-        "|(?<=[ \\t])[._,~]{1,2}(?=-[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
+        "|(?<=[ \\t])['\"`´‘’“”„«»]{1,2}(?=[-+]?[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
+        "|(?<=[ \\t])[._,~]{1,2}(?=[-+][0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
         "|(?<=[ \\t])-(?=-[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
         "|^[ \\t]*\\K['\"`´‘’](?=\\p{L})"
         "|^[ \\t]*\\K[\\p{L}\\p{N}](?=[ \\t]+[0-9]{1,2}\\. ?[0-9]{1,2}\\. ?[0-9]{4}(?![0-9]))"
@@ -263,7 +265,8 @@ std::string blank_ocr_specks(std::string_view text) {
         "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ .\\t]+){1,2}\\K-(?=\\p{L}{2})"
         "|^[ \\t]*\\K(?:[-–+][©®°•·|¦!~_=*]?|[©®°•·¦!~_=*])(?=[ \\t]+[0-9]{6,}(?![0-9]|[,.][0-9]))"
         "|^[ \\t]*\\K\\p{Ll}(?=[ \\t]{3,}[0-9]{6,}(?![0-9]|[,.][0-9]))"
-        "|(?<=\\p{L}:)[ \\t]+\\K[-–*'\"`´‘’.,;~_°•·|]{1,2}(?=[ \\t]{2,}-?[0-9])",
+        "|(?<=\\p{L}:)[ \\t]+\\K[-–*'\"`´‘’.,;~_°•·|]{1,2}"
+        "(?=(?:[ \\t]{2,}[.,'`´‘’~_°•·]{1,2})?[ \\t]{2,}[-+]?[0-9])",
         Regex::Multiline);
     // A lone colon among the dashes that end a line is the dash of an empty symbol, read
     // with a speck beside it ("pokladně   :   -   -"): a blank would lose its column.
@@ -288,10 +291,11 @@ std::string restore_ocr_legal_forms(std::string_view text) {
     // A speck beside the closing dot reads as a second one ("ALZA.CZ A.S.."); an
     // ellipsis stays.
     static const std::string doubled_dot = "(?:(?<=\\.)\\.(?!\\.))?";
-    // A dot read as a colon or semicolon, or the first one with a speck above it as an "i"
-    // ("sir.o.").
+    // A dot read as a colon or semicolon (the closing one where it ends the field), or the
+    // first one with a speck above it as an "i" ("sir.o.").
     static const Regex sro(before +
-                           "([sS5$])(?:[.,:;]|i(?=[rR][.,:;][oO0]))([rR])[.,:;]([oO0])([.,]?)" +
+                           "([sS5$])(?:[.,:;]|i(?=[rR][.,:;][oO0]))([rR])[.,:;]([oO0])"
+                           "([:;](?=\\s*$)|[.,]?)" +
                            doubled_dot + after);
     static const Regex spol_sro(before + "spol[.,] ([sS5]) ([rR])[.,]([oO0])([.,]?)" + doubled_dot +
                                 after);
@@ -734,6 +738,14 @@ std::string restore_ocr_iban_country(std::string_view text) {
     });
 }
 
+std::string restore_ocr_account_dashes(std::string_view text) {
+    static const Regex split_account(
+        "\\p{L}[ \\t]{2,}\\K([0-9]{1,6}) (?=([0-9]{2,10})/[0-9]{4}(?![0-9]))");
+    return split_account.replace_all(text, [](const Regex::Match& m) {
+        return valid_czech_account(m.str(1) + "-" + m.str(2)) ? m.str(1) + "-" : m.str(0);
+    });
+}
+
 std::string restore_ocr_currency_codes(std::string_view text) {
     // Only a code of three characters right after an amount, where a layout prints the
     // currency; a code read right, or read as anything else, stays as it is.
@@ -764,8 +776,9 @@ std::string restore_ocr_zero_symbols(std::string_view text) {
 
 std::string tidy_ocr_text(std::string_view text, std::span<const std::string_view> labels) {
     return restore_ocr_labels(
-        restore_ocr_card_masks(restore_ocr_currency_codes(restore_ocr_iban_country(
-            restore_ocr_date_separators(blank_ocr_specks(restore_ocr_zero_symbols(text)))))),
+        restore_ocr_card_masks(
+            restore_ocr_currency_codes(restore_ocr_account_dashes(restore_ocr_iban_country(
+                restore_ocr_date_separators(blank_ocr_specks(restore_ocr_zero_symbols(text))))))),
         labels);
 }
 

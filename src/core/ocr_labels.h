@@ -132,6 +132,12 @@ std::string mark_unreadable_dates(std::string_view text);
 // first of two opening dates goes where it makes a day no month has.
 std::string restore_ocr_date_separators(std::string_view text);
 
+// `text` with the dash between an account's prefix and number put back where OCR read it
+// as a blank ("Odchozí úhrada      705 77628031/0710"): after a word and a wide gap, one to
+// six digits, one blank and the number with its bank code become "705-77628031/0710" when
+// prefix and number both pass their mod-11 check. Any other digits before an account stay.
+std::string restore_ocr_account_dashes(std::string_view text);
+
 // `text` with the country code of a Czech IBAN put right where OCR misread it ("C2", "€2",
 // "CZ/" for "CZ"): after the label "IBAN", one to three characters and then the IBAN's 22
 // digits (in groups of four or not) become "CZ" and the digits, when that IBAN passes its

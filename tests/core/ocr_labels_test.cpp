@@ -162,6 +162,14 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
          "Počáteční zůstatek:        85 420,15 CZK\nZůstatek:      85 420,15"},
         {"Zůstatek: -85 420,15\nZůstatek:   -1 250,40\nZůstatek: - 1 250,40",
          "Zůstatek: -85 420,15\nZůstatek:   -1 250,40\nZůstatek: - 1 250,40"},
+        // A lone speck in the gap too, or a plus before the value.
+        {"Celkem přišlo: *'       .       +24 000,00\nCelkem přišlo: *      +24 000,00",
+         "Celkem přišlo:                  +24 000,00\nCelkem přišlo:        +24 000,00"},
+        {"Zpráva: *   .   x 12\nZpráva: *   Ab   +12",
+         "Zpráva: *       x 12\nZpráva: *   Ab   +12"},
+        // A quote or dot stuck to a plus of an amount.
+        {"přišlo:     „+97 680,00\npřišlo:     .+97 680,00\nč. .+420",
+         "přišlo:      +97 680,00\npřišlo:      +97 680,00\nč. .+420"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -184,6 +192,8 @@ TEST(OcrLabels, MisreadLegalFormsOfFirms) {
         {"T-Mobile Czech Republic a.s,", "T-Mobile Czech Republic a.s."},
         {"Obalové materiály CZ sir.o.", "Obalové materiály CZ s.r.o."},
         {"Stavby s:r.o. a S.R;O.", "Stavby s.r.o. a S.R.O."},
+        {"NOVÁK TRADING s.r.o:", "NOVÁK TRADING s.r.o."},
+        {"NOVÁK s.r.o: a HORÁK s.r.o;", "NOVÁK s.r.o: a HORÁK s.r.o."},
         // A speck read as a dot after a name in capitals before its form.
         {"ELEKTRO PLUS. s.r.o.", "ELEKTRO PLUS s.r.o."},
         {"KOVO MORAVA. a.s.", "KOVO MORAVA a.s."},
@@ -537,6 +547,30 @@ TEST(OcrLabels, MisreadCountryCodeOfAnIban) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(restore_ocr_iban_country(c.text), c.restored);
+    }
+}
+
+TEST(OcrLabels, DashOfAnAccountReadAsABlank) {
+    const struct {
+        const char* text;
+        const char* restored;
+    } cases[] = {
+        {"22.4.2025 Odchozí úhrada            705 77628031/0710     1803729684 1148",
+         "22.4.2025 Odchozí úhrada            705-77628031/0710     1803729684 1148"},
+        {"2.12.2024       Příjem převodem        19 2000145399/0800         4 800,00",
+         "2.12.2024       Příjem převodem        19-2000145399/0800         4 800,00"},
+        // A prefix or number that fails its check, a digit beside a word or after a
+        // number, an account read whole: as it is.
+        {"Odchozí úhrada      1 9327954077/0100", "Odchozí úhrada      1 9327954077/0100"},
+        {"Odchozí úhrada      705 77628032/0710", "Odchozí úhrada      705 77628032/0710"},
+        {"Vedení účtu 19 2000145399/0800", "Vedení účtu 19 2000145399/0800"},
+        {"4 800,00     19 2000145399/0800", "4 800,00     19 2000145399/0800"},
+        {"Platba      19-2000145399/0800", "Platba      19-2000145399/0800"},
+        {"Platba      19 2000145399/08001", "Platba      19 2000145399/08001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(restore_ocr_account_dashes(c.text), c.restored);
     }
 }
 
