@@ -735,8 +735,12 @@ std::vector<DoubtfulField> drop_ocr_noise_words(Statement& statement, const OcrT
 std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
     // One or two characters of no letter or digit with a blank on their side (a percent
     // sign, a mask of asterisks or an ampersand is printed as it is), or a dash stuck to
-    // the field's first or last word of letters: no word opens or ends with one.
-    static const Regex at_start(R"(^\s*([^\s\p{L}\p{N}%*&]{1,2}(?:\s+|$)|-(?=\p{L}{2})))");
+    // the field's first or last word of letters: no word opens or ends with one. At the
+    // start a lone asterisk before a word too ("* konzultace"; a mask has more), and a
+    // quote stuck to the first word that no quote closes after ("„ACME a.s.").
+    static const Regex at_start(
+        R"(^\s*(?|([^\s\p{L}\p{N}%*&]{1,2})(?:\s+|$)|(-)(?=\p{L}{2})|(\*)\s+(?=\p{L}))"
+        R"(|([„“"'‘‚])(?=\p{L})(?!.*[“”"'’])))");
     // At the end a longer run of them too: a rule or a row of specks ("--------©").
     static const Regex at_end(R"((?:^|\s+)([^\s\p{L}\p{N}%*&]+)\s*$|(?<=\p{L}{2})(-)\s*$)");
     // A name (the owner, a counterparty, a label) ends in a dot only after an abbreviation
@@ -747,6 +751,8 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
     // A closing quote stuck to a name's last word where none opened is a speck too
     // ("Tomáš Krejčí“").
     static const Regex quote_after_name(R"(^[^„“”"'’]*\p{L}\K[“”"'’]\s*$)");
+    // No name ends in a colon ("Vklad hotovosti v pokladně:").
+    static const Regex colon_after_name(R"((?<=\p{L}{2})[:;]\s*$)");
     std::vector<DoubtfulField> changed;
     const auto drop = [&](std::string& field, std::optional<std::size_t> transaction,
                           std::string_view key) {
@@ -778,6 +784,11 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
                 changed.push_back({transaction, std::string(key),
                                    "Uvozovky za posledním slovem jména, nejspíš šum skenu, byly "
                                    "z pole vynechány. Ověřte pole podle stránky PDF."});
+            } else if (const std::optional<Regex::Match> colon = colon_after_name.search(field)) {
+                field.erase(colon->start(), colon->end() - colon->start());
+                changed.push_back({transaction, std::string(key),
+                                   "Dvojtečka za posledním slovem jména, nejspíš šum skenu, byla "
+                                   "z pole vynechána. Ověřte pole podle stránky PDF."});
             }
         }
     };

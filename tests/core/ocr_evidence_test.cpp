@@ -413,6 +413,12 @@ TEST(OcrEvidenceNoise, LoneMarksAtTheEndsOfATextFieldAreDropped) {
         {"Materiál prosinec-", "Materiál prosinec", "„-“"},
         {"Brno-město -10 %", "Brno-město -10 %", ""},
         {"-10 % sleva, typ A-", "-10 % sleva, typ A-", ""},
+        // A lone asterisk before the first word, a quote stuck to it that none closes.
+        {"* konzultace listopad", "konzultace listopad", "„*“"},
+        {"„ACME a.s.", "ACME a.s.", "„„“"},
+        {"‘JAN DVOŘÁK", "JAN DVOŘÁK", "„‘“"},
+        {"„Zámek“ Hluboká", "„Zámek“ Hluboká", ""},
+        {"** 1234 x\n*Karta", "** 1234 x\n*Karta", ""},
         // Marks within a text, marks that are printed, stuck marks and a field of a mark
         // alone stay.
         {"Platba - faktura 12", "Platba - faktura 12", ""},
@@ -466,6 +472,9 @@ TEST(OcrEvidenceNoise, ASpeckDotAfterANameIsDropped) {
         // So does a closing quote where one opened.
         {"Tomáš Krejčí“", "Tomáš Krejčí"},
         {"Hotel „Zámek“", "Hotel „Zámek“"},
+        // So does a colon.
+        {"Vklad hotovosti v pokladně:", "Vklad hotovosti v pokladně"},
+        {"Novák: 12", "Novák: 12"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.read);
