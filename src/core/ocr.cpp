@@ -558,6 +558,20 @@ std::vector<OcrReading> further_ocr_readings() {
     };
 }
 
+std::vector<OcrReading> last_ocr_readings() {
+    {
+        const std::lock_guard lock(further_readings_mutex);
+        if (further_readings_override) {
+            return {};
+        }
+    }
+    // Chosen by the scan accuracy bench: of 60 faxes it refused 11, 5 with this reading,
+    // which binarises nothing and leaves the background as it is. Tried among the further
+    // readings it took the place of statements they read right.
+    return {{.preparation = VYP_PREPARE_SMOOTH_BLACK_AND_WHITE | VYP_PREPARE_DESKEW,
+             .page_segmentation = OCR_PAGE_SEGMENTATION_MODE}};
+}
+
 void _set_further_ocr_readings(std::optional<std::vector<OcrReading>> readings) {
     const std::lock_guard lock(further_readings_mutex);
     further_readings_override = std::move(readings);

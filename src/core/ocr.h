@@ -71,8 +71,10 @@ inline constexpr OcrReading FIRST_OCR_READING{};
 
 // The further readings, in the order they are tried.
 std::vector<OcrReading> further_ocr_readings();
-// Replaces the further readings for the rest of the process (benchmarks compare sets);
-// none restores the program's own.
+// The readings tried last, only where no reading before gave a statement that converts.
+std::vector<OcrReading> last_ocr_readings();
+// Replaces the further readings for the rest of the process, and leaves out the last ones
+// (benchmarks compare sets); none restores the program's own.
 void _set_further_ocr_readings(std::optional<std::vector<OcrReading>> readings);
 
 // Loads the OCR engine module from `file` instead of where the program keeps it, from the

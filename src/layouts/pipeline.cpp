@@ -473,26 +473,53 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
             break;
         }
     }
-    if (doubtful) {
-        return finish(std::move(*doubtful), /*alone=*/true);
-    }
-    // A statement whose totals agree once amounts another reading read otherwise take the
-    // place of its own competes with those no reading confirmed, its taken amounts named.
-    OtherReadings readings{.pdf = pdf, .texts = texts};
-    for (UnconfirmedReading& candidate : disagreeing) {
-        const std::vector<std::size_t> settled = settle_amounts_by_totals(
-            candidate.reading.statement,
-            others_than(readings, candidate.reading_index, candidate.layout),
-            totals_from_movements(candidate.layout));
-        for (const std::size_t row : settled) {
-            candidate.settled.push_back({row, "amount", std::string(AMOUNT_SETTLED_BY_TOTALS)});
+    // The statement the readings so far give short of passing every check, if any.
+    const auto best_so_far = [&]() -> std::optional<StatementReading> {
+        if (doubtful) {
+            return finish(std::move(*doubtful), /*alone=*/true);
         }
-        if (!settled.empty()) {
-            unconfirmed.push_back(std::move(candidate));
+        // A statement whose totals agree once amounts another reading read otherwise take
+        // the place of its own competes with those no reading confirmed, its taken amounts
+        // named.
+        OtherReadings readings{.pdf = pdf, .texts = texts};
+        for (UnconfirmedReading& candidate : disagreeing) {
+            const std::vector<std::size_t> settled = settle_amounts_by_totals(
+                candidate.reading.statement,
+                others_than(readings, candidate.reading_index, candidate.layout),
+                totals_from_movements(candidate.layout));
+            for (const std::size_t row : settled) {
+                candidate.settled.push_back({row, "amount", std::string(AMOUNT_SETTLED_BY_TOTALS)});
+            }
+            if (!settled.empty()) {
+                unconfirmed.push_back(std::move(candidate));
+            }
         }
+        disagreeing.clear();
+        if (std::optional<StatementReading> best =
+                best_unconfirmed_reading(unconfirmed, readings)) {
+            return finish(std::move(*best));
+        }
+        return std::nullopt;
+    };
+    if (std::optional<StatementReading> best = best_so_far()) {
+        return std::move(*best);
     }
-    if (std::optional<StatementReading> best = best_unconfirmed_reading(unconfirmed, readings)) {
-        return finish(std::move(*best));
+    // Only where every reading so far would end in a refusal: a statement that converts
+    // now, flagged or not, keeps the readings it came from.
+    for (const OcrReading& reading : last_ocr_readings()) {
+        if (!source.time_left()) {
+            break;
+        }
+        try {
+            if (read(reading, false, passed)) {
+                return finish(std::move(passed));
+            }
+        } catch (const ConversionError&) {
+            break;
+        }
+        if (std::optional<StatementReading> best = best_so_far()) {
+            return std::move(*best);
+        }
     }
     std::rethrow_exception(first_failure);
 }

@@ -621,9 +621,10 @@ class EditorFormatTest : public QObject {
         // Read with another layout, the fields compared are gone.
         QVERIFY(read_with_layout(reading, Layout::CSAS).doubtful.empty());
 
-        // No reading gives a statement: the first is read leniently, as without further ones.
+        // No reading gives a statement, the last one neither: the first is read leniently, as
+        // without further ones.
         read = 0;
-        const std::vector<std::string> broken{texts[0], texts[0], texts[0]};
+        const std::vector<std::string> broken{texts[0], texts[0], texts[0], texts[0]};
         const TextReaders unreadable{
             pdf_text_readers().text_layer,
             [&](const std::filesystem::path&, const OcrReading&, const OcrLimits&) {
@@ -653,9 +654,9 @@ class EditorFormatTest : public QObject {
         };
         const std::string misread_amount = misread("12 900,00");
         // The other readings misread the amount too, otherwise: none of them makes the
-        // totals agree.
+        // totals agree, the last reading neither.
         const std::string no_period = without_period(misread("12 600,00"));
-        std::vector<std::string> texts{no_period, misread_amount, no_period};
+        std::vector<std::string> texts{no_period, misread_amount, no_period, no_period};
         std::size_t read = 0;
         const TextReaders readers{
             pdf_text_readers().text_layer,

@@ -297,10 +297,23 @@ TEST(OcrReadings, AStatementOneReadingAloneGivesComesWithWhatTheOthersDoNotBearO
     EXPECT_EQ(reading.ocr->text, right);
 
     // Where no other reading has its movements, it would rest on one reading alone: the
-    // first reading's failure stands.
-    GivenReadings alone{
-        .texts = {first.substr(0, first.find("Zaúčtováno")), right, "Nečitelná stránka"}};
+    // first reading's failure stands, once the last reading has read nothing either.
+    ASSERT_EQ(last_ocr_readings().size(), 1u);
+    GivenReadings alone{.texts = {first.substr(0, first.find("Zaúčtováno")), right,
+                                  "Nečitelná stránka", "Nečitelná stránka"}};
     EXPECT_EQ(conversion_message([&] { alone.choose(); }), "V PDF chybí údaj: období");
+    EXPECT_EQ(alone.read, 4u);
+
+    // The last reading is read only then, and its statement taken where it confirms one.
+    GivenReadings last{
+        .texts = {first.substr(0, first.find("Zaúčtováno")), right, "Nečitelná stránka", right}};
+    const StatementReading confirmed = last.choose();
+    EXPECT_EQ(last.read, 4u);
+    EXPECT_EQ(test::describe_header(confirmed.statement), test::describe_header(expected));
+    EXPECT_TRUE(confirmed.doubtful.empty());
+    GivenReadings flagged{.texts = {first, right, third, right}};
+    flagged.choose();
+    EXPECT_EQ(flagged.read, 3u);
 
     // A first reading that passes every check is taken without a further reading.
     GivenReadings clean{.texts = {right, first, third}};
