@@ -351,10 +351,14 @@ std::string restore_ocr_capitals(std::string_view text) {
 std::string restore_ocr_abbreviations(std::string_view text) {
     // A web address ("CEZ.CZ") keeps its plain letters.
     static const Regex abbreviation(
-        "(?<![\\p{L}\\p{N}.])(?:(FU)(?= pro )|(CSSZ|CEZ|CSOB|CNB))(?![\\p{L}\\p{N}]|\\.\\p{L})");
+        "(?<![\\p{L}\\p{N}.])(?:(FU)(?= pro )|(CSSZ|CEZ|CSOB|CNB)|([O0]PH))"
+        "(?![\\p{L}\\p{N}]|\\.\\p{L})");
     return abbreviation.replace_all(text, [](const Regex::Match& m) {
         // "FÚ" has its mark on the second letter; the others open with a "Č".
-        return m.has(1) ? std::string("FÚ") : "Č" + std::string(m.view(2).substr(1));
+        if (m.has(1)) {
+            return std::string("FÚ");
+        }
+        return m.has(2) ? "Č" + std::string(m.view(2).substr(1)) : std::string("DPH");
     });
 }
 

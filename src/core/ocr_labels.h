@@ -55,7 +55,8 @@ std::string restore_ocr_capitals(std::string_view text);
 // from the abbreviations of Czech bodies that pay and are paid every month, where their
 // capitals leave no doubt: "FU pro" (a tax office, "FÚ pro Jihomoravský kraj"), "CSSZ",
 // "CEZ", "CSOB" and "CNB". Two letters are too few for the dictionary, which leaves them
-// as they are. Only a word of these very capitals changes.
+// as they are. So is the "D" of "DPH" (value added tax) that OCR read as an "O" or a zero
+// ("OPH za únor"), which no text means. Only a word of these very capitals changes.
 std::string restore_ocr_abbreviations(std::string_view text);
 
 // `text` (a text field of an OCR statement) with a month's name that OCR read with a

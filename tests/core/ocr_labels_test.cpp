@@ -249,9 +249,11 @@ TEST(OcrLabels, MarksOfCzechAbbreviationsComeBack) {
         {"Platba FU pro hl. m. Prahu", "Platba FÚ pro hl. m. Prahu"},
         {"CSSZ Praha, CEZ Prodej, a.s.", "ČSSZ Praha, ČEZ Prodej, a.s."},
         {"Splátka CSOB Leasing (CNB)", "Splátka ČSOB Leasing (ČNB)"},
+        {"OPH za únor 2025, 0PH 02/2025", "DPH za únor 2025, DPH 02/2025"},
         // Another word, other letters or another case stay as they are.
         {"FU Praha, FUpro, Cez, CEZ2, XCEZ, CEZ.CZ, FÚ pro",
          "FU Praha, FUpro, Cez, CEZ2, XCEZ, CEZ.CZ, FÚ pro"},
+        {"OPHA, Oph, XOPH, OPH2, DPH", "OPHA, Oph, XOPH, OPH2, DPH"},
         {"", ""},
     };
     for (const auto& c : cases) {
