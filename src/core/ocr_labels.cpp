@@ -224,27 +224,26 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
 
 std::string blank_ocr_specks(std::string_view text) {
     // Alone between blanks; a table rule stuck to the dash printed for an empty symbol
-    // ("|-"); a quote stuck to an amount ("\"12 450,80 EUR", "»-35.000,00",
-    // "„+97 680,00"), a speck to its sign ("_-2 300,00", ".+97 680,00"), or a second minus
-    // ("--35.000,00"); stuck to the first word of a line ("\"Název účtu:"), where a label is looked
-    // for; read as a lone character before the date that opens a line ("7 31.12.2024"), or as marks
-    // stuck to it
-    // ("„07.3.2025", "-5.3.2025", "(5.6.2024"), where a movement begins; a letter far from
-    // any other text, where no column prints one alone ("Česká koruna   s   -1 250,40",
-    // "internetu           a"); stuck to the currency code that ends a line after an amount
-    // ("20 000,00 CZK-", "3,10 CZK. ©", the other speck going too) or a dash past it
-    // ("-1,85 CZK     -"), or stuck to a group of a card number ("Karta 5169. XXXX XXXX
-    // 1234"); or a dash or plus, alone or with a speck, before the words that open a line or
-    // follow its opening date ("- Ověření karty", "-© Komerční banka", "3.4.2025 - Odchozí
-    // úhrada", "+ Zpráva pro příjemce", or stuck to the word after the dates: "5.3.2025
-    // -TRVALÝ"), or before a reference that opens a line ("-©
-    // 8123456709 | Karetní transakce"), where no layout prints one, as none prints a small
-    // letter far before it ("i   27001299002"); or a mark with a wide gap after it between
-    // a label's colon and its value ("Počáteční zůstatek: *'    85 420,15", "zůstatek: -
-    // 85 420,15", "přišlo: *'     .     +24 000,00", a lone speck in the gap too), where a
-    // sign stands against its digits; or a colon stuck to the kind of
-    // movement on the line a date opens, with a wide gap before the account ("3.4.2025
-    // Odchozí úhrada:     3707634174/0300"), where no layout prints a label.
+    // ("|-"); a quote stuck to an amount ("\"12 450,80 EUR", "»-35.000,00", "„+97 680,00"),
+    // a speck to its sign ("_-2 300,00", ".+97 680,00"), or a second minus ("--35.000,00");
+    // stuck to the first word of a line ("\"Název účtu:"), where a label is looked for;
+    // read as a lone character before the date that opens a line ("7 31.12.2024"), or as
+    // marks stuck to it ("„07.3.2025", "-5.3.2025", "(5.6.2024"), where a movement begins;
+    // a letter far from any other text, where no column prints one alone ("Česká koruna   s
+    // -1 250,40", "internetu           a"); stuck to the currency code that ends a line
+    // after an amount ("20 000,00 CZK-", "3,10 CZK. ©", the other speck going too) or a
+    // dash past it ("-1,85 CZK     -"), or stuck to a group of a card number ("Karta 5169.
+    // XXXX XXXX 1234"); or a dash or plus, alone or with a speck, before the words that
+    // open a line or follow its opening date ("- Ověření karty", "-© Komerční banka",
+    // "3.4.2025 - Odchozí úhrada", "+ Zpráva pro příjemce", or stuck to the word after the
+    // dates: "5.3.2025 -TRVALÝ"), or before a reference that opens a line ("-© 8123456709 |
+    // Karetní transakce"), where no layout prints one, as none prints a small letter far
+    // before it ("i   27001299002"); or a mark with a wide gap after it between a label's
+    // colon and its value ("Počáteční zůstatek: *'    85 420,15", "zůstatek: - 85 420,15",
+    // "přišlo: *'     .     +24 000,00", a lone speck in the gap too), where a sign stands
+    // against its digits; or a colon stuck to the kind of movement on the line a date
+    // opens, with a wide gap before the account ("3.4.2025 Odchozí úhrada:
+    // 3707634174/0300"), where no layout prints a label.
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
         "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
@@ -726,8 +725,22 @@ std::string restore_ocr_iban_country(std::string_view text) {
     static const Regex iban("(IBAN\\)?:?[ \\t]+)(\\S{1,3}?) ?([0-9]{2}(?: ?[0-9]{4}){5})(?![0-9])");
     // A speck stuck to the check digits ("CZ72? 2700 0000 ...").
     static const Regex speck_in_iban("(?<=IBAN[ \\t]CZ[0-9]{2})[?'\"`´‘’~:;.,](?= ?[0-9]{4})");
-    const std::string cleaned =
-        speck_in_iban.replace_all(text, [](const Regex::Match&) { return std::string(); });
+    // A zero of the digits read as a round letter ("CZ722700000OO01020304057").
+    static const Regex letters_in_iban(
+        "(?<=IBAN[ \\t]CZ)[0-9OoDQ]{2}(?: ?[0-9OoDQ]{4}){5}(?![\\p{L}\\p{N}])");
+    const std::string cleaned = letters_in_iban.replace_all(
+        speck_in_iban.replace_all(text, [](const Regex::Match&) { return std::string(); }),
+        [](const Regex::Match& m) {
+            std::string zeros = m.str(0);
+            std::string digits;
+            for (char& c : zeros) {
+                if (c != ' ') {
+                    c = std::isdigit(static_cast<unsigned char>(c)) ? c : '0';
+                    digits.push_back(c);
+                }
+            }
+            return czech_iban_checks(digits) ? zeros : m.str(0);
+        });
     return iban.replace_all(cleaned, [](const Regex::Match& m) {
         std::string digits;
         for (const char c : m.view(3)) {

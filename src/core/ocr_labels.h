@@ -143,7 +143,8 @@ std::string restore_ocr_account_dashes(std::string_view text);
 // "CZ/" for "CZ"): after the label "IBAN", one to three characters and then the IBAN's 22
 // digits (in groups of four or not) become "CZ" and the digits, when that IBAN passes its
 // check digits. The digits and their blanks stay as they are, and so does every IBAN whose
-// check fails.
+// check fails. A zero of the digits after "IBAN CZ" read as a round letter (O, o, D, Q) is a
+// zero again where that IBAN then passes its check.
 std::string restore_ocr_iban_country(std::string_view text);
 
 // `text` with the currency code after an amount put right where OCR misread one of its

@@ -208,7 +208,11 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
 
 // The first non-blank line below the IBAN line, as the header prints the holder there.
 std::string account_owner(std::string_view text) {
-    static const Regex owner("Číslo" + W + "+účtu" + W + "+IBAN[^\\n]*\\n" + W + "*([^\\n]+)");
+    static const Regex printed_owner("Číslo" + W + "+účtu" + W + "+IBAN[^\\n]*\\n" + W +
+                                     "*([^\\n]+)");
+    static const Regex recognised_owner("[Čč]íslo" + W + "+účtu" + W + "+IBAN[^\\n]*\\n" + W +
+                                        "*([^\\n]+)");
+    const Regex& owner = reading_ocr_text() ? recognised_owner : printed_owner;
     if (auto m = owner.search(text)) {
         return std::string(trim(m->view(1)));
     }
@@ -240,18 +244,39 @@ Statement _parse_unicredit_statement_text(const std::filesystem::path& pdf, std:
     static const Regex number_re("Číslo" + W + "+výpisu" + W + "*/" + W + "*rok" + W +
                                      "+([0-9]{1,3})" + W + "*/" + W + "*([0-9]{4})",
                                  Regex::Multiline);
-    static const Regex iban_re(
+    static const Regex printed_iban_re(
         "Číslo" + W + "+účtu" + W + "+IBAN" + W + "+CZ((?:" + W + "*[0-9]){22})", Regex::Multiline);
-    static const Regex currency_re(
+    static const Regex printed_currency_re(
         "Číslo" + W + "+účtu" + W + "+[0-9]+" + W + "+Měna" + W + "+([A-Z]{3})", Regex::Multiline);
+    // OCR may read the small "č" for the capital that opens the account's label, and specks
+    // past the account number ("1020304057 -   .   Měna CZK").
+    static const Regex recognised_iban_re(
+        "[Čč]íslo" + W + "+účtu" + W + "+IBAN" + W + "+CZ((?:" + W + "*[0-9]){22})",
+        Regex::Multiline);
+    static const Regex recognised_currency_re("[Čč]íslo" + W + "+účtu" + W + "+[0-9]+(?:" + W +
+                                                  "*[-.,:;'`~©_|]{1,2}(?=" + W + "))*" + W +
+                                                  "+Měna" + W + "+([A-Z]{3})",
+                                              Regex::Multiline);
+    const Regex& iban_re = reading_ocr_text() ? recognised_iban_re : printed_iban_re;
+    const Regex& currency_re = reading_ocr_text() ? recognised_currency_re : printed_currency_re;
     // The header prints two columns: each total stands on the line of a left-hand label.
     static const Regex opening_re(
         "Frekvence" + W + "+výpisu[^\\n]*?Počáteční" + W + "+zůstatek" + W + "+" + UCB_MONEY,
         Regex::Multiline);
-    static const Regex credit_re("Datum" + W + "+výpisu[^\\n]*?Příjmy" + W + "+" + UCB_MONEY,
-                                 Regex::Multiline);
-    static const Regex debit_re("Typ" + W + "+účtu[^\\n]*?Výdaje" + W + "+" + UCB_MONEY,
-                                Regex::Multiline);
+    // A total's sign is its column's: OCR may read a speck between label and total
+    // ("Výdaje -     -3.006,25").
+    static const Regex printed_credit_re(
+        "Datum" + W + "+výpisu[^\\n]*?Příjmy" + W + "+" + UCB_MONEY, Regex::Multiline);
+    static const Regex printed_debit_re("Typ" + W + "+účtu[^\\n]*?Výdaje" + W + "+" + UCB_MONEY,
+                                        Regex::Multiline);
+    static const Regex recognised_credit_re(
+        "Datum" + W + "+výpisu[^\\n]*?Příjmy" + W + "+(?:[-.,'`~©_|]{1,2}" + W + "+)?" + UCB_MONEY,
+        Regex::Multiline);
+    static const Regex recognised_debit_re(
+        "Typ" + W + "+účtu[^\\n]*?Výdaje" + W + "+(?:[-.,'`~©_|]{1,2}" + W + "+)?" + UCB_MONEY,
+        Regex::Multiline);
+    const Regex& credit_re = reading_ocr_text() ? recognised_credit_re : printed_credit_re;
+    const Regex& debit_re = reading_ocr_text() ? recognised_debit_re : printed_debit_re;
     static const Regex closing_re("Konečný" + W + "+zůstatek" + W + "+" + UCB_MONEY,
                                   Regex::Multiline);
 

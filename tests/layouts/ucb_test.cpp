@@ -327,6 +327,27 @@ TEST(UcbLayout, HeaderFields) {
     }
 }
 
+TEST(UcbLayout, OcrTextReadsHeaderFieldsPastSpecksAndASmallFirstLetter) {
+    const std::string text =
+        "Období výpisu 1.3.2025-31.3.2025\nČíslo výpisu/rok 12/2025\n"
+        "číslo účtu IBAN CZ72 2700 0000 0010 2030 4057\n  Jan Novák\n"
+        "Číslo účtu 1020304057 -        .      Měna CZK ©\n"
+        "Frekvence výpisu Denně Počáteční zůstatek -1.500,00\n"
+        "Datum výpisu 1.4.2025 Příjmy .   +2.000,00\n"
+        "Typ účtu Běžný       Výdaje -      -500,00\n"
+        "Konečný zůstatek 0,00\n2.3.2025 A 1,00\n";
+    const char* expected =
+        "2025|12|2025-03-01..2025-03-31|1020304057/2700|Jan Novák|CZK|-1500.00..0.00|-500.00 "
+        "+2000.00|";
+    {
+        const OcrTextReading recognised_text;
+        EXPECT_EQ(describe_header(_parse_unicredit_statement_text("x.pdf", text)), expected);
+    }
+    // The text layer prints none of it.
+    EXPECT_EQ(test::conversion_message([&] { _parse_unicredit_statement_text("x.pdf", text); }),
+              "V PDF chybí údaj: IBAN");
+}
+
 TEST(UcbLayout, OwnerFallbacks) {
     const std::string rest =
         "Období výpisu 1.3.2025 - 31.3.2025\nČíslo výpisu / rok 3 / 2025\n"
