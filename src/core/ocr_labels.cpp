@@ -651,7 +651,7 @@ std::string mark_unreadable_dates(std::string_view text) {
 
 std::string restore_ocr_date_separators(std::string_view text) {
     static const Regex date(
-        "(?<![\\p{L}\\p{N}.,])([0-9]{1,2})([.,]\\.?)( ?)([0-9]{1,2})([.,]\\.?)"
+        "(?<![\\p{L}\\p{N}.,])([0-9]{1,2})([.,][.:;'`´’°]?)( ?)([0-9]{1,2})([.,][.:;'`´’°]?)"
         "( ?)((?:19|20)[0-9]{2})(?![0-9]|[.,][0-9])");
     static const std::string DATE = "[0-9]{1,2}\\.[0-9]{1,2}\\.(?:19|20)[0-9]{2}";
     static const Regex joined_dates("^([ \\t]*" + DATE + ")\\.(" + DATE + ")\\.?(?=[ \\t])",
@@ -660,8 +660,10 @@ std::string restore_ocr_date_separators(std::string_view text) {
         if (m.view(2) == "," && m.view(5) == ",") {
             return std::string(m.view(0));
         }
-        // A speck read as a second dot ("1..4.2025") goes too; the line keeps its length.
-        const std::size_t specks = m.view(2).size() + m.view(5).size() - 2;
+        // A speck read as a second dot or a mark after one ("1..4.2025", "15.:12.2023")
+        // goes too; the line keeps its length.
+        const std::size_t specks =
+            characters_of(m.view(2)).size() + characters_of(m.view(5)).size() - 2;
         return m.str(1) + "." + m.str(3) + m.str(4) + "." + m.str(6) + m.str(7) +
                std::string(specks, ' ');
     });

@@ -121,16 +121,17 @@ std::string restore_blanks_after_dots(std::string_view text, std::span<const Ocr
 // the line. A date read right and every other line stay as they are.
 std::string mark_unreadable_dates(std::string_view text);
 
-// `text` with the comma that OCR read for a dot in a date put right: "5,12.2024" and
-// "2, 3. 2025" become "5.12.2024" and "2. 3. 2025", and so does a speck read as a second
-// dot: "1..4.2025" becomes "1.4.2025 ". Only a date of one or two digits of day
-// and of month and a year 1900 to 2099 with at least one dot is changed; its digits and
-// blanks stay as they are. Two dates that open a line joined by a dot, which the dot repair
-// of the OCR text makes of "4.3.2025. 4.3.2025." (a speck read as a dot after each), are
-// set apart again, and the dot after the second becomes a blank: "4.3.2025 4.3.2025 ".
-// So does a dot after the one date that opens a line before a word ("31.3.2025. Úrok"),
-// and specks stuck to a date alone on its line ("3.) 2.) 2025"); a digit speck before the
-// first of two opening dates goes where it makes a day no month has.
+// `text` with the comma that OCR read for a dot in a date put right: "5,12.2024" and "2, 3.
+// 2025" become "5.12.2024" and "2. 3. 2025", and so does a speck read as a second dot or a
+// mark after one: "1..4.2025" and "15.:12.2023" become "1.4.2025 " and "15.12.2023 ". Only
+// a date of one or two digits of day and of month and a year 1900 to 2099 with at least one
+// dot is changed; its digits and blanks stay as they are. Two dates that open a line joined
+// by a dot, which the dot repair of the OCR text makes of "4.3.2025. 4.3.2025." (a speck
+// read as a dot after each), are set apart again, and the dot after the second becomes a
+// blank: "4.3.2025 4.3.2025 ". So does a dot after the one date that opens a line before a
+// word ("31.3.2025. Úrok"), and specks stuck to a date alone on its line ("3.) 2.) 2025");
+// a digit speck before the first of two opening dates goes where it makes a day no month
+// has.
 std::string restore_ocr_date_separators(std::string_view text);
 
 // `text` with the dash between an account's prefix and number put back where OCR read it
