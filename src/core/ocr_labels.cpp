@@ -776,14 +776,22 @@ std::string restore_ocr_currency_codes(std::string_view text) {
 
 std::string restore_ocr_card_masks(std::string_view text) {
     // Six digits, the mask (mostly asterisks) and four digits: a card number as banks print
-    // it. A speck read for an asterisk ("516844"*****1234", "516844°*****1234") hides it.
-    static const Regex mask("(?<![0-9])[0-9]{6}\\K[*\"'`´’”°^•·]{4,8}(?=[0-9]{4}(?![0-9]))");
+    // it. A speck read for an asterisk ("516844"*****1234", "516844°*****1234"), or one
+    // with a stroke across it ("516844**+**+*1234"), hides it; so does an "S" read for a
+    // five of the first six ("S16844******1234").
+    static const Regex mask(
+        "(?<![\\p{L}\\p{N}])([0-9S][0-9]{5})([*\"'`´’”°^•·+]{4,8})(?=[0-9]{4}(?![0-9]))");
     constexpr std::size_t LEAST_ASTERISKS = 3;
     return mask.replace_all(text, [&](const Regex::Match& m) {
-        const std::size_t marks = characters_of(m.view()).size();
+        const std::size_t marks = characters_of(m.view(2)).size();
         const auto asterisks =
-            static_cast<std::size_t>(std::count(m.view().begin(), m.view().end(), '*'));
-        return asterisks >= LEAST_ASTERISKS ? std::string(marks, '*') : m.str(0);
+            static_cast<std::size_t>(std::count(m.view(2).begin(), m.view(2).end(), '*'));
+        if (asterisks < LEAST_ASTERISKS) {
+            return m.str(0);
+        }
+        std::string digits = m.str(1);
+        digits.front() = digits.front() == 'S' ? '5' : digits.front();
+        return digits + std::string(marks, '*');
     });
 }
 

@@ -630,10 +630,14 @@ TEST(OcrLabels, SpecksReadForAsterisksOfACardMask) {
         {"ALBERT 0412, PRAHA 516844\"*****1234 VISA", "ALBERT 0412, PRAHA 516844******1234 VISA"},
         {"ALZA.CZ A.S. 516844°*****1234 VISA", "ALZA.CZ A.S. 516844******1234 VISA"},
         {"516844*****'1234", "516844******1234"},
+        {"ALBERT 0412, PRAHA 516844**+**+*1234 VISA\nROHLIK.CZ S16844*****+1234 VISA",
+         "ALBERT 0412, PRAHA 516844*******1234 VISA\nROHLIK.CZ 516844******1234 VISA"},
         // A mask read right, and marks without asterisks among them, stay.
         {"516844******1234", "516844******1234"},
         {"123456\"'°`1234 x", "123456\"'°`1234 x"},
         {"1234567*****1234", "1234567*****1234"},
+        {"S1234+++++1234\nAS12345*****1234\n51S234*****1234",
+         "S1234+++++1234\nAS12345*****1234\n51S234*****1234"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
