@@ -124,7 +124,9 @@ StartLine read_start_line_body(std::string_view printed_body) {
     // "123456**1234 VISA,Plzeň" leaves ",Plzeň".
     static const Regex card_number("(?<!" + NW + ")[0-9]{6}\\*+[0-9]{4}(?:" + W +
                                    "+VISA(?![\\p{L}\\p{N}_])|(?!" + NW + "))");
-    const std::string body = collapse_white_space(printed_body);
+    // OCR text as read may hold a mask with specks among its asterisks.
+    const std::string body = collapse_white_space(
+        reading_ocr_text() ? restore_ocr_card_masks(printed_body) : std::string(printed_body));
     StartLine result;
     if (auto token = ACCOUNT_RE().search(body)) {
         auto [account, bank_code] = split_account_token(token->view());

@@ -260,6 +260,25 @@ TEST(KbLayout, OcrTextKnowsTheRecipientsMessageLabelReadWithoutMarks) {
 
 // OCR may space the hyphen of an identifier; in OCR text it is read whole, while the
 // text layer reads what it prints.
+TEST(KbLayout, OcrTextLeavesACardMaskReadWithSpecksOutOfTheCounterparty) {
+    const std::string rows =
+        "4. 3. 2025 ALBERT 0412, PRAHA  516844**+**+*1234 VISA -1 245,60 Kč\n"
+        "3. 3. 2025 000412200017 Nákup u\n"
+        "24. 3. 2025 ROHLIK.CZ S16844*****+1234 VISA -389,90 Kč\n"
+        "22. 3. 2025 002422200051 Nákup na\n";
+    const auto counterparties = [](const Statement& s) {
+        std::string out;
+        for (const Transaction& t : s.transactions) {
+            out += t.counterparty + "|";
+        }
+        return out;
+    };
+    EXPECT_EQ(counterparties(parse_kb(rows)),
+              "ALBERT 0412, PRAHA 516844**+**+*1234 VISA|ROHLIK.CZ S16844*****+1234 VISA|");
+    const OcrTextReading recognised_text;
+    EXPECT_EQ(counterparties(parse_kb(rows)), "ALBERT 0412, PRAHA|ROHLIK.CZ|");
+}
+
 TEST(KbLayout, OcrTextJoinsASpacedIdentifier) {
     const std::string rows =
         "2. 3. 2025 A -1,00 Kč\n"
