@@ -617,6 +617,9 @@ TEST(OcrLabels, LayoutLabelsComeBackInTidiedText) {
         {"4.3.2025  Bezhotovostní olatba  -12 350,00",
          "4.3.2025  Bezhotovostní platba  -12 350,00"},
         {"Výběr z bankonatu", "Výběr z bankomatu"},
+        // ČS's closing thanks, which no movement's message holds.
+        {"fa 20250130\nVážire si Vaší důvěry.\nVazine si Vaší důvěry.",
+         "fa 20250130\nVážíme si Vaší důvěry.\nVážíme si Vaší důvěry."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.read);
