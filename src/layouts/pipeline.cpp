@@ -753,7 +753,12 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
             guessed_marks.push_back({transaction, std::string(key), std::move(*reason)});
         } else if (trim(field).ends_with(',')) {
             // Once a legal form's comma is put right, no text ends in one: a dot or a speck
-            // read as a comma ("Tržby 8. a 9. 3,").
+            // read as a comma ("Tržby 8. a 9. 3,"). After a day and a month it was the
+            // date's dot; it is put back, and named all the same.
+            static const Regex day_and_month(
+                "(?<![\\p{L}\\p{N}.])(0?[1-9]|[12][0-9]|3[01])\\. ?(0?[1-9]|1[0-2])\\K,(?=\\s*$)");
+            field = day_and_month.replace_all(field,
+                                              [](const Regex::Match&) { return std::string("."); });
             guessed_marks.push_back(
                 {transaction, std::string(key),
                  "OCR v textu přečetlo na konci čárku, nejspíš tečku nebo šum skenu: ověřte text "

@@ -622,12 +622,32 @@ TEST(OcrTextFields, ACommaThatEndsATextIsNamed) {
     s.used_ocr = true;
     s.transactions[0].message = "Tržby 8. a 9. 3,";
     s.transactions[1].counterparty = "Obchod s.r.o,";
+    s.transactions[1].message = "Položky 1, 2, 13,";
     const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, std::nullopt);
     EXPECT_EQ(s.transactions[1].counterparty, "Obchod s.r.o.");
-    ASSERT_EQ(named.size(), 1U);
+    ASSERT_EQ(named.size(), 2U);
     EXPECT_EQ(named[0].transaction, 0U);
     EXPECT_EQ(named[0].field, "message");
     EXPECT_NE(named[0].reason.find("na konci čárku"), std::string::npos);
+    EXPECT_EQ(named[1].transaction, 1U);
+    EXPECT_EQ(named[1].field, "message");
+    // After a day and a month the comma was the date's dot; other commas stay.
+    EXPECT_EQ(s.transactions[0].message, "Tržby 8. a 9. 3.");
+    EXPECT_EQ(s.transactions[1].message, "Položky 1, 2, 13,");
+    const struct {
+        const char* read;
+        const char* kept;
+    } cases[] = {
+        {"tržba prodejna 1.-9.3,", "tržba prodejna 1.-9.3."},
+        {"splatnost 25. 3,", "splatnost 25. 3."},
+        {"do 32. 3,", "do 32. 3,"},
+        {"verze 5.13,", "verze 5.13,"},
+    };
+    for (const auto& c : cases) {
+        s.transactions[0].message = c.read;
+        tidy_ocr_text_fields(s, std::nullopt);
+        EXPECT_EQ(s.transactions[0].message, c.kept);
+    }
 }
 
 TEST(OcrTextFields, MarksTheStatementShowsElsewhereArePutBackAndNamed) {
