@@ -778,10 +778,11 @@ std::string restore_ocr_card_masks(std::string_view text) {
     // Six digits, the mask (mostly asterisks) and four digits: a card number as banks print
     // it. A speck read for an asterisk ("516844"*****1234", "516844°*****1234"), or one
     // with a stroke across it ("516844**+**+*1234"), hides it; so does an "S" read for a
-    // five of the first six ("S16844******1234").
+    // five of the first six ("S16844******1234"). One asterisk among the marks is enough
+    // for that shape ("516844°°°'*°1234", "516844***:**1234").
     static const Regex mask(
-        "(?<![\\p{L}\\p{N}])([0-9S][0-9]{5})([*\"'`´’”°^•·+]{4,8})(?=[0-9]{4}(?![0-9]))");
-    constexpr std::size_t LEAST_ASTERISKS = 3;
+        "(?<![\\p{L}\\p{N}])([0-9S][0-9]{5})([*\"'`´’”°^•·+:]{4,8})(?=[0-9]{4}(?![0-9]))");
+    constexpr std::size_t LEAST_ASTERISKS = 1;
     return mask.replace_all(text, [&](const Regex::Match& m) {
         const std::size_t marks = characters_of(m.view(2)).size();
         const auto asterisks =

@@ -154,8 +154,8 @@ std::string restore_ocr_currency_codes(std::string_view text);
 
 // `text` with the asterisks of a card number's mask put back where OCR read specks for some
 // of them ("516844"*****1234" becomes "516844******1234"), a plus among them too
-// ("516844**+**+*1234"); a run of at least three asterisks among its marks tells a mask. An "S" read for a five
-// that opens the number is a five again ("S16844******1234").
+// ("516844**+**+*1234", "516844°°°'*°1234"); one asterisk among its marks tells a mask. An
+// "S" read for a five that opens the number is a five again ("S16844******1234").
 std::string restore_ocr_card_masks(std::string_view text);
 
 // `text` with a symbol of one zero put back where OCR read it as a round mark or letter
