@@ -753,6 +753,8 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
     static const Regex quote_after_name(R"(^[^„“”"'’]*\p{L}\K[“”"'’]\s*$)");
     // No name ends in a colon ("Vklad hotovosti v pokladně:").
     static const Regex colon_after_name(R"((?<=\p{L}{2})[:;]\s*$)");
+    // Nor opens a quote within it that none closes ("Hotel "Zámek Náměšť s.r.o.").
+    static const Regex unclosed_quote(R"(^[^„“”"'’‘]*\s\K[„“"‘](?=\p{L})(?!.*[“”"’']))");
     std::vector<DoubtfulField> changed;
     const auto drop = [&](std::string& field, std::optional<std::size_t> transaction,
                           std::string_view key) {
@@ -789,6 +791,11 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
                 changed.push_back({transaction, std::string(key),
                                    "Dvojtečka za posledním slovem jména, nejspíš šum skenu, byla "
                                    "z pole vynechána. Ověřte pole podle stránky PDF."});
+            } else if (const std::optional<Regex::Match> opened = unclosed_quote.search(field)) {
+                field.erase(opened->start(), opened->end() - opened->start());
+                changed.push_back({transaction, std::string(key),
+                                   "Uvozovky ve jménu, které nic neuzavírá, nejspíš šum skenu, "
+                                   "byly z pole vynechány. Ověřte pole podle stránky PDF."});
             }
         }
     };

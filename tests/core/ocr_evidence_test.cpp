@@ -472,9 +472,11 @@ TEST(OcrEvidenceNoise, ASpeckDotAfterANameIsDropped) {
         // So does a closing quote where one opened.
         {"Tomáš Krejčí“", "Tomáš Krejčí"},
         {"Hotel „Zámek“", "Hotel „Zámek“"},
-        // So does a colon.
+        // So does a colon, and a quote within it that none closes.
         {"Vklad hotovosti v pokladně:", "Vklad hotovosti v pokladně"},
         {"Novák: 12", "Novák: 12"},
+        {"Hotel \"Zámek Náměšť s.r.o.", "Hotel Zámek Náměšť s.r.o."},
+        {"Hotel „Zámek Náměšť“ s.r.o.", "Hotel „Zámek Náměšť“ s.r.o."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.read);
@@ -489,7 +491,7 @@ TEST(OcrEvidenceNoise, ASpeckDotAfterANameIsDropped) {
         ASSERT_EQ(changed.size(), std::string(c.read) == c.kept ? 0U : 1U);
         if (!changed.empty()) {
             EXPECT_EQ(changed[0].field, "counterparty");
-            EXPECT_NE(changed[0].reason.find(" za posledním slovem jména"), std::string::npos);
+            EXPECT_NE(changed[0].reason.find("nejspíš šum skenu"), std::string::npos);
         }
     }
 }
