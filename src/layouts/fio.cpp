@@ -234,8 +234,17 @@ Statement _parse_fio_statement_text(const std::filesystem::path& pdf, std::strin
                                 Regex::Multiline);
     static const Regex opening_re("Starý" + W + "+zůstatek" + W + "+" + FLEX, Regex::Multiline);
     static const Regex closing_re("Nový" + W + "+zůstatek" + W + "+" + FLEX, Regex::Multiline);
-    static const Regex credit_re("Suma" + W + "+příjmů" + W + "+" + FLEX, Regex::Multiline);
-    static const Regex debit_re("Suma" + W + "+výdajů" + W + "+" + FLEX, Regex::Multiline);
+    static const Regex printed_credit_re("Suma" + W + "+příjmů" + W + "+" + FLEX, Regex::Multiline);
+    static const Regex printed_debit_re("Suma" + W + "+výdajů" + W + "+" + FLEX, Regex::Multiline);
+    // A total's sign is its column's: OCR may read a speck between label and total ("Suma
+    // příjmů <      +16 050,42").
+    const std::string speck = "(?:[-<>.,'`~©_|]{1,2}" + W + "{2,})?";
+    static const Regex recognised_credit_re("Suma" + W + "+příjmů" + W + "+" + speck + FLEX,
+                                            Regex::Multiline);
+    static const Regex recognised_debit_re("Suma" + W + "+výdajů" + W + "+" + speck + FLEX,
+                                           Regex::Multiline);
+    const Regex& credit_re = reading_ocr_text() ? recognised_credit_re : printed_credit_re;
+    const Regex& debit_re = reading_ocr_text() ? recognised_debit_re : printed_debit_re;
 
     const auto period = _find(text, period_re, "období");
     const Date period_start = date_from_groups(period, 1);

@@ -322,6 +322,22 @@ TEST(FioHeader, ReadsEveryField) {
     EXPECT_TRUE(statement_validation_errors(s).empty());
 }
 
+TEST(FioHeader, OcrTextReadsATotalPastASpeckBeforeIt) {
+    const std::string text =
+        "Výpis za\nobdobí 1.12.2024 -\n31.12.2024\nSpisová značka: 12 / 2024\n"
+        "Číslo účtu: 19-2139027119 / 2010\nMajitel účtu: Jan Novák\n"
+        "Starý zůstatek 1 000,00\nNový zůstatek 905,00\n"
+        "Suma příjmů <                +5,00\n"
+        "Suma výdajů -          -100,00\n"
+        "31.12.2024 Platba -100,00\n31.12.2024 Úrok 5,00\n";
+    EXPECT_EQ(test::conversion_message(_parse_fio_statement_text, text),
+              "V PDF chybí údaj: suma příjmů");
+    const OcrTextReading recognised_text;
+    const Statement s = _parse_fio_statement_text("vypis.pdf", text);
+    EXPECT_EQ(s.credit_total.to_string(), "5.00");
+    EXPECT_EQ(s.debit_total.to_string(), "100.00");
+}
+
 TEST(FioHeader, FirstMissingFieldIsNamed) {
     struct Case {
         std::string label;        // spoilt in the header
