@@ -243,7 +243,8 @@ std::string blank_ocr_specks(std::string_view text) {
     // "přišlo: *'     .     +24 000,00", a lone speck in the gap too), where a sign stands
     // against its digits; or a colon stuck to the kind of movement on the line a date
     // opens, with a wide gap before the account ("3.4.2025 Odchozí úhrada:
-    // 3707634174/0300"), where no layout prints a label.
+    // 3707634174/0300"), where no layout prints a label; or stuck to a label's colon
+    // ("Příjmy celkem:,   24 153,10").
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
         "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
@@ -265,7 +266,8 @@ std::string blank_ocr_specks(std::string_view text) {
         "|^[ \\t]*\\K(?:[-–+][©®°•·|¦!~_=*]?|[©®°•·¦!~_=*])(?=[ \\t]+[0-9]{6,}(?![0-9]|[,.][0-9]))"
         "|^[ \\t]*\\K\\p{Ll}(?=[ \\t]{3,}[0-9]{6,}(?![0-9]|[,.][0-9]))"
         "|(?<=\\p{L}:)[ \\t]+\\K[-–*'\"`´‘’.,;~_°•·|]{1,2}"
-        "(?=(?:[ \\t]{2,}[.,'`´‘’~_°•·]{1,2})?[ \\t]{2,}[-+]?[0-9])",
+        "(?=(?:[ \\t]{2,}[.,'`´‘’~_°•·]{1,2})?[ \\t]{2,}[-+]?[0-9])"
+        "|(?<=\\p{L}:)[.,;'`´‘’]{1,2}(?=[ \\t])",
         Regex::Multiline);
     // A lone colon among the dashes that end a line is the dash of an empty symbol, read
     // with a speck beside it ("pokladně   :   -   -"): a blank would lose its column.
@@ -280,7 +282,13 @@ std::string blank_ocr_specks(std::string_view text) {
         "^[ \\t]*[0-9]{1,2}\\. ?[0-9]{1,2}\\. ?[0-9]{4}[ \\t]+[^\\n]*?\\p{L}\\K[:;]"
         "(?=[ \\t]{3,}[0-9])",
         Regex::Multiline);
-    return colon_after_kind.replace_all(speck.replace_all(dashed, blank), blank);
+    // A speck read as a minus between the groups of a label's value ("zůstatek:   125
+    // -430,50"): no minus stands there. It goes, lest a blank split the amount.
+    static const Regex minus_between_groups(
+        "(?<=\\p{L}:)[ \\t]+-?[0-9]{1,3} \\K-(?=[0-9]{3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))");
+    return minus_between_groups.replace_all(
+        colon_after_kind.replace_all(speck.replace_all(dashed, blank), blank),
+        [](const Regex::Match&) { return std::string(); });
 }
 
 std::string restore_ocr_legal_forms(std::string_view text) {

@@ -167,6 +167,11 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
          "Celkem přišlo:                  +24 000,00\nCelkem přišlo:        +24 000,00"},
         {"Zpráva: *   .   x 12\nZpráva: *   Ab   +12",
          "Zpráva: *       x 12\nZpráva: *   Ab   +12"},
+        // Stuck to a label's colon, or a minus between the groups of its value.
+        {"Příjmy celkem:,  :   24 153,10 CZK\nKarta:. 415512XXXXXX9876",
+         "Příjmy celkem:       24 153,10 CZK\nKarta:  415512XXXXXX9876"},
+        {"Počáteční zůstatek:    125 -430,50\nx:   -125 -430,50\nx: 125 -43,50\nVS 125 -430,50",
+         "Počáteční zůstatek:    125 430,50\nx:   -125 430,50\nx: 125 -43,50\nVS 125 -430,50"},
         // A quote or dot stuck to a plus of an amount.
         {"přišlo:     „+97 680,00\npřišlo:     .+97 680,00\nč. .+420",
          "přišlo:      +97 680,00\npřišlo:      +97 680,00\nč. .+420"},
