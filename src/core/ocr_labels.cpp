@@ -225,7 +225,8 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
 std::string blank_ocr_specks(std::string_view text) {
     // Alone between blanks; a table rule stuck to the dash printed for an empty symbol
     // ("|-"); a quote stuck to an amount ("\"12 450,80 EUR", "»-35.000,00", "„+97 680,00"),
-    // a speck to its sign ("_-2 300,00", ".+97 680,00"), or a second minus ("--35.000,00");
+    // a speck to it or its sign (".3 337,50", "_-2 300,00", ".+97 680,00"), or a second
+    // minus ("--35.000,00");
     // stuck to the first word of a line ("\"Název účtu:"), where a label is looked for;
     // read as a lone character before the date that opens a line ("7 31.12.2024"), or as
     // marks stuck to it ("„07.3.2025", "-5.3.2025", "(5.6.2024"), where a movement begins;
@@ -240,16 +241,17 @@ std::string blank_ocr_specks(std::string_view text) {
     // Karetní transakce"), where no layout prints one, as none prints a small letter far
     // before it ("i   27001299002"); or a mark with a wide gap after it between a label's
     // colon and its value ("Počáteční zůstatek: *'    85 420,15", "zůstatek: - 85 420,15",
-    // "přišlo: *'     .     +24 000,00", a lone speck in the gap too), where a sign stands
-    // against its digits; or a colon stuck to the kind of movement on the line a date
-    // opens, with a wide gap before the account ("3.4.2025 Odchozí úhrada:
-    // 3707634174/0300"), where no layout prints a label; or stuck to a label's colon
+    // "přišlo: *'     .     +24 000,00", a lone speck in the gap too, or a small letter with
+    // a mark: "zůstatek:     m-     12 450,80"), where a sign stands against its digits; or a colon
+    // stuck to the kind of movement on the line a date opens, with a wide gap before the account
+    // ("3.4.2025 Odchozí úhrada: 3707634174/0300"), where no layout prints a label; or stuck to a
+    // label's colon
     // ("Příjmy celkem:,   24 153,10").
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
         "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
         "|(?<=[ \\t])['\"`´‘’“”„«»]{1,2}(?=[-+]?[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
-        "|(?<=[ \\t])[._,~]{1,2}(?=[-+][0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
+        "|(?<=[ \\t])[._,~]{1,2}(?=[-+]?[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
         "|(?<=[ \\t])-(?=-[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
         "|^[ \\t]*\\K['\"`´‘’](?=\\p{L})"
         "|^[ \\t]*\\K[\\p{L}\\p{N}](?=[ \\t]+[0-9]{1,2}\\. ?[0-9]{1,2}\\. ?[0-9]{4}(?![0-9]))"
@@ -267,7 +269,8 @@ std::string blank_ocr_specks(std::string_view text) {
         "|^[ \\t]*\\K\\p{Ll}(?=[ \\t]{3,}[0-9]{6,}(?![0-9]|[,.][0-9]))"
         "|(?<=\\p{L}:)[ \\t]+\\K[-–*'\"`´‘’.,;~_°•·|]{1,2}"
         "(?=(?:[ \\t]{2,}[.,'`´‘’~_°•·]{1,2})?[ \\t]{2,}[-+]?[0-9])"
-        "|(?<=\\p{L}:)[.,;'`´‘’]{1,2}(?=[ \\t])",
+        "|(?<=\\p{L}:)[.,;'`´‘’]{1,2}(?=[ \\t])"
+        "|(?<=\\p{L}:)[ \\t]{3,}\\K\\p{Ll}[-–*'\"`´‘’.,;~_°•·|]{1,2}(?=[ \\t]{3,}[-+]?[0-9])",
         Regex::Multiline);
     // A lone colon among the dashes that end a line is the dash of an empty symbol, read
     // with a speck beside it ("pokladně   :   -   -"): a blank would lose its column.

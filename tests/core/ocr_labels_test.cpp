@@ -103,6 +103,8 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"Karel Dvořák   _-2 300,00 Kč\nx  .-2 300,00",
          "Karel Dvořák    -2 300,00 Kč\nx   -2 300,00"},
         {"x._-2 300,00 y\n- .-2", "x._-2 300,00 y\n- .-2"},
+        {"Výdaje celkem:     .3 337,50 EUR\nverze .3 a .3,5",
+         "Výdaje celkem:      3 337,50 EUR\nverze .3 a .3,5"},
         {"(5.6.2024      SHELL", " 5.6.2024      SHELL"},
         // A colon stuck to the kind of movement, far from the account after it.
         {"3.4.2025   Odchozí úhrada:           3707634174/0300",
@@ -167,6 +169,8 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
          "Celkem přišlo:                  +24 000,00\nCelkem přišlo:        +24 000,00"},
         {"Zpráva: *   .   x 12\nZpráva: *   Ab   +12",
          "Zpráva: *       x 12\nZpráva: *   Ab   +12"},
+        {"Počáteční zůstatek:      m-     12 450,80 EUR\nZpráva:      a-     x 12\nx: m-   12",
+         "Počáteční zůstatek:             12 450,80 EUR\nZpráva:      a-     x 12\nx: m-   12"},
         // Stuck to a label's colon, or a minus between the groups of its value.
         {"Příjmy celkem:,  :   24 153,10 CZK\nKarta:. 415512XXXXXX9876",
          "Příjmy celkem:       24 153,10 CZK\nKarta:  415512XXXXXX9876"},
