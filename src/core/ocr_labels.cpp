@@ -226,26 +226,25 @@ std::string blank_ocr_specks(std::string_view text) {
     // Alone between blanks; a table rule stuck to the dash printed for an empty symbol
     // ("|-"); a quote stuck to an amount ("\"12 450,80 EUR", "»-35.000,00", "„+97 680,00"),
     // a speck to it or its sign (".3 337,50", "_-2 300,00", ".+97 680,00"), or a second
-    // minus ("--35.000,00");
-    // stuck to the first word of a line ("\"Název účtu:"), where a label is looked for;
-    // read as a lone character before the date that opens a line ("7 31.12.2024"), or as
-    // marks stuck to it ("„07.3.2025", "-5.3.2025", "(5.6.2024"), where a movement begins;
-    // a letter far from any other text, where no column prints one alone ("Česká koruna   s
-    // -1 250,40", "internetu           a"); stuck to the currency code that ends a line
-    // after an amount ("20 000,00 CZK-", "3,10 CZK. ©", the other speck going too) or a
-    // dash past it ("-1,85 CZK     -"), or stuck to a group of a card number ("Karta 5169.
-    // XXXX XXXX 1234"); or a dash or plus, alone or with a speck, before the words that
-    // open a line or follow its opening date ("- Ověření karty", "-© Komerční banka",
-    // "3.4.2025 - Odchozí úhrada", "+ Zpráva pro příjemce", or stuck to the word after the
-    // dates: "5.3.2025 -TRVALÝ"), or before a reference that opens a line ("-© 8123456709 |
-    // Karetní transakce"), where no layout prints one, as none prints a small letter far
-    // before it ("i   27001299002"); or a mark with a wide gap after it between a label's
-    // colon and its value ("Počáteční zůstatek: *'    85 420,15", "zůstatek: - 85 420,15",
-    // "přišlo: *'     .     +24 000,00", a lone speck in the gap too, or a small letter with
-    // a mark: "zůstatek:     m-     12 450,80"), where a sign stands against its digits; or a colon
-    // stuck to the kind of movement on the line a date opens, with a wide gap before the account
-    // ("3.4.2025 Odchozí úhrada: 3707634174/0300"), where no layout prints a label; or stuck to a
-    // label's colon
+    // minus ("--35.000,00"); stuck to the first word of a line ("\"Název účtu:"), where a
+    // label is looked for; read as a lone character before the date that opens a line ("7
+    // 31.12.2024"), or as marks stuck to it ("„07.3.2025", "-5.3.2025", "(5.6.2024"), where
+    // a movement begins; a letter far from any other text, where no column prints one alone
+    // ("Česká koruna   s -1 250,40", "internetu           a"); stuck to the currency code
+    // that ends a line after an amount ("20 000,00 CZK-", "3,10 CZK. ©", the other speck
+    // going too) or a dash past it ("-1,85 CZK     -"), or stuck to a group of a card
+    // number ("Karta 5169. XXXX XXXX 1234"); or a dash or plus, alone or with a speck,
+    // before the words that open a line or follow its opening date ("- Ověření karty", "-©
+    // Komerční banka", "3.4.2025 - Odchozí úhrada", "+ Zpráva pro příjemce", or stuck to
+    // the word after the dates: "5.3.2025 -TRVALÝ"), or before a reference that opens a
+    // line ("-© 8123456709 | Karetní transakce"), where no layout prints one, as none
+    // prints a small letter far before it ("i   27001299002"); or a mark with a wide gap
+    // after it between a label's colon and its value ("Počáteční zůstatek: *'    85
+    // 420,15", "zůstatek: - 85 420,15", "přišlo: *'     .     +24 000,00", a lone speck in
+    // the gap too, or a small letter with a mark: "zůstatek:     m-     12 450,80"), where
+    // a sign stands against its digits; or a colon stuck to the kind of movement on the
+    // line a date opens, with a wide gap before the account ("3.4.2025 Odchozí úhrada:
+    // 3707634174/0300"), where no layout prints a label; or stuck to a label's colon
     // ("Příjmy celkem:,   24 153,10").
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"

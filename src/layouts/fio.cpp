@@ -238,7 +238,7 @@ Statement _parse_fio_statement_text(const std::filesystem::path& pdf, std::strin
     static const Regex printed_debit_re("Suma" + W + "+výdajů" + W + "+" + FLEX, Regex::Multiline);
     // A total's sign is its column's: OCR may read a speck between label and total ("Suma
     // příjmů <      +16 050,42").
-    const std::string speck = "(?:[-<>.,'`~©_|]{1,2}" + W + "{2,})?";
+    static const std::string speck = "(?:[-<>.,'`~©_|]{1,2}" + W + "{2,})?";
     static const Regex recognised_credit_re("Suma" + W + "+příjmů" + W + "+" + speck + FLEX,
                                             Regex::Multiline);
     static const Regex recognised_debit_re("Suma" + W + "+výdajů" + W + "+" + speck + FLEX,
