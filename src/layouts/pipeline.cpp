@@ -461,15 +461,25 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     if (read(FIRST_OCR_READING, true, passed)) {
         return finish(std::move(passed));
     }
-    for (const OcrReading& reading : further_ocr_readings()) {
+    // A further reading: whether its statement is taken (it passed every check), or no
+    // more can be read (no time is left, or the scan cannot be read again).
+    enum class Further { taken, failed, stop };
+    const auto read_further = [&](const OcrReading& reading) {
         if (!source.time_left()) {
-            break;
+            return Further::stop;
         }
         try {
-            if (read(reading, false, passed)) {
-                return finish(std::move(passed));
-            }
+            return read(reading, false, passed) ? Further::taken : Further::failed;
         } catch (const ConversionError&) {
+            return Further::stop;
+        }
+    };
+    for (const OcrReading& reading : further_ocr_readings()) {
+        const Further further = read_further(reading);
+        if (further == Further::taken) {
+            return finish(std::move(passed));
+        }
+        if (further == Further::stop) {
             break;
         }
     }
@@ -507,14 +517,11 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     // Only where every reading so far would end in a refusal: a statement that converts
     // now, flagged or not, keeps the readings it came from.
     for (const OcrReading& reading : last_ocr_readings()) {
-        if (!source.time_left()) {
-            break;
+        const Further further = read_further(reading);
+        if (further == Further::taken) {
+            return finish(std::move(passed));
         }
-        try {
-            if (read(reading, false, passed)) {
-                return finish(std::move(passed));
-            }
-        } catch (const ConversionError&) {
+        if (further == Further::stop) {
             break;
         }
         if (std::optional<StatementReading> best = best_so_far()) {
