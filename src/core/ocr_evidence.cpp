@@ -781,21 +781,26 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
                 changed.push_back({transaction, std::string(key),
                                    "Tečka za posledním slovem jména, nejspíš šum skenu, byla z "
                                    "pole vynechána. Ověřte pole podle stránky PDF."});
-            } else if (const std::optional<Regex::Match> quote = quote_after_name.search(field)) {
-                field.erase(quote->start(), quote->end() - quote->start());
-                changed.push_back({transaction, std::string(key),
-                                   "Uvozovky za posledním slovem jména, nejspíš šum skenu, byly "
-                                   "z pole vynechány. Ověřte pole podle stránky PDF."});
-            } else if (const std::optional<Regex::Match> colon = colon_after_name.search(field)) {
-                field.erase(colon->start(), colon->end() - colon->start());
-                changed.push_back({transaction, std::string(key),
-                                   "Dvojtečka za posledním slovem jména, nejspíš šum skenu, byla "
-                                   "z pole vynechána. Ověřte pole podle stránky PDF."});
-            } else if (const std::optional<Regex::Match> opened = unclosed_quote.search(field)) {
-                field.erase(opened->start(), opened->end() - opened->start());
-                changed.push_back({transaction, std::string(key),
-                                   "Uvozovky ve jménu, které nic neuzavírá, nejspíš šum skenu, "
-                                   "byly z pole vynechány. Ověřte pole podle stránky PDF."});
+            } else {
+                // A speck of each kind below, the first one found, goes with its reason.
+                const std::array<std::pair<const Regex*, std::string_view>, 3> specks = {{
+                    {&quote_after_name,
+                     "Uvozovky za posledním slovem jména, nejspíš šum skenu, byly z pole "
+                     "vynechány. Ověřte pole podle stránky PDF."},
+                    {&colon_after_name,
+                     "Dvojtečka za posledním slovem jména, nejspíš šum skenu, byla z pole "
+                     "vynechána. Ověřte pole podle stránky PDF."},
+                    {&unclosed_quote,
+                     "Uvozovky ve jménu, které nic neuzavírá, nejspíš šum skenu, byly z pole "
+                     "vynechány. Ověřte pole podle stránky PDF."},
+                }};
+                for (const auto& [speck, reason] : specks) {
+                    if (const std::optional<Regex::Match> m = speck->search(field)) {
+                        field.erase(m->start(), m->end() - m->start());
+                        changed.push_back({transaction, std::string(key), std::string(reason)});
+                        break;
+                    }
+                }
             }
         }
     };
