@@ -311,6 +311,7 @@ TEST(OcrReadings, AStatementOneReadingAloneGivesComesWithWhatTheOthersDoNotBearO
     EXPECT_EQ(last.read, 4u);
     EXPECT_EQ(test::describe_header(confirmed.statement), test::describe_header(expected));
     EXPECT_TRUE(confirmed.doubtful.empty());
+    // A statement that converts with its doubts, as above, is taken without it.
     GivenReadings flagged{.texts = {first, right, third, right}};
     flagged.choose();
     EXPECT_EQ(flagged.read, 3u);
