@@ -778,10 +778,17 @@ std::string restore_ocr_account_dashes(std::string_view text) {
 std::string restore_ocr_currency_codes(std::string_view text) {
     // Only a code of three characters right after an amount, where a layout prints the
     // currency; a code read right, or read as anything else, stays as it is.
-    static const Regex code("[0-9],[0-9]{2}[ \\t]+\\K(?:[C(G€][Z2]K|(€)UR)(?=[ \\t]|$)",
-                            Regex::Multiline);
-    return code.replace_all(
-        text, [](const Regex::Match& m) { return std::string(m.has(1) ? "EUR" : "CZK"); });
+    // So does "Kč" read with its "č" as a letter like it, or its "K" small ("45 200,00 Ké",
+    // "-99,00 KÓ", "71 548,85 kč"); "Ke" and "ke" are words.
+    static const Regex code(
+        "[0-9],[0-9]{2}[ \\t]+\\K(?:[C(G€][Z2]K|(€)UR|(K[éěcÓóČ]|k[čéěc]))(?=[ \\t]|$)",
+        Regex::Multiline);
+    return code.replace_all(text, [](const Regex::Match& m) {
+        if (m.has(2)) {
+            return std::string("Kč");
+        }
+        return std::string(m.has(1) ? "EUR" : "CZK");
+    });
 }
 
 std::string restore_ocr_card_masks(std::string_view text) {

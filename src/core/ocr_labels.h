@@ -149,7 +149,8 @@ std::string restore_ocr_account_dashes(std::string_view text);
 std::string restore_ocr_iban_country(std::string_view text);
 
 // `text` with the currency code after an amount put right where OCR misread one of its
-// letters as a look-alike ("-2 140,00 C2K", "12,35 (ZK", "€UR"): the row would be lost.
+// letters as a look-alike ("-2 140,00 C2K", "12,35 (ZK", "€UR", "45 200,00 Ké" for "Kč"):
+// the row would be lost.
 std::string restore_ocr_currency_codes(std::string_view text);
 
 // `text` with the asterisks of a card number's mask put back where OCR read specks for some

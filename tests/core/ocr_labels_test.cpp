@@ -603,6 +603,11 @@ TEST(OcrLabels, MisreadCurrencyCodeAfterAnAmount) {
         {"Kreditní úrok      12,35   (ZK", "Kreditní úrok      12,35   CZK"},
         {"Konečný zůstatek:  104 983,25 €ZK", "Konečný zůstatek:  104 983,25 CZK"},
         {"Příjmy celkem:  1 204,10 €UR", "Příjmy celkem:  1 204,10 EUR"},
+        {"ACME 2000145399/0800     45 200,00 Ké\n1 500,00 Kc\n-3,00 Kě",
+         "ACME 2000145399/0800     45 200,00 Kč\n1 500,00 Kč\n-3,00 Kč"},
+        {"-99,00 KÓ\n71 548,85 kč", "-99,00 Kč\n71 548,85 Kč"},
+        {"12,00 Kéčko, 12,00 Ka, x Ké, 12,00 ke dni, 12,00 Ke",
+         "12,00 Kéčko, 12,00 Ka, x Ké, 12,00 ke dni, 12,00 Ke"},
         // Read right, not after an amount, or a longer word: as it is.
         {"-899,00 CZK", "-899,00 CZK"},
         {"Číslo účtu: 1234567890/5500 C2K", "Číslo účtu: 1234567890/5500 C2K"},
