@@ -232,20 +232,20 @@ std::string blank_ocr_specks(std::string_view text) {
     // a movement begins; a letter far from any other text, where no column prints one alone
     // ("Česká koruna   s -1 250,40", "internetu           a"); stuck to the currency code
     // that ends a line after an amount ("20 000,00 CZK-", "3,10 CZK. ©", the other speck
-    // going too) or a dash past it ("-1,85 CZK     -"), or stuck to a group of a card
-    // number ("Karta 5169. XXXX XXXX 1234"); or a dash or plus, alone or with a speck,
-    // before the words that open a line or follow its opening date ("- Ověření karty", "-©
-    // Komerční banka", "3.4.2025 - Odchozí úhrada", "+ Zpráva pro příjemce", or stuck to
-    // the word after the dates: "5.3.2025 -TRVALÝ"), or before a reference that opens a
-    // line ("-© 8123456709 | Karetní transakce"), where no layout prints one, as none
-    // prints a small letter far before it ("i   27001299002"); or a mark with a wide gap
-    // after it between a label's colon and its value ("Počáteční zůstatek: *'    85
-    // 420,15", "zůstatek: - 85 420,15", "přišlo: *'     .     +24 000,00", a lone speck in
-    // the gap too, or a small letter with a mark: "zůstatek:     m-     12 450,80"), where
-    // a sign stands against its digits; or a colon stuck to the kind of movement on the
-    // line a date opens, with a wide gap before the account ("3.4.2025 Odchozí úhrada:
-    // 3707634174/0300"), where no layout prints a label; or stuck to a label's colon
-    // ("Příjmy celkem:,   24 153,10").
+    // going too; a letter stuck to a code: "12,35 CZKŽ") or a dash past it ("-1,85 CZK
+    // -"), or stuck to a group of a card number ("Karta 5169. XXXX XXXX 1234"); or a dash
+    // or plus, alone or with a speck, before the words that open a line or follow its
+    // opening date ("- Ověření karty", "-© Komerční banka", "3.4.2025 - Odchozí úhrada", "+
+    // Zpráva pro příjemce", or stuck to the word after the dates: "5.3.2025 -TRVALÝ"), or
+    // before a reference that opens a line ("-© 8123456709 | Karetní transakce"), where no
+    // layout prints one, as none prints a small letter far before it ("i   27001299002");
+    // or a mark with a wide gap after it between a label's colon and its value ("Počáteční
+    // zůstatek: *'    85 420,15", "zůstatek: - 85 420,15", "přišlo: *'     .     +24
+    // 000,00", a lone speck in the gap too, or a small letter with a mark: "zůstatek:
+    // m-     12 450,80"), where a sign stands against its digits; or a colon stuck to the
+    // kind of movement on the line a date opens, with a wide gap before the account
+    // ("3.4.2025 Odchozí úhrada: 3707634174/0300"), where no layout prints a label; or
+    // stuck to a label's colon ("Příjmy celkem:,   24 153,10").
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
         "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
@@ -260,6 +260,7 @@ std::string blank_ocr_specks(std::string_view text) {
         "|[0-9],[0-9]{2}[ \\t]+[A-Z]{3}\\K[-'\"`´‘’.,:;~_]{1,2}"
         "(?=[ \\t]*(?:[ \\t][©®°•·¦!~_=*|][ \\t]*)?$)"
         "|[0-9],[0-9]{2}[ \\t]+[A-Z]{3}[ \\t]+\\K[-–](?=[ \\t]*$)"
+        "|[0-9],[0-9]{2}[ \\t]+(?:CZK|EUR(?!O))\\K\\p{L}(?=[ \\t]*$)"
         "|(?<![0-9])[0-9]{4}\\K[.,](?=(?:[ \\t][0-9X*]{4}){3}(?![0-9X*]))"
         "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ \\t]+)?\\K[-–+]"
         "[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=*]?(?=[ \\t]+\\p{L}{2})"
@@ -783,11 +784,19 @@ std::string restore_ocr_currency_codes(std::string_view text) {
     static const Regex code(
         "[0-9],[0-9]{2}[ \\t]+\\K(?:[C(G€][Z2]K|(€)UR|(K[éěcÓóČ]|k[čéěc]))(?=[ \\t]|$)",
         Regex::Multiline);
-    return code.replace_all(text, [](const Regex::Match& m) {
+    const std::string codes = code.replace_all(text, [](const Regex::Match& m) {
         if (m.has(2)) {
             return std::string("Kč");
         }
         return std::string(m.has(1) ? "EUR" : "CZK");
+    });
+    // A dot read for the decimal comma of the amount before a code, a speck stuck to the
+    // code perhaps ("12.35-CZK"): a group of thousands has three digits, not two.
+    static const Regex decimal_dot(
+        "(?<=[ \\t])(-?[0-9]{1,3}(?:[ .][0-9]{3})*)\\.([0-9]{2})([-–.]?)(?=[ "
+        "\\t]*(?:CZK|EUR)(?![\\p{L}\\p{N}]))");
+    return decimal_dot.replace_all(codes, [](const Regex::Match& m) {
+        return m.str(1) + "," + m.str(2) + (m.view(3).empty() ? "" : " ");
     });
 }
 

@@ -145,6 +145,8 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         {"Anděl   20 000,00   CZK-", "Anděl   20 000,00   CZK "},
         {"Daň  -1,85   CZK             -\nCZK   -", "Daň  -1,85   CZK              \nCZK   -"},
         {"Kreditní úrok     3,10 CZK. ©", "Kreditní úrok     3,10 CZK   "},
+        {"úrok   12,35 CZKŽ\n12,35 EURO\n12,35 CZKA x",
+         "úrok   12,35 CZK \n12,35 EURO\n12,35 CZKA x"},
         // Stuck to a group of a card number; a year or an amount ending a sentence stays.
         {"Karta 5169. XXXX XXXX 1234\nrok 2025. 1234 5678 9\n2025. Platba",
          "Karta 5169  XXXX XXXX 1234\nrok 2025. 1234 5678 9\n2025. Platba"},
@@ -606,6 +608,10 @@ TEST(OcrLabels, MisreadCurrencyCodeAfterAnAmount) {
         {"ACME 2000145399/0800     45 200,00 Ké\n1 500,00 Kc\n-3,00 Kě",
          "ACME 2000145399/0800     45 200,00 Kč\n1 500,00 Kč\n-3,00 Kč"},
         {"-99,00 KÓ\n71 548,85 kč", "-99,00 Kč\n71 548,85 Kč"},
+        // A dot read for the decimal comma before a code, a speck stuck to the code.
+        {"Kreditní úrok      12.35-CZK\nx  -1 204.10 EUR",
+         "Kreditní úrok      12,35 CZK\nx  -1 204,10 EUR"},
+        {"x 12.350 CZK\n1.250,35 CZK\nv1.12.35 CZK", "x 12.350 CZK\n1.250,35 CZK\nv1.12.35 CZK"},
         {"12,00 Kéčko, 12,00 Ka, x Ké, 12,00 ke dni, 12,00 Ke",
          "12,00 Kéčko, 12,00 Ka, x Ké, 12,00 ke dni, 12,00 Ke"},
         // Read right, not after an amount, or a longer word: as it is.
