@@ -249,8 +249,8 @@ std::string blank_ocr_specks(std::string_view text) {
     static const Regex speck(
         "(?:^|(?<=[ \\t]))[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=]{1,2}(?=[ \\t]|$)"
         "|(?:^|(?<=[ \\t]))[|¦](?=-(?:[ \\t]|$))"
-        "|(?<=[ \\t])['\"`´‘’“”„«»]{1,2}(?=[-+]?[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
-        "|(?<=[ \\t])[._,~]{1,2}(?=[-+]?[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
+        "|(?<=[ \\t])(?:['\"`´‘’“”„«»]{1,2}|[._,~]{1,2})"
+        "(?=[-+]?[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
         "|(?<=[ \\t])-(?=-[0-9]{1,3}(?:[ .][0-9]{3})*,[0-9]{2}(?![0-9]))"
         "|^[ \\t]*\\K['\"`´‘’](?=\\p{L})"
         "|^[ \\t]*\\K[\\p{L}\\p{N}](?=[ \\t]+[0-9]{1,2}\\. ?[0-9]{1,2}\\. ?[0-9]{4}(?![0-9]))"
@@ -808,14 +808,11 @@ std::string restore_ocr_card_masks(std::string_view text) {
     // for that shape ("516844°°°'*°1234", "516844***:**1234").
     static const Regex mask(
         "(?<![\\p{L}\\p{N}])([0-9S][0-9]{5})([*\"'`´’”°^•·+:]{4,8})(?=[0-9]{4}(?![0-9]))");
-    constexpr std::size_t LEAST_ASTERISKS = 1;
     return mask.replace_all(text, [&](const Regex::Match& m) {
-        const std::size_t marks = characters_of(m.view(2)).size();
-        const auto asterisks =
-            static_cast<std::size_t>(std::count(m.view(2).begin(), m.view(2).end(), '*'));
-        if (asterisks < LEAST_ASTERISKS) {
+        if (m.view(2).find('*') == std::string_view::npos) {
             return m.str(0);
         }
+        const std::size_t marks = characters_of(m.view(2)).size();
         std::string digits = m.str(1);
         digits.front() = digits.front() == 'S' ? '5' : digits.front();
         return digits + std::string(marks, '*');
