@@ -128,6 +128,15 @@ class OcrTextReading {
 // True while an OcrTextReading lives on this thread.
 bool reading_ocr_text();
 
+// A pattern as the text layer prints it, and as OCR text may show it: the one for the text
+// being read.
+struct TextPattern {
+    Regex printed;
+    Regex recognised;
+
+    const Regex& of_text() const { return reading_ocr_text() ? recognised : printed; }
+};
+
 // The transaction block scheme shared by the layouts.
 struct TransactionBlock {
     std::string_view start_line;

@@ -234,17 +234,15 @@ Statement _parse_fio_statement_text(const std::filesystem::path& pdf, std::strin
                                 Regex::Multiline);
     static const Regex opening_re("Starý" + W + "+zůstatek" + W + "+" + FLEX, Regex::Multiline);
     static const Regex closing_re("Nový" + W + "+zůstatek" + W + "+" + FLEX, Regex::Multiline);
-    static const Regex printed_credit_re("Suma" + W + "+příjmů" + W + "+" + FLEX, Regex::Multiline);
-    static const Regex printed_debit_re("Suma" + W + "+výdajů" + W + "+" + FLEX, Regex::Multiline);
     // A total's sign is its column's: OCR may read a speck between label and total ("Suma
     // příjmů <      +16 050,42").
-    static const std::string speck = "(?:[-<>.,'`~©_|]{1,2}" + W + "{2,})?";
-    static const Regex recognised_credit_re("Suma" + W + "+příjmů" + W + "+" + speck + FLEX,
-                                            Regex::Multiline);
-    static const Regex recognised_debit_re("Suma" + W + "+výdajů" + W + "+" + speck + FLEX,
-                                           Regex::Multiline);
-    const Regex& credit_re = reading_ocr_text() ? recognised_credit_re : printed_credit_re;
-    const Regex& debit_re = reading_ocr_text() ? recognised_debit_re : printed_debit_re;
+    const auto total = [](const std::string& label) {
+        return TextPattern{
+            Regex(label + W + "+" + FLEX, Regex::Multiline),
+            Regex(label + W + "+(?:[-<>.,'`~©_|]{1,2}" + W + "{2,})?" + FLEX, Regex::Multiline)};
+    };
+    static const TextPattern credit_re = total("Suma" + W + "+příjmů");
+    static const TextPattern debit_re = total("Suma" + W + "+výdajů");
 
     const auto period = _find(text, period_re, "období");
     const Date period_start = date_from_groups(period, 1);
@@ -254,8 +252,8 @@ Statement _parse_fio_statement_text(const std::filesystem::path& pdf, std::strin
     const auto owner = _find(text, owner_re, "majitel účtu");
     const Decimal opening = _money(_find(text, opening_re, "starý zůstatek").view(1));
     const Decimal closing = _money(_find(text, closing_re, "nový zůstatek").view(1));
-    const Decimal credit = _money(_find(text, credit_re, "suma příjmů").view(1)).abs();
-    const Decimal debit = _money(_find(text, debit_re, "suma výdajů").view(1)).abs();
+    const Decimal credit = _money(_find(text, credit_re.of_text(), "suma příjmů").view(1)).abs();
+    const Decimal debit = _money(_find(text, debit_re.of_text(), "suma výdajů").view(1)).abs();
 
     // In OCR text, a later page's heading misread ("Fio banka, a.5.", "Vyp1ls operaci") would
     // end the last movement of the page before.

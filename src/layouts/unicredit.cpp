@@ -26,6 +26,14 @@ const std::string UCB_MONEY = "(" + std::string(UCB_MONEY_RE) + ")";
 const std::string DATE = "[0-9]{1,2}\\.[0-9]{1,2}\\.[0-9]{4}";
 const std::string DATE_PARTS = "([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})";
 
+// The account's label and the blanks after it, opened by `first_letter`: OCR may read the
+// small "č" for the capital.
+std::string account_label(std::string_view first_letter) {
+    return std::string(first_letter) + "íslo" + W + "+účtu" + W + "+";
+}
+const std::string PRINTED_ACCOUNT_LABEL = account_label("Č");
+const std::string RECOGNISED_ACCOUNT_LABEL = account_label("[Čč]");
+
 // Prefixes of page furniture; the trailing spaces belong to the markers.
 const std::vector<std::string_view> PAGE_NOISE_MARKERS = {
     "Číslo účtu ",
@@ -89,20 +97,21 @@ class OcrFurniture {
 
 Transaction unicredit_transaction(const TransactionBlock& block, std::size_t position) {
     static const Regex party_line("(?:plátce|příjemce):" + W + "*(.+)", Regex::Caseless);
-    static const Regex reference_line("ref1:" + W + "*" + NW + "+" + W + "+(.+)", Regex::Caseless);
-    // OCR text as read may show the label's digit as a letter ("Refl:"), as the tidied
-    // text puts right.
-    static const Regex misread_reference_line(
-        ocr_label_pattern("Ref1:") + W + "*" + NW + "+" + W + "+(.+)", Regex::Caseless);
+    // OCR text as read may show the reference label's digit as a letter ("Refl:"), as the
+    // tidied text puts right.
+    static const std::string reference = W + "*" + NW + "+" + W + "+(.+)";
+    static const TextPattern reference_line{
+        Regex("ref1:" + reference, Regex::Caseless),
+        Regex(ocr_label_pattern("Ref1:") + reference, Regex::Caseless)};
     static const std::string symbol_pattern = "(?<!\\w)(VS|KS|SS):" + W + "*([0-9]{1,10})";
     static const std::string symbol_line_pattern = "(?:VS|KS|SS):";
-    static const Regex printed_symbol(symbol_pattern);
-    static const Regex printed_symbol_line(symbol_line_pattern);
     // OCR may read a label's capitals small ("ss: 0").
-    static const Regex recognised_symbol(symbol_pattern, Regex::Caseless);
-    static const Regex recognised_symbol_line(symbol_line_pattern, Regex::Caseless);
-    const Regex& symbol = reading_ocr_text() ? recognised_symbol : printed_symbol;
-    const Regex& symbol_line = reading_ocr_text() ? recognised_symbol_line : printed_symbol_line;
+    static const TextPattern symbols_of_text{Regex(symbol_pattern),
+                                             Regex(symbol_pattern, Regex::Caseless)};
+    static const TextPattern symbol_lines_of_text{Regex(symbol_line_pattern),
+                                                  Regex(symbol_line_pattern, Regex::Caseless)};
+    const Regex& symbol = symbols_of_text.of_text();
+    const Regex& symbol_line = symbol_lines_of_text.of_text();
     // OCR loses the colon of a symbol line's first label, reads a speck before it or a digit
     // for it ("VS 12", "VS5:12", "VS2 12"): a line of that symbol and printed ones alone.
     static const Regex misread_symbol_line("(VS|KS|SS)(?:[0-9$.,';]?[:;]|[0-9$.,';]? )" + W +
@@ -148,7 +157,7 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
             active_message = false;
             continue;
         }
-        if (auto m = (reading_ocr_text() ? misread_reference_line : reference_line).match(line)) {
+        if (auto m = reference_line.of_text().match(line)) {
             identifier = std::string(trim(m->view(1)));
             active_message = false;
             continue;
@@ -208,12 +217,10 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
 
 // The first non-blank line below the IBAN line, as the header prints the holder there.
 std::string account_owner(std::string_view text) {
-    static const Regex printed_owner("Číslo" + W + "+účtu" + W + "+IBAN[^\\n]*\\n" + W +
-                                     "*([^\\n]+)");
-    static const Regex recognised_owner("[Čč]íslo" + W + "+účtu" + W + "+IBAN[^\\n]*\\n" + W +
-                                        "*([^\\n]+)");
-    const Regex& owner = reading_ocr_text() ? recognised_owner : printed_owner;
-    if (auto m = owner.search(text)) {
+    static const std::string line_below = "IBAN[^\\n]*\\n" + W + "*([^\\n]+)";
+    static const TextPattern owner{Regex(PRINTED_ACCOUNT_LABEL + line_below),
+                                   Regex(RECOGNISED_ACCOUNT_LABEL + line_below)};
+    if (auto m = owner.of_text().search(text)) {
         return std::string(trim(m->view(1)));
     }
     return "Majitel účtu";
@@ -244,39 +251,30 @@ Statement _parse_unicredit_statement_text(const std::filesystem::path& pdf, std:
     static const Regex number_re("Číslo" + W + "+výpisu" + W + "*/" + W + "*rok" + W +
                                      "+([0-9]{1,3})" + W + "*/" + W + "*([0-9]{4})",
                                  Regex::Multiline);
-    static const Regex printed_iban_re(
-        "Číslo" + W + "+účtu" + W + "+IBAN" + W + "+CZ((?:" + W + "*[0-9]){22})", Regex::Multiline);
-    static const Regex printed_currency_re(
-        "Číslo" + W + "+účtu" + W + "+[0-9]+" + W + "+Měna" + W + "+([A-Z]{3})", Regex::Multiline);
-    // OCR may read the small "č" for the capital that opens the account's label, and specks
-    // past the account number ("1020304057 -   .   Měna CZK").
-    static const Regex recognised_iban_re(
-        "[Čč]íslo" + W + "+účtu" + W + "+IBAN" + W + "+CZ((?:" + W + "*[0-9]){22})",
-        Regex::Multiline);
-    static const Regex recognised_currency_re("[Čč]íslo" + W + "+účtu" + W + "+[0-9]+(?:" + W +
-                                                  "*[-.,:;'`~©_|]{1,2}(?=" + W + "))*" + W +
-                                                  "+Měna" + W + "+([A-Z]{3})",
-                                              Regex::Multiline);
-    const Regex& iban_re = reading_ocr_text() ? recognised_iban_re : printed_iban_re;
-    const Regex& currency_re = reading_ocr_text() ? recognised_currency_re : printed_currency_re;
+    static const std::string iban_after_label = "IBAN" + W + "+CZ((?:" + W + "*[0-9]){22})";
+    // Specks OCR read past the account number ("1020304057 -   .   Měna CZK").
+    static const std::string specks_after_number = "(?:" + W + "*[-.,:;'`~©_|]{1,2}(?=" + W + "))*";
+    static const std::string currency_after_number = W + "+Měna" + W + "+([A-Z]{3})";
+    static const TextPattern iban_re{
+        Regex(PRINTED_ACCOUNT_LABEL + iban_after_label, Regex::Multiline),
+        Regex(RECOGNISED_ACCOUNT_LABEL + iban_after_label, Regex::Multiline)};
+    static const TextPattern currency_re{
+        Regex(PRINTED_ACCOUNT_LABEL + "[0-9]+" + currency_after_number, Regex::Multiline),
+        Regex(RECOGNISED_ACCOUNT_LABEL + "[0-9]+" + specks_after_number + currency_after_number,
+              Regex::Multiline)};
     // The header prints two columns: each total stands on the line of a left-hand label.
     static const Regex opening_re(
         "Frekvence" + W + "+výpisu[^\\n]*?Počáteční" + W + "+zůstatek" + W + "+" + UCB_MONEY,
         Regex::Multiline);
     // A total's sign is its column's: OCR may read a speck between label and total
     // ("Výdaje -     -3.006,25").
-    static const Regex printed_credit_re(
-        "Datum" + W + "+výpisu[^\\n]*?Příjmy" + W + "+" + UCB_MONEY, Regex::Multiline);
-    static const Regex printed_debit_re("Typ" + W + "+účtu[^\\n]*?Výdaje" + W + "+" + UCB_MONEY,
-                                        Regex::Multiline);
-    static const Regex recognised_credit_re(
-        "Datum" + W + "+výpisu[^\\n]*?Příjmy" + W + "+(?:[-.,'`~©_|]{1,2}" + W + "+)?" + UCB_MONEY,
-        Regex::Multiline);
-    static const Regex recognised_debit_re(
-        "Typ" + W + "+účtu[^\\n]*?Výdaje" + W + "+(?:[-.,'`~©_|]{1,2}" + W + "+)?" + UCB_MONEY,
-        Regex::Multiline);
-    const Regex& credit_re = reading_ocr_text() ? recognised_credit_re : printed_credit_re;
-    const Regex& debit_re = reading_ocr_text() ? recognised_debit_re : printed_debit_re;
+    const auto total = [](const std::string& label) {
+        return TextPattern{
+            Regex(label + W + "+" + UCB_MONEY, Regex::Multiline),
+            Regex(label + W + "+(?:[-.,'`~©_|]{1,2}" + W + "+)?" + UCB_MONEY, Regex::Multiline)};
+    };
+    static const TextPattern credit_re = total("Datum" + W + "+výpisu[^\\n]*?Příjmy");
+    static const TextPattern debit_re = total("Typ" + W + "+účtu[^\\n]*?Výdaje");
     static const Regex closing_re("Konečný" + W + "+zůstatek" + W + "+" + UCB_MONEY,
                                   Regex::Multiline);
 
@@ -284,7 +282,8 @@ Statement _parse_unicredit_statement_text(const std::filesystem::path& pdf, std:
     const Date period_start = date_from_groups(period, 1);
     const Date period_end = date_from_groups(period, 4);
     const auto number = _find(text, number_re, "číslo výpisu");
-    const std::string iban_digits = without_white_space(_find(text, iban_re, "IBAN").view(1));
+    const std::string iban_digits =
+        without_white_space(_find(text, iban_re.of_text(), "IBAN").view(1));
     // An IBAN too short for a bank code and an account was noted as missing.
     const std::string bank_code = iban_digits.size() < 6 ? "" : iban_digits.substr(2, 4);
     std::string account = iban_digits.size() < 12 ? "" : iban_digits.substr(12);
@@ -292,10 +291,10 @@ Statement _parse_unicredit_statement_text(const std::filesystem::path& pdf, std:
         account.erase(0, std::min(account.find_first_not_of('0'), account.size() - 1));
     }
     const std::string owner = account_owner(text);
-    const auto currency = _find(text, currency_re, "měna");
+    const auto currency = _find(text, currency_re.of_text(), "měna");
     const Decimal opening = _money(_find(text, opening_re, "počáteční zůstatek").view(1));
-    const Decimal credit = _money(_find(text, credit_re, "celkové příjmy").view(1)).abs();
-    const Decimal debit = _money(_find(text, debit_re, "celkové výdaje").view(1)).abs();
+    const Decimal credit = _money(_find(text, credit_re.of_text(), "celkové příjmy").view(1)).abs();
+    const Decimal debit = _money(_find(text, debit_re.of_text(), "celkové výdaje").view(1)).abs();
     const Decimal closing = _money(_find(text, closing_re, "konečný zůstatek").view(1));
 
     std::vector<Transaction> transactions;
