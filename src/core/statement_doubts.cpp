@@ -186,55 +186,52 @@ std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& stateme
     return fields;
 }
 
-std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement) {
-    const auto foreign = [](char c) {
-        const std::string_view separators = " -/._+";
-        return !is_letter(c) && !is_digit(c) && separators.find(c) == std::string_view::npos;
-    };
-    // "240603-0000184" has the pattern "999999-9999999"; none for an identifier with letters.
-    const auto digit_pattern = [&](std::string_view id) -> std::optional<std::string> {
-        if (std::none_of(id.begin(), id.end(), is_digit)) {
+namespace {
+
+// "240603-0000184" has the pattern "999999-9999999"; none for an identifier with letters.
+std::optional<std::string> digit_pattern(std::string_view id) {
+    if (std::none_of(id.begin(), id.end(), is_digit)) {
+        return std::nullopt;
+    }
+    std::string pattern;
+    for (const char c : id) {
+        if (!is_digit(c) && c != ' ' && c != '-' && c != '/') {
             return std::nullopt;
         }
-        std::string pattern;
-        for (const char c : id) {
-            if (!is_digit(c) && c != ' ' && c != '-' && c != '/') {
-                return std::nullopt;
-            }
-            pattern += is_digit(c) ? '9' : c;
-        }
-        return pattern;
-    };
+        pattern += is_digit(c) ? '9' : c;
+    }
+    return pattern;
+}
+
+// The pattern of each identifier of a statement; none for one a layout made from its place.
+std::vector<std::optional<std::string>> identifier_patterns(const Statement& statement) {
     const std::vector<Transaction>& transactions = statement.transactions;
     std::vector<std::optional<std::string>> patterns(transactions.size());
-    std::map<std::string, std::size_t> counts;
-    std::size_t with_pattern = 0;
     for (std::size_t i = 0; i < transactions.size(); ++i) {
         if (!made_from_place(transactions[i], i)) {
             patterns[i] = digit_pattern(transactions[i].identifier);
         }
-        if (patterns[i]) {
-            ++counts[*patterns[i]];
-            ++with_pattern;
+    }
+    return patterns;
+}
+
+// The identifiers of `statement` that have `pattern`.
+void add_identifiers_of_pattern(const Statement& statement, std::string_view pattern,
+                                std::vector<std::string_view>& alike) {
+    const std::vector<std::optional<std::string>> patterns = identifier_patterns(statement);
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        if (patterns[i] && *patterns[i] == pattern) {
+            alike.push_back(statement.transactions[i].identifier);
         }
     }
-    // The pattern of most identifiers. Where three quarters of the others share it, one that
-    // differs is misread; a pattern that shares the lead with another is never so common.
-    const auto most =
-        std::max_element(counts.begin(), counts.end(),
-                         [](const auto& a, const auto& b) { return a.second < b.second; });
-    // Movements are numbered in sequence, so identifiers of one pattern share their leading
-    // digits: the longest start that three quarters of them (four at least) share is the
-    // statement's, and one that begins otherwise has a digit misread ("602828500002" among
-    // "0003…", "0004…").
-    std::vector<std::string_view> alike;
-    for (std::size_t i = 0; i < transactions.size(); ++i) {
-        if (patterns[i] && *patterns[i] == most->first) {
-            alike.push_back(transactions[i].identifier);
-        }
-    }
+}
+
+// Movements are numbered in sequence, so identifiers of one pattern share their leading
+// digits: the longest start that three quarters of them (four at least) share.
+std::string_view shared_start(const std::vector<std::string_view>& alike,
+                              std::size_t length_of_pattern) {
     std::string_view usual_start;
-    for (std::size_t length = 1; alike.size() >= 4 && length < most->first.size(); ++length) {
+    for (std::size_t length = 1; alike.size() >= 4 && length < length_of_pattern; ++length) {
         std::map<std::string_view, std::size_t> starts;
         for (const std::string_view id : alike) {
             ++starts[id.substr(0, length)];
@@ -246,6 +243,72 @@ std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement) {
             break;
         }
         usual_start = shared->first;
+    }
+    return usual_start;
+}
+
+// How many identifiers have each pattern.
+std::map<std::string, std::size_t> pattern_counts(
+    const std::vector<std::optional<std::string>>& patterns) {
+    std::map<std::string, std::size_t> counts;
+    for (const std::optional<std::string>& pattern : patterns) {
+        if (pattern) {
+            ++counts[*pattern];
+        }
+    }
+    return counts;
+}
+
+// The pattern most of them have; the end of `counts` where it is empty.
+std::map<std::string, std::size_t>::const_iterator most_common(
+    const std::map<std::string, std::size_t>& counts) {
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; });
+}
+
+}  // namespace
+
+std::string identifier_start_of_readings(const Statement& statement,
+                                         const std::vector<ReadStatement>& others) {
+    const std::map<std::string, std::size_t> counts =
+        pattern_counts(identifier_patterns(statement));
+    const auto most = most_common(counts);
+    if (most == counts.end()) {
+        return {};
+    }
+    std::vector<std::string_view> alike;
+    for (const ReadStatement& other : others) {
+        add_identifiers_of_pattern(other.statement, most->first, alike);
+    }
+    return std::string(shared_start(alike, most->first.size()));
+}
+
+std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement,
+                                                   std::string_view start_of_others) {
+    const auto foreign = [](char c) {
+        const std::string_view separators = " -/._+";
+        return !is_letter(c) && !is_digit(c) && separators.find(c) == std::string_view::npos;
+    };
+    const std::vector<Transaction>& transactions = statement.transactions;
+    const std::vector<std::optional<std::string>> patterns = identifier_patterns(statement);
+    const std::map<std::string, std::size_t> counts = pattern_counts(patterns);
+    const auto with_pattern = static_cast<std::size_t>(std::count_if(
+        patterns.begin(), patterns.end(),
+        [](const std::optional<std::string>& pattern) { return pattern.has_value(); }));
+    // The pattern of most identifiers. Where three quarters of the others share it, one that
+    // differs is misread; a pattern that shares the lead with another is never so common.
+    const auto most = most_common(counts);
+    // The statement's start ("602828500002" among "0003…", "0004…" has a digit misread).
+    // Where a digit is misread in so many of its identifiers that they share none, other
+    // readings of the scan may show it.
+    std::vector<std::string_view> alike;
+    if (most != counts.end()) {
+        add_identifiers_of_pattern(statement, most->first, alike);
+    }
+    std::string_view usual_start =
+        most == counts.end() ? std::string_view() : shared_start(alike, most->first.size());
+    if (usual_start.empty()) {
+        usual_start = start_of_others;
     }
     // Some banks open a reference with the movement's date ("240610-0000033" of 10 June
     // 2024): where three quarters of the identifiers of the pattern (four at least) do, one
@@ -329,14 +392,15 @@ bool spilled_words(std::string_view read, std::string_view other) {
 }  // namespace
 
 std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,
-                                                        const std::vector<ReadStatement>& others) {
+                                                        const std::vector<ReadStatement>& others,
+                                                        std::string_view start_of_others) {
     constexpr std::size_t kConfirmingReadings = 2;
     const auto names_row = [](const std::vector<DoubtfulField>& doubts, std::size_t row) {
         return std::any_of(doubts.begin(), doubts.end(),
                            [&](const DoubtfulField& doubt) { return doubt.transaction == row; });
     };
     std::vector<DoubtfulField> taken_once;
-    for (const DoubtfulField& doubt : identifier_shape_doubts(statement)) {
+    for (const DoubtfulField& doubt : identifier_shape_doubts(statement, start_of_others)) {
         const std::size_t row = *doubt.transaction;
         const Transaction& misread = statement.transactions[row];
         std::optional<Transaction> found;
@@ -358,10 +422,17 @@ std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,
             if (candidate.identifier.empty() || candidate.identifier == misread.identifier) {
                 continue;
             }
+            // Each movement has an identifier of its own: one that another row holds is
+            // that row's, which the other reading took for this one (it lost a line).
+            if (std::any_of(
+                    statement.transactions.begin(), statement.transactions.end(),
+                    [&](const Transaction& t) { return t.identifier == candidate.identifier; })) {
+                continue;
+            }
             Statement trial = statement;
             trial.transactions[row].identifier = candidate.identifier;
             if (made_from_place(trial.transactions[row], row) ||
-                names_row(identifier_shape_doubts(trial), row)) {
+                names_row(identifier_shape_doubts(trial, start_of_others), row)) {
                 continue;
             }
             ambiguous = ambiguous || (found && found->identifier != candidate.identifier);

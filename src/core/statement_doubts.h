@@ -74,18 +74,30 @@ void read_confusable_identifier_characters(Statement& statement);
 // pattern than those of most other identifiers of the statement (a digit read twice, or
 // lost: banks number their movements in one width); and one of that pattern that begins
 // otherwise than most of them (numbered in sequence, they share their leading digits).
-// Identifiers a layout made from a row's place are left out, and so are statements with
-// too few identifiers of digits alone to compare.
-std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement);
+// Where a digit is misread in so many of them that they share no start, `start_of_others`
+// (see identifier_start_of_readings) stands for theirs. Identifiers a layout made from a
+// row's place are left out, and so are statements with too few identifiers of digits alone
+// to compare.
+std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement,
+                                                   std::string_view start_of_others = {});
+
+// The start that the identifiers of other readings of a scan share, of the pattern most
+// identifiers of `statement` have (three quarters of them, four at least, as
+// identifier_shape_doubts asks of a statement's own); empty where they share none. The
+// reading `statement` came from is not to be among `others`: where it misread the leading
+// digits of many identifiers, its other text misread them alike.
+std::string identifier_start_of_readings(const Statement& statement,
+                                         const std::vector<ReadStatement>& others);
 
 // Each identifier of `statement` that identifier_shape_doubts names, put right from other
 // readings of the scan: those with one row of the same date and amount, wherever it
-// stands, whose identifier has the statement's shape. Taken where no such reading reads
-// another; a few short words that the misread identifier spilled into the counterparty
+// stands, whose identifier has the statement's shape and is no other row's. Taken where no
+// such reading reads another; a few short words that the misread identifier spilled into the counterparty
 // beside it go with it. Returns a doubt for each identifier that only one reading read so:
 // a well-shaped identifier may be misread too.
 std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,
-                                                        const std::vector<ReadStatement>& others);
+                                                        const std::vector<ReadStatement>& others,
+                                                        std::string_view start_of_others = {});
 
 // Why an identifier that settle_misshapen_identifiers took from one reading is doubtful.
 inline constexpr std::string_view IDENTIFIER_FROM_ONE_READING =

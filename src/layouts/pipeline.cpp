@@ -424,9 +424,21 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                 }
             }
         }
-        if (shapes_in_doubt) {
+        // Where the taken reading misread the leading digits of so many identifiers that
+        // they share no start, the other readings may show the one they share.
+        std::vector<ReadStatement> others_alone;
+        if (own != texts.end()) {
+            std::copy_if(
+                others.begin(), others.end(), std::back_inserter(others_alone),
+                [&](const ReadStatement& other) { return other.reading != own->reading_index; });
+        }
+        const std::string start_of_others =
+            identifier_start_of_readings(taken.statement, others_alone);
+        if (shapes_in_doubt || !identifier_shape_doubts(taken.statement, start_of_others).empty()) {
+            merge_doubtful_fields(taken.doubtful, settle_misshapen_identifiers(
+                                                      taken.statement, others, start_of_others));
             merge_doubtful_fields(taken.doubtful,
-                                  settle_misshapen_identifiers(taken.statement, others));
+                                  identifier_shape_doubts(taken.statement, start_of_others));
         }
         // The marks a binarised image lost, other readings may show.
         std::vector<std::string> other_texts;

@@ -340,6 +340,7 @@ TEST(StatementDoubts, SettlesAMisshapenIdentifierFromOtherReadings) {
          {"000412200017", "000412200017", "000412200018"},
          "600412200017"},
         {"another movement", "600412200017", {"000412200017", "000412200017"}, "600412200017"},
+        {"another row's identifier", "600412200017", {"000505100003"}, "600412200017"},
         {"a row lost before it", "600412200017", {"000412200017", "000412200017"}, "000412200017"},
         {"numbered by its place", "600412200017", {"2", "2"}, "600412200017"},
     };
@@ -384,6 +385,67 @@ TEST(StatementDoubts, SettlesAMisshapenIdentifierFromOtherReadings) {
         settle_misshapen_identifiers(s, {{0, other}, {1, other}});
         EXPECT_EQ(s.transactions[1].counterparty, kept);
     }
+}
+
+// Where the taken reading misread the leading digits of so many identifiers that they share
+// no start, the start other readings share shows them, and they read them right.
+TEST(StatementDoubts, SettlesIdentifiersByTheStartOtherReadingsShare) {
+    const std::vector<const char*> right = {"000312500001", "000412200017", "000505100003",
+                                            "000707400021", "001010200044", "001212300009"};
+    const std::vector<const char*> misread = {"900312500001", "000412200017", "800505100003",
+                                              "900707400021", "601010200044", "001212300009"};
+    // Movements of one day told apart by their amounts.
+    const auto statement_with = [](const std::vector<const char*>& identifiers) {
+        std::vector<Transaction> rows = identified_rows(identifiers);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].amount = money(std::to_string(i + 1).c_str());
+        }
+        return statement_of("100", rows, {});
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<const char*>> others;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"read right by another", {right}, "00"},
+        {"others misread some too",
+         {right,
+          {"000312500001", "600412200017", "000505100003", "000707400021", "001010200044",
+           "001212300009"}},
+         "00"},
+        {"others share no start either", {misread}, ""},
+        {"too few identifiers", {{"000312500001", "000412200017", "000505100003"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Statement s = statement_with(misread);
+        std::vector<ReadStatement> others;
+        for (const std::vector<const char*>& other : c.others) {
+            others.push_back({others.size() + 1, statement_with(other)});
+        }
+        const std::string start = identifier_start_of_readings(s, others);
+        EXPECT_EQ(start, c.start);
+        settle_misshapen_identifiers(s, others, start);
+        std::vector<std::string> read;
+        for (const Transaction& t : s.transactions) {
+            read.push_back(t.identifier);
+        }
+        const std::vector<const char*>& expected = start.empty() ? misread : right;
+        EXPECT_EQ(read, std::vector<std::string>(expected.begin(), expected.end()));
+    }
+    // Its own statement shows nothing; with the start of the others, every one misread.
+    const Statement s = statement_with(misread);
+    EXPECT_TRUE(identifier_shape_doubts(s).empty());
+    std::vector<std::size_t> doubtful;
+    for (const DoubtfulField& field : identifier_shape_doubts(s, "00")) {
+        doubtful.push_back(*field.transaction);
+    }
+    EXPECT_EQ(doubtful, (std::vector<std::size_t>{0, 2, 3, 4}));
+    // A start of its own stands: the others' start is not asked of it.
+    Statement own = statement_with(right);
+    own.transactions[1].identifier = "600412200017";
+    EXPECT_EQ(identifier_shape_doubts(own, "0004").size(), 1U);
 }
 
 // A payment numbered by its place among rows with references of their own lost the line
