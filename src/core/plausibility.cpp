@@ -326,7 +326,36 @@ void mend_misread_years(Statement& statement, std::vector<DoubtfulField>& doubtf
     }
 }
 
+namespace {
+
+// The rows without a value date where other rows have one.
+std::vector<std::size_t> rows_with_value_date_unread(const Statement& statement) {
+    const std::vector<Transaction>& rows = statement.transactions;
+    const bool any_dated = std::any_of(
+        rows.begin(), rows.end(), [](const Transaction& t) { return t.value_date.has_value(); });
+    std::vector<std::size_t> unread;
+    for (std::size_t row = 0; any_dated && row < rows.size(); ++row) {
+        if (!rows[row].value_date) {
+            unread.push_back(row);
+        }
+    }
+    return unread;
+}
+
+}  // namespace
+
+std::vector<DoubtfulField> fill_unread_value_dates(Statement& statement) {
+    std::vector<DoubtfulField> filled;
+    for (const std::size_t row : rows_with_value_date_unread(statement)) {
+        Transaction& transaction = statement.transactions[row];
+        transaction.value_date = transaction.date;
+        filled.push_back({row, "value_date", std::string(VALUE_DATE_UNREAD)});
+    }
+    return filled;
+}
+
 std::vector<DoubtfulField> check_plausibility(const Statement& statement) {
+    const std::vector<std::size_t> value_date_unread = rows_with_value_date_unread(statement);
     std::vector<DoubtfulField> doubtful;
     check_header(statement, doubtful);
     const std::optional<Period> period = statement_period(statement);
@@ -341,6 +370,10 @@ std::vector<DoubtfulField> check_plausibility(const Statement& statement) {
         if (!date_doubted &&
             std::find(misordered.begin(), misordered.end(), index) != misordered.end()) {
             doubtful.push_back({index, "date", "Datum nezapadá do pořadí ostatních řádků výpisu."});
+        }
+        if (std::find(value_date_unread.begin(), value_date_unread.end(), index) !=
+            value_date_unread.end()) {
+            doubtful.push_back({index, "value_date", std::string(VALUE_DATE_UNREAD)});
         }
         check_counter_account(transaction, index, doubtful);
         check_symbols(transaction, index, doubtful);

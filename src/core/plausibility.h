@@ -34,9 +34,21 @@ struct DoubtfulField {
 // order. Checked are the own account and bank code, each Czech counter account and its
 // bank code (foreign accounts are left alone), the transaction dates against the
 // statement period (value dates with 31 days of slack), a date that alone breaks the
-// order of the rows by date, and the symbols. Blanks around
+// order of the rows by date, a value date missing where other rows have one (see
+// fill_unread_value_dates), and the symbols. Blanks around
 // a value are ignored, as the writers keep only its digits.
 std::vector<DoubtfulField> check_plausibility(const Statement& statement);
+
+// Why a row's value date is in doubt where OCR could not read it; the booking date stands
+// for it, as the writers put it for a row without one.
+inline constexpr std::string_view VALUE_DATE_UNREAD =
+    "Datum valuty se ve skenu nepodařilo přečíst: převzato je datum zaúčtování. Ověřte ho "
+    "podle stránky PDF.";
+
+// Each row without a value date in a statement whose other rows have one (a layout that
+// prints value dates leaves out one that OCR misread) takes its booking date. Returns a
+// doubt for each, as check_plausibility names them before.
+std::vector<DoubtfulField> fill_unread_value_dates(Statement& statement);
 
 // Whether two years of four digits differ in one digit alone ("2624" and "2024").
 bool years_one_digit_apart(int a, int b);

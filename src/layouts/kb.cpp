@@ -203,6 +203,50 @@ std::string as_written(std::string_view text) {
     return std::string(text);
 }
 
+// A value-date line of OCR text whose date OCR misread ("34 32025 000412200017 Nákup u",
+// "5139: 2025 900505100003 Trvalý příkaz 2127 - 0308"): a few words of digits and marks,
+// then the identifier and a transaction type. The date is read where only its marks were
+// misread ("12, 3. 2025", "3. 3. 2025.-") and it falls in the week up to the booking;
+// otherwise it stays unread.
+struct MisreadValueDateLine {
+    std::optional<Date> date;
+    std::string identifier;
+    std::string_view rest;
+};
+
+std::optional<MisreadValueDateLine> read_misread_value_date_line(std::string_view line,
+                                                                 const Date& booking_date) {
+    // Words of digits and marks, or of a letter or two that OCR made of a digit.
+    static const std::string date_word = R"((?:[\p{N}.,:;'’"\-]+|\p{L}{1,2}))";
+    static const Regex misread_line("(" + date_word + "(?: " + date_word +
+                                    "){0,3}) ([0-9][0-9-]{6,}[0-9]) (" +
+                                    grouped_alternatives(KNOWN_TYPES, ocr_label_pattern) + ".*)");
+    static const Regex marks_misread(
+        R"(([0-9]{1,2}) ?[.,:;]+ ?([0-9]{1,2}) ?[.,:;]+ ?([0-9]{4})[.,:;'’\-]*)");
+    constexpr std::size_t kLongestDate = 16;
+    constexpr int kDaysBeforeBooking = 7;
+    const std::optional<Regex::Match> m = misread_line.fullmatch(line);
+    if (!m || m->view(1).size() > kLongestDate ||
+        std::count_if(m->view(1).begin(), m->view(1).end(),
+                      [](char c) { return c >= '0' && c <= '9'; }) < 3) {
+        return std::nullopt;
+    }
+    MisreadValueDateLine read{.date = std::nullopt, .identifier = m->str(2), .rest = m->view(3)};
+    if (const auto date = marks_misread.fullmatch(m->view(1))) {
+        try {
+            const Date value_date = date_from_groups(*date, 1);
+            const std::chrono::sys_days days = value_date;
+            const std::chrono::sys_days booking = booking_date;
+            if (days <= booking && booking - days <= std::chrono::days(kDaysBeforeBooking)) {
+                read.date = value_date;
+            }
+        } catch (const std::invalid_argument&) {
+            // A day or month out of range: the date stays unread.
+        }
+    }
+    return read;
+}
+
 // The type column's words that wrap onto a line of their own.
 constexpr std::array<std::string_view, 3> COMPLETION_WORDS = {"obchodníka", "internetu",
                                                               "bankomatu"};
@@ -235,7 +279,7 @@ Transaction kb_transaction(const TransactionBlock& block, std::size_t position,
 
     StartLine start = read_start_line_body(block.start.view(2));
     const Date booking_date = _kb_date(block.start.view(1));
-    Date value_date = booking_date;
+    std::optional<Date> value_date = booking_date;
     std::string identifier = std::to_string(position);
     std::string label;
     std::array<std::string, 3> symbols;
@@ -251,6 +295,18 @@ Transaction kb_transaction(const TransactionBlock& block, std::size_t position,
             value_date = _kb_date(read->date);
             identifier = std::move(read->identifier);
             std::tie(label, symbols) = _kb_detail_fields(printed_tail(raw, read->rest), columns);
+            detail_seen = true;
+            continue;
+        }
+        if (const std::optional<MisreadValueDateLine> misread =
+                reading_ocr_text() && !detail_seen
+                    ? read_misread_value_date_line(line, booking_date)
+                    : std::nullopt) {
+            // An unread value date is left out: a reading that read it may be taken, and the
+            // conversion names it otherwise.
+            value_date = misread->date;
+            identifier = misread->identifier;
+            std::tie(label, symbols) = _kb_detail_fields(printed_tail(raw, misread->rest), columns);
             detail_seen = true;
             continue;
         }

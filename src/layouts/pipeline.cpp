@@ -389,14 +389,15 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         }
         return false;
     };
-    // Every statement taken comes with a date that breaks the order of its rows put right
-    // where other readings agree on one in order, and so an identifier of the wrong shape,
-    // its text fields tidied, a year misread in one digit and a zero or "O" of an identifier
-    // read among the other kind put right (once the readings are chosen and compared as they
-    // read them), and with the doubts that follow from the others or that no reading can
-    // settle. One that no other reading confirmed (`alone`) comes with the numbers no other
-    // reading read alike, too.
+    // Every statement taken comes with the booking date for a value date OCR could not read,
+    // a date that breaks the order of its rows put right where other readings agree on one in
+    // order, and so an identifier of the wrong shape, its text fields tidied, a year misread
+    // in one digit and a zero or "O" of an identifier read among the other kind put right
+    // (once the readings are chosen and compared as they read them), and with the doubts
+    // that follow from the others or that no reading can settle. One that no other reading
+    // confirmed (`alone`) comes with the numbers no other reading read alike, too.
     const auto finish = [&](StatementReading&& taken, bool alone = false) {
+        merge_doubtful_fields(taken.doubtful, fill_unread_value_dates(taken.statement));
         settle_misordered_dates(taken.statement, every_reading, taken.doubtful);
         // Every reading's texts read leniently: one that failed a check may still hold
         // the identifier right (it lost a row, or misread a date), and each shows how

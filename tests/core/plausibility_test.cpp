@@ -338,6 +338,29 @@ TEST(Plausibility, DatesLieInThePeriodAndValueDatesNearIt) {
     }
 }
 
+// A row without a value date among rows with one had it misread: it is named, and takes
+// its booking date. Statements without value dates stay as they are.
+TEST(Plausibility, AValueDateUnreadAmongOthersTakesTheBookingDate) {
+    Statement statement = plausible_statement();
+    statement.transactions.push_back(statement.transactions[0]);
+    statement.transactions[0].value_date = make_date(2024, 1, 14);
+    statement.transactions[1].date = make_date(2024, 1, 16);
+    const std::string unread = "#1 value_date: " + std::string(VALUE_DATE_UNREAD);
+    EXPECT_EQ(described_doubts(statement), std::vector<std::string>{unread});
+    const std::vector<DoubtfulField> filled = fill_unread_value_dates(statement);
+    ASSERT_EQ(filled.size(), 1U);
+    EXPECT_EQ(describe(filled[0]), unread);
+    EXPECT_EQ(statement.transactions[1].value_date, make_date(2024, 1, 16));
+    EXPECT_EQ(statement.transactions[0].value_date, make_date(2024, 1, 14));
+    EXPECT_TRUE(check_plausibility(statement).empty());
+
+    Statement undated = plausible_statement();
+    undated.transactions.push_back(undated.transactions[0]);
+    EXPECT_TRUE(check_plausibility(undated).empty());
+    EXPECT_TRUE(fill_unread_value_dates(undated).empty());
+    EXPECT_FALSE(undated.transactions[1].value_date.has_value());
+}
+
 // A year OCR misread in one digit takes the period's year where that puts the date in the
 // period, and a value date near its booking date; other dates stay.
 TEST(Plausibility, YearsMisreadInOneDigitArePutRight) {

@@ -305,6 +305,60 @@ TEST(KbLayout, OcrTextJoinsASpacedIdentifier) {
               "240628-0000311 Odchozí úhrada|240629-0000312 Vklad|");
 }
 
+// OCR may misread the value date of the line under a start line; the identifier and type
+// after it still make it that line. A date whose marks alone were misread is read; one
+// misread otherwise stays unread, and so does one that falls after the booking or more than
+// a week before it.
+TEST(KbLayout, OcrTextReadsAValueDateLineWithItsDateMisread) {
+    struct Case {
+        const char* line;
+        const char* value_date;  // empty: unread
+    };
+    const Case cases[] = {
+        {"34 32025 000412200017 Nákup u", ""},
+        {"5139: 2025 000412200017 Trvalý příkaz 2127 - 0308", ""},
+        {"720 De 2025 000412200017 Výběr hotovosti z", ""},
+        {"7..3.72025 000412200017 Odchozí úhrada", ""},
+        {"12, 3. 2025 000412200017 Mobilní platba na 1203", "2025-03-12"},
+        {"10. 3, 2025 000412200017 Příchozi úhrada 032025 - 0138", "2025-03-10"},
+        {"12. 3. 2025.- 000412200017 Nákup u", "2025-03-12"},
+        {"13, 3. 2025 000412200017 Nákup u", ""},
+        {"2, 3. 2025 000412200017 Nákup u", ""},
+        {"32, 3. 2025 000412200017 Nákup u", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string rows = std::string("12. 3. 2025 Jan Novák -1,00 Kč\n") + c.line +
+                                 "\nZpráva pro příjemce: Nájem\n";
+        const OcrTextReading recognised_text;
+        const Statement s = parse_kb(rows);
+        ASSERT_EQ(s.transactions.size(), 1U);
+        const Transaction& t = s.transactions[0];
+        EXPECT_EQ(t.identifier, "000412200017");
+        EXPECT_EQ(t.counterparty, "Jan Novák");
+        EXPECT_EQ(t.message, "Nájem");
+        EXPECT_EQ(t.value_date ? iso_date(*t.value_date) : "", c.value_date);
+    }
+    // Without an identifier and a type it is a line of the counterparty; a text layer
+    // prints the date as it is.
+    const std::string rows =
+        "12. 3. 2025 Jan Novák -1,00 Kč\n"
+        "34 32025 Praha 2\n"
+        "12. 3. 2025 000412200017 Nákup u\n";
+    for (const bool ocr : {false, true}) {
+        std::optional<OcrTextReading> recognised_text;
+        if (ocr) {
+            recognised_text.emplace();
+        }
+        EXPECT_EQ(parse_kb(rows).transactions.at(0).counterparty, "Jan Novák 34 32025 Praha 2");
+    }
+    EXPECT_EQ(parse_kb("12. 3. 2025 Jan Novák -1,00 Kč\n"
+                       "34 32025 000412200017 Nákup u\n")
+                  .transactions.at(0)
+                  .counterparty,
+              "Jan Novák 34 32025 000412200017 Nákup u");
+}
+
 TEST(KbLayout, DetailFields) {
     const struct {
         const char* rest;
