@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/errors.h"
+#include "core/ocr_labels.h"
 #include "core/tokens.h"
 #include "layouts/csas_detail.h"
 #include "layouts/layouts.h"
@@ -194,7 +195,9 @@ bool misread_date_line(std::string_view detail, const Date& row_date) {
 Transaction csas_transaction(std::string_view text, const TransactionBlock& block,
                              const std::optional<FeeSection>& fees, std::size_t position) {
     static const Regex digit_run("(?<![0-9])[0-9]{1,10}(?![0-9])");
-    static const Regex okamzita("okamžitá", Regex::Caseless);
+    // OCR may read the word without its marks.
+    static const TextPattern okamzita{Regex("okamžitá", Regex::Caseless),
+                                      Regex(ocr_label_pattern("okamžitá"), Regex::Caseless)};
     const Regex::Match& m = block.start;
     const std::string_view body = m.view(4);
     // A start line always holds a token: the block scheme only takes such lines.
@@ -231,7 +234,7 @@ Transaction csas_transaction(std::string_view text, const TransactionBlock& bloc
     }
     // An instant payment prints "okamžitá" on the line under its label. Collapsing again
     // keeps a label that was empty from starting with the space.
-    if (!details.empty() && okamzita.fullmatch(details.front().bare)) {
+    if (!details.empty() && okamzita.of_text().fullmatch(details.front().bare)) {
         label = collapse_white_space(label + " okamžitá");
         details.erase(details.begin());
     }

@@ -196,6 +196,22 @@ TEST(CsasRows, OcrTextSkipsAMisreadDateLine) {
     }
 }
 
+// OCR may read the second line of an instant payment's label without its marks; it joins the
+// label all the same. A text layer prints it as it is.
+TEST(CsasRows, OcrTextJoinsTheInstantLineReadWithoutMarks) {
+    for (const char* line : {"okamzita", "OKAMZITA", "okamžita"}) {
+        SCOPED_TRACE(line);
+        const std::string rows =
+            std::string("2. 3. 2025 Odchozí úhrada 123457/0800 -5,00\n") + line + "\nJan Novák\n";
+        const auto label_and_counterparty = [](const Statement& s) {
+            return s.transactions.at(0).label + "|" + s.transactions.at(0).counterparty;
+        };
+        EXPECT_EQ(label_and_counterparty(parse(rows)), std::string("Odchozí úhrada|") + line);
+        const OcrTextReading recognised_text;
+        EXPECT_EQ(label_and_counterparty(parse(rows)), "Odchozí úhrada okamžitá|Jan Novák");
+    }
+}
+
 // OCR reads specks far right of a detail line as short words; they keep no line from
 // being the label's second line or the date line. In the fields they stay for the OCR
 // noise words to go with what the page tells of them.
