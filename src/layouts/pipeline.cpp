@@ -640,24 +640,35 @@ std::string keep_words_printed_plain(const std::string& marked, std::string_view
 
 // `field` with each word that OCR read with a wrong mark put right, where the dictionary
 // knows one word only that differs from it in its marks and keeps a mark wherever OCR saw
-// one ("Vybér" for "Výběr"): as sure a guess as the marks restore_ocr_diacritics puts back.
+// one ("Vybér" for "Výběr"), or where OCR read a marked letter as one of another shape, an
+// "é" for a "č" or an "f" for an "ř" ("Finanéni" for "Finanční", "potfeby" for "potřeby"):
+// as sure a guess as the marks restore_ocr_diacritics puts back.
 std::string restore_misread_marks(const std::string& field,
                                   const std::optional<std::filesystem::path>& dictionary) {
     static const Regex marked_word("(?<![\\p{L}\\p{N}])\\p{L}{5,24}(?![\\p{L}\\p{N}])");
-    const auto plain = [](std::string_view word) {
-        std::u32string letters;
-        for (const char32_t c : to_u32(word)) {
-            letters.push_back(unmarked_letter(c));
-        }
-        return letters;
+    // Whether the word meant differs from the word read in marks alone, and in the marked
+    // letters OCR reads as others ("é" for "č", "f" for "ř").
+    const auto misread_as = [](std::string_view meant_word, std::string_view read_word) {
+        const std::u32string meant = to_u32(meant_word);
+        const std::u32string read = to_u32(read_word);
+        const auto letter_misread = [](char32_t m, char32_t r) {
+            const bool caron_as_acute = (m == U'č' && r == U'é') || (m == U'Č' && r == U'É');
+            const bool r_as_f = (m == U'ř' && r == U'f') || (m == U'Ř' && r == U'F');
+            return caron_as_acute || r_as_f || unmarked_letter(m) == unmarked_letter(r);
+        };
+        return meant.size() == read.size() &&
+               std::equal(meant.begin(), meant.end(), read.begin(), letter_misread);
     };
     return marked_word.replace_all(field, [&](const Regex::Match& m) {
-        const std::u32string plain_letters = plain(m.view());
-        if (plain_letters == to_u32(m.view())) {
+        const std::u32string read = to_u32(m.view());
+        const bool marked_or_f = std::any_of(read.begin(), read.end(), [](char32_t c) {
+            return unmarked_letter(c) != c || c == U'f' || c == U'F';
+        });
+        if (!marked_or_f) {
             return m.str(0);  // plain words are the dictionary's restore's
         }
         const std::optional<std::string> meant = dictionary_misread_word(m.view(), dictionary);
-        return meant && plain(*meant) == plain_letters ? *meant : m.str(0);
+        return meant && misread_as(*meant, m.view()) ? *meant : m.str(0);
     });
 }
 

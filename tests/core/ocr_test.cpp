@@ -638,6 +638,12 @@ TEST(OcrDiacritics, AWordTheDictionaryTakesForAMisreadingOfOneItKnows) {
         {"olatba", "platba"},
         {"bankonatu", "bankomatu"},
         {"plnéni", "plnění"},
+        // A "č" read as an "é", an "ř" as an "f", in names too.
+        {"Finanéni", "Finanční"},
+        {"Kuéera", "Kučera"},
+        {"potfeby", "potřeby"},
+        {"kancelafe", "kanceláře"},
+        {"Dvofak", "Dvořák"},
         // Known words, words two known words fit ("připsaný", "připsány") and a name a letter
         // away from another name ("Kovolech") stay unnamed.
         {"Pripsany", ""},

@@ -602,18 +602,34 @@ TEST(OcrTextFields, WrongMarksOneKnownWordFitsArePutRight) {
     s.transactions[1].message = "Záloha Kovolech";
     // "učtu" is a word too, but a statement means "účtu".
     s.transactions[1].counterparty = "Vedení učtu";
+    // A "č" read as an "é" and an "ř" as an "f"; a letter OCR confuses otherwise stays,
+    // named.
+    s.transactions[0].counterparty = "Ing. Petr Dvofak";
+    s.transactions[0].message = "Finanéni úřad";
+    s.transactions[1].label = "Bezhotovostní olatba";
     const std::vector<DoubtfulField> named = tidy_ocr_text_fields(s, std::nullopt);
     EXPECT_EQ(s.transactions[0].label, "Výběr z bankomatu");
-    EXPECT_EQ(s.transactions[1].label, "Výběr z bankomatu");
+    EXPECT_EQ(s.transactions[0].counterparty, "Ing. Petr Dvořák");
+    EXPECT_EQ(s.transactions[0].message, "Finanční úřad");
+    EXPECT_EQ(s.transactions[1].label, "Bezhotovostní olatba");
     EXPECT_EQ(s.transactions[1].message, "Záloha Kovolech");
     EXPECT_EQ(s.transactions[1].counterparty, "Vedení účtu");
-    ASSERT_EQ(named.size(), 2U);
-    EXPECT_EQ(named[0].transaction, 0U);
+    ASSERT_EQ(named.size(), 5U);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(named[i].transaction, 0U);
+    }
     EXPECT_EQ(named[0].field, "label");
-    EXPECT_EQ(named[1].transaction, 1U);
     EXPECT_EQ(named[1].field, "counterparty");
+    EXPECT_EQ(named[2].field, "message");
+    EXPECT_EQ(named[3].transaction, 1U);
+    EXPECT_EQ(named[3].field, "label");
+    EXPECT_EQ(named[4].transaction, 1U);
+    EXPECT_EQ(named[4].field, "counterparty");
     for (const DoubtfulField& field : named) {
-        EXPECT_NE(field.reason.find("doplnil slovník"), std::string::npos);
+        EXPECT_NE(field.reason.find(field.field == "label" && field.transaction == 1U
+                                        ? "nejspíš jde o špatně přečtené „platba“"
+                                        : "doplnil slovník"),
+                  std::string::npos);
     }
 }
 
