@@ -808,7 +808,7 @@ std::string restore_ocr_card_masks(std::string_view text) {
     // for that shape ("516844°°°'*°1234", "516844***:**1234").
     static const Regex mask(
         "(?<![\\p{L}\\p{N}])([0-9S][0-9]{5})([*\"'`´’”°^•·+:]{4,8})(?=[0-9]{4}(?![0-9]))");
-    return mask.replace_all(text, [&](const Regex::Match& m) {
+    const std::string masked = mask.replace_all(text, [&](const Regex::Match& m) {
         if (m.view(2).find('*') == std::string_view::npos) {
             return m.str(0);
         }
@@ -816,6 +816,19 @@ std::string restore_ocr_card_masks(std::string_view text) {
         std::string digits = m.str(1);
         digits.front() = digits.front() == 'S' ? '5' : digits.front();
         return digits + std::string(marks, '*');
+    });
+    // A mask printed in groups of four ("4125 **** **** 3318"): four marks, two of them
+    // asterisks at least, are four asterisks, the others read from specks or as an "x"
+    // ("4125 **+* +*** 3318", "**** ***x"). A group of letters alone ("XXXX") stays.
+    static const Regex grouped(
+        "(?<![\\p{L}\\p{N}])[0-9]{4}\\K((?: [*\"'`´’”°^•·+:xX]{4}){2})(?= [0-9]{4}(?![0-9]))");
+    return grouped.replace_all(masked, [&](const Regex::Match& m) {
+        for (const std::string_view group : split_words(m.view(1))) {
+            if (std::count(group.begin(), group.end(), '*') < 2) {
+                return m.str(0);
+            }
+        }
+        return std::string(" **** ****");
     });
 }
 

@@ -156,7 +156,8 @@ std::string restore_ocr_currency_codes(std::string_view text);
 // `text` with the asterisks of a card number's mask put back where OCR read specks for some
 // of them ("516844"*****1234" becomes "516844******1234"), a plus among them too
 // ("516844**+**+*1234", "516844°°°'*°1234"); one asterisk among its marks tells a mask. An
-// "S" read for a five that opens the number is a five again ("S16844******1234").
+// "S" read for a five that opens the number is a five again ("S16844******1234"). So is
+// a mask printed in groups of four ("4125 **+* +*** 3318", "4125 **** ***x 3318").
 std::string restore_ocr_card_masks(std::string_view text);
 
 // `text` with a symbol of one zero put back where OCR read it as a round mark or letter

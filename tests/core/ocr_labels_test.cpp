@@ -660,6 +660,12 @@ TEST(OcrLabels, SpecksReadForAsterisksOfACardMask) {
          "ROHLIK.CZ 516844******1234 VISA\n516844******1234"},
         {"S1234+++++1234\nAS12345*****1234\n51S234*****1234",
          "S1234+++++1234\nAS12345*****1234\n51S234*****1234"},
+        // A mask in groups of four; letters alone, or a group with one asterisk, stay.
+        {"Platba kartou 4125 **+* +*** 3318", "Platba kartou 4125 **** **** 3318"},
+        {"Platba kartou 4125 **** ***x 3318\n4125 **\"* **** 3318",
+         "Platba kartou 4125 **** **** 3318\n4125 **** **** 3318"},
+        {"4125 XXXX XXXX 3318\n4125 **** *+x: 3318\n4125 **** **** 33189",
+         "4125 XXXX XXXX 3318\n4125 **** *+x: 3318\n4125 **** **** 33189"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
