@@ -317,12 +317,13 @@ Transaction kb_transaction(const TransactionBlock& block, std::size_t position,
                        reading_ocr_text() ? misread_recipient_message.match(line)
                                           : recipient_message.match(line)) {
             message_parts.emplace_back(trim(std::string_view(line).substr(message_label->end())));
+        } else if (const std::optional<std::string_view> word =
+                       reading_ocr_text() ? misread_completion_word(line) : std::nullopt) {
+            // As printed: OCR may read its small first letter as a capital ("Internetu").
+            label = label.empty() ? std::string(*word) : label + " " + std::string(*word);
         } else if (completion_word.fullmatch(line)) {
             // The type column wraps its last word onto the next line.
             label = label.empty() ? line : label + " " + line;
-        } else if (const std::optional<std::string_view> word =
-                       reading_ocr_text() ? misread_completion_word(line) : std::nullopt) {
-            label = label.empty() ? std::string(*word) : label + " " + std::string(*word);
         } else {
             message_parts.push_back(line);
         }

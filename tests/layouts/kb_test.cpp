@@ -215,8 +215,8 @@ TEST(KbLayout, DefaultIdentifierIsThePositionInTheStatement) {
     EXPECT_EQ(s.credit_total.to_string(), "2.00");
 }
 
-// OCR reads the type's wrapped word without its mark: alone on its line, it is that word,
-// while the text layer reads what it prints.
+// OCR reads the type's wrapped word without its mark, or with a capital: alone on its line,
+// it is that word as the bank prints it, while the text layer reads what it prints.
 TEST(KbLayout, OcrTextCompletesTheTypeWithAMisreadWrappedWord) {
     const std::string rows =
         "2. 3. 2025 ALBERT 0412 -1,00 Kč\n"
@@ -244,7 +244,7 @@ TEST(KbLayout, OcrTextCompletesTheTypeWithAMisreadWrappedWord) {
               "Odchozí úhrada|obchodnikem|Nákup na|internetu -|");
     const OcrTextReading recognised_text;
     EXPECT_EQ(fields(parse_kb(rows)),
-              "Nákup u obchodníka|Částka v původní měně 1,00 CZK|Nákup na Internetu||"
+              "Nákup u obchodníka|Částka v původní měně 1,00 CZK|Nákup na internetu||"
               "Odchozí úhrada|obchodnikem|Nákup na internetu||");
 }
 
