@@ -152,6 +152,45 @@ void read_confusable_identifier_characters(Statement& statement) {
     }
 }
 
+void take_first_reading_letters_o(Statement& statement,
+                                  const std::vector<ReadStatement>& first_reading) {
+    const auto o_or_zero_apart = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size() || a == b) {
+            return false;
+        }
+        for (std::size_t at = 0; at < a.size(); ++at) {
+            const bool o_or_zero = (a[at] == 'O' || a[at] == '0') && (b[at] == 'O' || b[at] == '0');
+            if (a[at] != b[at] && !o_or_zero) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (Transaction& t : statement.transactions) {
+        if (std::none_of(t.identifier.begin(), t.identifier.end(), is_letter)) {
+            continue;
+        }
+        std::optional<std::string> first;
+        bool agreed = true;
+        for (const ReadStatement& reading : first_reading) {
+            const std::vector<Transaction>& rows = reading.statement.transactions;
+            const auto same_movement = [&](const Transaction& other) {
+                return other.date == t.date && other.amount == t.amount;
+            };
+            const auto row = std::find_if(rows.begin(), rows.end(), same_movement);
+            if (row == rows.end() ||
+                std::find_if(row + 1, rows.end(), same_movement) != rows.end()) {
+                continue;
+            }
+            agreed = agreed && (!first || *first == row->identifier);
+            first = row->identifier;
+        }
+        if (first && agreed && o_or_zero_apart(*first, t.identifier)) {
+            t.identifier = *first;
+        }
+    }
+}
+
 std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& statement) {
     // Whether the character at `at` can be misread across the line between letters and
     // digits and stands beside a character from the other side of it.

@@ -69,6 +69,16 @@ std::vector<DoubtfulField> confusable_identifier_doubts(const Statement& stateme
 // reading, though confusable_identifier_doubts still names them for a person to check.
 void read_confusable_identifier_characters(Statement& statement);
 
+// The identifiers of `statement`, read from a prepared page image, that the first reading
+// of the scan (`first_reading`: what its texts read of the page images as they are) read
+// alike but for an "O" where this one has a zero, or the other way round: binarising a
+// page fills an "O" out into a zero's shape ("SEPA884120PQ" for "SEPA88412OPQ"), so the
+// first reading's is taken. Its row is the one of the same date and amount; where it has
+// none, more than one, or its texts read the identifier otherwise, the identifier stays.
+// confusable_identifier_doubts names them all the same.
+void take_first_reading_letters_o(Statement& statement,
+                                  const std::vector<ReadStatement>& first_reading);
+
 // Identifiers a misread character shows in: one that holds a character identifiers are not
 // made of (a speck read as "*" or "~"); one of digits alone whose digits stand in another
 // pattern than those of most other identifiers of the statement (a digit read twice, or
@@ -92,9 +102,9 @@ std::string identifier_start_of_readings(const Statement& statement,
 // Each identifier of `statement` that identifier_shape_doubts names, put right from other
 // readings of the scan: those with one row of the same date and amount, wherever it
 // stands, whose identifier has the statement's shape and is no other row's. Taken where no
-// such reading reads another; a few short words that the misread identifier spilled into the counterparty
-// beside it go with it. Returns a doubt for each identifier that only one reading read so:
-// a well-shaped identifier may be misread too.
+// such reading reads another; a few short words that the misread identifier spilled into
+// the counterparty beside it go with it. Returns a doubt for each identifier that only one
+// reading read so: a well-shaped identifier may be misread too.
 std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,
                                                         const std::vector<ReadStatement>& others,
                                                         std::string_view start_of_others = {});

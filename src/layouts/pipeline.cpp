@@ -441,6 +441,13 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
             merge_doubtful_fields(taken.doubtful,
                                   identifier_shape_doubts(taken.statement, start_of_others));
         }
+        // A prepared image reads an "O" of an identifier as a zero more often.
+        if (own != texts.end() && own->reading_index != 0) {
+            std::vector<ReadStatement> first_reading;
+            std::copy_if(others.begin(), others.end(), std::back_inserter(first_reading),
+                         [](const ReadStatement& other) { return other.reading == 0; });
+            take_first_reading_letters_o(taken.statement, first_reading);
+        }
         // The marks a binarised image lost, other readings may show.
         std::vector<std::string> other_texts;
         if (other_readings) {

@@ -448,6 +448,40 @@ TEST(StatementDoubts, SettlesIdentifiersByTheStartOtherReadingsShare) {
     EXPECT_EQ(identifier_shape_doubts(own, "0004").size(), 1U);
 }
 
+// A prepared image fills an "O" out into a zero's shape: the first reading's identifier is
+// taken where it differs in that alone.
+TEST(StatementDoubts, TakesTheLetterOTheFirstReadingRead) {
+    struct Case {
+        const char* name;
+        const char* taken;
+        std::vector<const char*> first;  // what the first reading's texts read
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"an O read as a zero", "SEPA884120PQ", {"SEPA88412OPQ", "SEPA88412OPQ"}, "SEPA88412OPQ"},
+        {"a zero read as an O", "PAY00O0112", {"PAY0000112"}, "PAY0000112"},
+        {"its texts disagree", "SEPA884120PQ", {"SEPA88412OPQ", "SEPA884120PQ"}, "SEPA884120PQ"},
+        {"another letter too", "SEPA884120PQ", {"SEPA88412OPO"}, "SEPA884120PQ"},
+        {"digits alone", "8123456700", {"81234567OO"}, "8123456700"},
+        {"no such row", "SEPA884120PQ", {}, "SEPA884120PQ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Transaction> rows = identified_rows({"1", c.taken});
+        rows[1].amount = money("2");
+        Statement s = statement_of("100", rows, {});
+        std::vector<ReadStatement> first;
+        for (const char* identifier : c.first) {
+            Statement other = s;
+            other.transactions[1].identifier = identifier;
+            first.push_back({0, other});
+        }
+        take_first_reading_letters_o(s, first);
+        EXPECT_EQ(s.transactions[1].identifier, c.kept);
+        EXPECT_EQ(s.transactions[0].identifier, "1");
+    }
+}
+
 // A payment numbered by its place among rows with references of their own lost the line
 // that held its reference (and, in some layouts, its counterparty and message).
 TEST(StatementDoubts, MarksAPaymentWhoseReferenceLineWasLost) {
