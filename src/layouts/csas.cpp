@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/ocr_labels.h"
+#include "core/plausibility.h"
 #include "core/tokens.h"
 #include "layouts/csas_detail.h"
 #include "layouts/layouts.h"
@@ -139,13 +140,14 @@ std::vector<Transaction> fee_transactions(std::string_view text, const FeeSectio
 // may misread it into something no date reads ("12 3502025", "Bis 2025"), which would then
 // be taken for the counterparty. In OCR text, such a line has the row's year (or the year
 // before, for a payment made before the turn of the year) at its end, few letters and
-// nothing else a name has ("26 :) 3.) 2025"); or it is the date with specks after it
+// nothing else a name has ("26 :) 3.) 2025", "14\=3e 2025"), or that year misread in one
+// digit after the day and month ("21:73, 2625"); or it is the date with specks after it
 // read as short words of small letters ("26. 3. 2025 ae sae"); or it lost its dots and
 // more, and holds nothing but digits within two misread ones of the row's date ("53029"
 // under 5. 3. 2025: the dates of a movement lie days apart at most), or nothing but marks
 // and digits with the year among them.
 bool misread_date_line(std::string_view detail, const Date& row_date) {
-    static const Regex shape("[0-9A-Za-z .,:;'()-]{0,10}([0-9]{4})");
+    static const Regex shape("[0-9A-Za-z .,:;'()=\\\\|-]{0,10}([0-9]{4})");
     static const Regex date_and_specks(SPACED_DATE + "(?: [a-z.,:;'|-]{1,4}){1,3}");
     static const Regex digits_alone("[0-9][0-9 .,:;]{2,10}[0-9]");
     static const Regex marks_and_digits("[^\\p{L}]{5,20}");
@@ -183,13 +185,20 @@ bool misread_date_line(std::string_view detail, const Date& row_date) {
         }
     }
     const auto m = shape.fullmatch(detail);
-    if (!m || !a_year_of_the_row(to_int(m->view(1)))) {
+    if (!m) {
         return false;
     }
     const auto letters = std::count_if(detail.begin(), detail.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     });
-    return letters <= 3;
+    if (a_year_of_the_row(to_int(m->view(1)))) {
+        return letters <= 3;
+    }
+    // The year misread in one digit too ("21:73, 2625", "125332 2625"): then the day and
+    // month stand before it as digits, and a letter at most.
+    const auto digits_before = std::count_if(detail.begin(), detail.begin() + m->start(1),
+                                             [](char c) { return c >= '0' && c <= '9'; });
+    return years_one_digit_apart(to_int(m->view(1)), year) && digits_before >= 2 && letters <= 1;
 }
 
 Transaction csas_transaction(std::string_view text, const TransactionBlock& block,
