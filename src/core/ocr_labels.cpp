@@ -222,6 +222,14 @@ std::string restore_ocr_labels(std::string_view text, std::span<const std::strin
     return restored;
 }
 
+std::string restore_ocr_symbol_dashes(std::string_view text) {
+    static const Regex colon_for_dash(
+        "(?<=[ \\t])[:;=](?=(?:[ \\t]+-)+[ \\t]*$)|(?<=[ \\t])-(?:[ \\t]+-)*[ \\t]+\\K=(?=[ "
+        "\\t]*$)",
+        Regex::Multiline);
+    return colon_for_dash.replace_all(text, [](const Regex::Match&) { return std::string("-"); });
+}
+
 std::string blank_ocr_specks(std::string_view text) {
     // Alone between blanks; a table rule stuck to the dash printed for an empty symbol
     // ("|-"); a quote stuck to an amount ("\"12 450,80 EUR", "»-35.000,00", "„+97 680,00"),
@@ -272,11 +280,7 @@ std::string blank_ocr_specks(std::string_view text) {
         "|(?<=\\p{L}:)[.,;'`´‘’]{1,2}(?=[ \\t])"
         "|(?<=\\p{L}:)[ \\t]{3,}\\K\\p{Ll}[-–*'\"`´‘’.,;~_°•·|]{1,2}(?=[ \\t]{3,}[-+]?[0-9])",
         Regex::Multiline);
-    // A lone colon among the dashes that end a line is the dash of an empty symbol, read
-    // with a speck beside it ("pokladně   :   -   -"): a blank would lose its column.
-    static const Regex colon_for_dash("(?<=[ \\t])[:;](?=(?:[ \\t]+-)+[ \\t]*$)", Regex::Multiline);
-    const std::string dashed =
-        colon_for_dash.replace_all(text, [](const Regex::Match&) { return std::string("-"); });
+    const std::string dashed = restore_ocr_symbol_dashes(text);
     const auto blank = [](const Regex::Match& match) {
         return std::string(characters_of(match.view()).size(), ' ');
     };

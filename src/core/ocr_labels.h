@@ -27,6 +27,11 @@ std::string ocr_label_pattern(std::string_view label);
 // stuck to the front of a label after a blank ("-Měna") becomes a blank.
 std::string restore_ocr_labels(std::string_view text, std::span<const std::string_view> labels);
 
+// `text` with a lone colon or equals sign among the dashes that end a line made a dash: the
+// dash of an empty symbol read with a speck beside it, or twice over ("pokladně   :   -
+// -", "pokladně   -   -   ="). A blank would lose its column.
+std::string restore_ocr_symbol_dashes(std::string_view text);
+
 // `text` with lone specks of punctuation blanked out: a dust grain or a fax speck read
 // as ":", "." or "'" standing alone between blanks, a table rule stuck to a lone "-"
 // ("|-" for the "-" of an empty symbol), a quote stuck to an amount or to the first word

@@ -466,6 +466,11 @@ KbDetailFields _kb_detail_fields(std::string_view text,
         return patterns;
     }();
 
+    // OCR reads an empty symbol's dash with a speck, or twice over ("-   -   =").
+    const std::string dashed = reading_ocr_text() ? restore_ocr_symbol_dashes(text) : "";
+    if (reading_ocr_text()) {
+        text = dashed;
+    }
     std::string rest = collapse_white_space(text);
     // OCR reads a speck before the type as a quote ("„Odchozí úhrada").
     static const Regex quote_before_type("[„“”\"'‘’`´]+(?=\\p{L})");

@@ -116,6 +116,10 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
         // A colon among the dashes of empty symbols is one of them.
         {"Vklad hotovosti v pokladně   :   -   -\n:   -  x",
          "Vklad hotovosti v pokladně   -   -   -\n    -  x"},
+        // So is an equals sign, a dash read twice; elsewhere it is a speck.
+        {"Vklad hotovosti v pokladně   -   =   -\nVklad hotovosti v pokladně   -   -   =",
+         "Vklad hotovosti v pokladně   -   -   -\nVklad hotovosti v pokladně   -   -   -"},
+        {"a = b\nx =\n1 - 2 = -1", "a   b\nx  \n1 - 2   -1"},
         {"a |-x |--", "a |-x |--"},
         {"NOVÁK s.r.o. Faktura č. 5, díky!", "NOVÁK s.r.o. Faktura č. 5, díky!"},
         {"Zpráva :: x\n. y", "Zpráva    x\n  y"},

@@ -494,6 +494,11 @@ TEST(KbLayout, SymbolsOfOcrTextWithATableRuleStuckToThem) {
     EXPECT_EQ(fields("Příchozí úhrada 032025 |- 0138|"), "Příchozí úhrada|032025|-|0138");
     EXPECT_EQ(fields("Příchozí úhrada 032025 | 0138"), "Příchozí úhrada|032025|0138|");
     EXPECT_EQ(fields("Vklad hotovosti v pokladně   :   -   -"), "Vklad hotovosti v pokladně|-|-|-");
+    // A dash read twice over, as an equals sign, among dashes; before a symbol it is a
+    // speck.
+    EXPECT_EQ(fields("Vklad hotovosti v pokladně   -   -   ="), "Vklad hotovosti v pokladně|-|-|-");
+    EXPECT_EQ(fields("Vklad hotovosti v pokladně   -   =   -"), "Vklad hotovosti v pokladně|-|-|-");
+    EXPECT_EQ(fields("Příchozí úhrada = 20240517"), "Příchozí úhrada|20240517||");
 }
 
 // OCR loses the dash of an empty symbol; the column heading tells which column the symbols
