@@ -1016,6 +1016,30 @@ void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& 
                                       "dostat mezi symboly: ověřte je podle stránky PDF."});
             }
         }
+        // A symbol's label with digits in a text of the row ("spol. s r.o. 27103499120 VS:
+        // 2503118", "WS: 2560103415" for "VS:"): its line went into the text, and the row's
+        // symbol of that kind may have lost it.
+        static const Regex symbol_in_text(
+            R"((?<![\p{L}\p{N}])(VS|VŠ|WS|KS|SS)[:;.]? ?([0-9]{1,10})(?![\p{N}]))");
+        for (const RowText& text : texts) {
+            if (!statement.used_ocr) {
+                break;
+            }
+            for (const Regex::Match& m : symbol_in_text.find_all(*text.first)) {
+                const std::string_view kind = m.view(1);
+                const std::string* symbol = kind == "KS"   ? &t.constant_symbol
+                                            : kind == "SS" ? &t.specific_symbol
+                                                           : &t.variable_symbol;
+                if (*symbol != m.view(2)) {
+                    related.push_back(
+                        {i,
+                         kind == "KS" ? "constant_symbol"
+                                      : (kind == "SS" ? "specific_symbol" : "variable_symbol"),
+                         "Text řádku uvádí symbol, který řádek jako symbol nemá: OCR nejspíš "
+                         "připojilo řádek symbolů k textu. Ověřte symboly podle stránky PDF."});
+                }
+            }
+        }
         // A symbol misread, lost or read from a speck moves the others into its column (a
         // lost "-" of an empty one): one doubtful symbol puts every symbol of its row in doubt.
         if (std::any_of(SYMBOLS.begin(), SYMBOLS.end(),

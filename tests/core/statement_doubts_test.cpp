@@ -735,6 +735,39 @@ TEST(StatementDoubts, AValueDateReadLikeADoubtfulDateIsInDoubtToo) {
                   {0, "date"}, {0, "value_date"}, {1, "identifier"}, {2, "date"}}));
 }
 
+// A symbol's line that went into a row's text leaves the row's symbol of that kind in doubt
+// where it does not read the same; a text layer prints what it prints.
+TEST(StatementDoubts, ASymbolInARowsTextPutsTheRowsSymbolInDoubt) {
+    struct Case {
+        const char* text;
+        const char* variable_symbol;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"MLÝN PERNER s.r.o. 27103499120 VS: 2503118", "", {"variable_symbol"}},
+        {"Ref: 250314 PAY0000131 WS: 2560103415 KS: 1148", "2560103415", {"constant_symbol"}},
+        {"Platba za vzorky VS: 778", "778", {}},
+        {"Faktura 2025-031", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<Transaction> rows = {movement("1")};
+        rows[0].message = c.text;
+        rows[0].variable_symbol = c.variable_symbol;
+        Statement s = statement_of("100", rows, {"1"});
+        std::vector<DoubtfulField> fields;
+        add_related_doubts(s, fields);
+        EXPECT_TRUE(fields.empty());
+        s.used_ocr = true;
+        add_related_doubts(s, fields);
+        std::vector<std::string> named;
+        for (const DoubtfulField& field : fields) {
+            named.push_back(field.field);
+        }
+        EXPECT_EQ(named, c.named);
+    }
+}
+
 TEST(StatementDoubts, DatesOfARowOneMisreadDigitApartAreInDoubt) {
     struct Case {
         Date value_date;  // the row is posted on 10 April 2024
