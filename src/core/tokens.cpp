@@ -215,6 +215,14 @@ std::string month_name_year_pattern() {
     return R"((?<!\p{L})(?:)" + std::string(CZECH_MONTH_NAMES_RE) + R"()\s+([0-9]{4})(?![\d/]))";
 }
 
+std::string_view without_ocr_speck_before(std::string_view line) {
+    static const Regex speck_before("^[^\\p{L}\\p{N}\\s]{1,2}\\s*(?=[\\p{L}\\p{N}])");
+    if (const std::optional<Regex::Match> speck = speck_before.match(line)) {
+        line.remove_prefix(speck->end());
+    }
+    return line;
+}
+
 std::string_view without_far_ocr_specks(std::string_view line) {
     static const Regex at_end("^(.*?\\S)[ \\t]{6,}(\\S+(?:[ \\t]{1,5}\\S+)?)[ \\t]*$");
     static const Regex at_start("^[ \\t]*(\\S+)[ \\t]{6,}(?=\\S)");

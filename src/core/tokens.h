@@ -160,6 +160,11 @@ std::vector<TransactionBlock> transaction_blocks(std::string_view text, const Re
 // past a wide gap at either end of the line.
 std::string_view without_far_ocr_specks(std::string_view line);
 
+// A line of OCR text without one or two marks OCR read before its first word, or stuck to
+// it ("© zapsaná v", "-zapsaná v", "(© Fio banka"): a page line a layout knows by how it
+// opens. The line itself where nothing stands before its first letter or digit.
+std::string_view without_ocr_speck_before(std::string_view line);
+
 // OCR text with the lines between the marker of each page after the first and the first
 // line below it, within `most_lines`, that opens with `heading` (the last of the page's
 // column headings) left empty: the page's heading, and what OCR read of a stain or fold

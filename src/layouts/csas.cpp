@@ -324,7 +324,9 @@ bool _is_csas_non_detail(std::string_view detail) {
     static const Regex period_heading("[O0Q][^ :]{4,6}: ?" + SPACED_DATE + " ?- ?" + SPACED_DATE);
     return FULL_DATE_RE().fullmatch(detail).has_value() ||
            starts_with_any(detail, NON_DETAIL_MARKERS) ||
-           (reading_ocr_text() && period_heading.fullmatch(detail).has_value());
+           (reading_ocr_text() &&
+            (starts_with_any(without_ocr_speck_before(detail), NON_DETAIL_MARKERS) ||
+             period_heading.fullmatch(detail).has_value()));
 }
 
 Statement _parse_csas_statement_text(const std::filesystem::path& pdf, std::string_view text) {

@@ -217,7 +217,10 @@ const Regex& FIO_TX_RE() {
 
 bool _is_fio_page_noise(std::string_view detail) {
     static const Regex page_count("[0-9]+" + W + "+z" + W + "+[0-9]+");
-    return page_count.fullmatch(detail).has_value() || starts_with_any(detail, PAGE_NOISE_MARKERS);
+    return page_count.fullmatch(detail).has_value() ||
+           starts_with_any(detail, PAGE_NOISE_MARKERS) ||
+           (reading_ocr_text() &&
+            starts_with_any(without_ocr_speck_before(detail), PAGE_NOISE_MARKERS));
 }
 
 Statement _parse_fio_statement_text(const std::filesystem::path& pdf, std::string_view text) {

@@ -296,8 +296,11 @@ TEST(CsasRows, NonDetailLines) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(_is_csas_non_detail(c.line), c.non_detail);
     }
-    // In OCR text, the page heading's period line with its label misread.
-    for (const char* line : {"Oodobi: 1. 3. 2025 - 31. 3. 2025", "Obdobi:1.3.2025-31.3.2025"}) {
+    // In OCR text, the page heading's period line with its label misread, and page lines
+    // with a speck before them.
+    for (const char* line : {"Oodobi: 1. 3. 2025 - 31. 3. 2025", "Obdobi:1.3.2025-31.3.2025",
+                             "© zapsaná v obchodním rejstříku u Městského soudu v Praze",
+                             "-zapsaná v obchodním rejstříku", "| Pokračování na straně 2"}) {
         EXPECT_FALSE(_is_csas_non_detail(line)) << line;
         const OcrTextReading recognised_text;
         EXPECT_TRUE(_is_csas_non_detail(line)) << line;
@@ -305,7 +308,8 @@ TEST(CsasRows, NonDetailLines) {
     const OcrTextReading recognised_text;
     for (const char* line :
          {"Nájem: 1. 3. 2025 - 31. 3. 2025", "Oprava: 1. 3. 2025 - 31. 3. 2025 byt 2",
-          "za 1. 3. 2025 - 31. 3. 2025", "Faktura za: 1. 3. 2025"}) {
+          "za 1. 3. 2025 - 31. 3. 2025", "Faktura za: 1. 3. 2025", "- Typický nákup",
+          "a Popis zboží"}) {
         EXPECT_FALSE(_is_csas_non_detail(line)) << line;
     }
 }

@@ -283,6 +283,14 @@ TEST(FioRows, PageNoise) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(_is_fio_page_noise(c.line), c.noise);
     }
+    // OCR text may show a speck before the footer; a text with a mark before it stays.
+    const char* footer = "(© Fio banka, a.s., IČ 61858374, zapsaná v obchodním rejstříku";
+    EXPECT_FALSE(_is_fio_page_noise(footer));
+    const OcrTextReading recognised_text;
+    EXPECT_TRUE(_is_fio_page_noise(footer));
+    EXPECT_TRUE(_is_fio_page_noise("-Spisová značka: 3/2025"));
+    EXPECT_FALSE(_is_fio_page_noise("- Jan Novák"));
+    EXPECT_FALSE(_is_fio_page_noise("*** Fio banka je nejlepší"));
 }
 
 TEST(FioRows, StartLinePattern) {
