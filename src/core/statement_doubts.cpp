@@ -152,6 +152,23 @@ void read_confusable_identifier_characters(Statement& statement) {
     }
 }
 
+namespace {
+
+// The one row of `other` of the same date and amount as `t`; none where it has none or more.
+const Transaction* only_row_of_movement(const Statement& other, const Transaction& t) {
+    const std::vector<Transaction>& rows = other.transactions;
+    const auto same_movement = [&](const Transaction& row) {
+        return row.date == t.date && row.amount == t.amount;
+    };
+    const auto row = std::find_if(rows.begin(), rows.end(), same_movement);
+    if (row == rows.end() || std::find_if(row + 1, rows.end(), same_movement) != rows.end()) {
+        return nullptr;
+    }
+    return &*row;
+}
+
+}  // namespace
+
 void take_first_reading_letters_o(Statement& statement,
                                   const std::vector<ReadStatement>& first_reading) {
     const auto o_or_zero_apart = [](std::string_view a, std::string_view b) {
@@ -173,13 +190,8 @@ void take_first_reading_letters_o(Statement& statement,
         std::optional<std::string> first;
         bool agreed = true;
         for (const ReadStatement& reading : first_reading) {
-            const std::vector<Transaction>& rows = reading.statement.transactions;
-            const auto same_movement = [&](const Transaction& other) {
-                return other.date == t.date && other.amount == t.amount;
-            };
-            const auto row = std::find_if(rows.begin(), rows.end(), same_movement);
-            if (row == rows.end() ||
-                std::find_if(row + 1, rows.end(), same_movement) != rows.end()) {
+            const Transaction* row = only_row_of_movement(reading.statement, t);
+            if (row == nullptr) {
                 continue;
             }
             agreed = agreed && (!first || *first == row->identifier);
@@ -446,15 +458,10 @@ std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,
         std::set<std::size_t> readings;  // those that read `found`
         bool ambiguous = false;
         for (const ReadStatement& other : others) {
-            // The other reading's one row of the same date and amount, wherever it stands:
-            // a reading that lost or split a row has the others in other places.
-            const std::vector<Transaction>& rows = other.statement.transactions;
-            const auto same_movement = [&](const Transaction& t) {
-                return t.date == misread.date && t.amount == misread.amount;
-            };
-            const auto first = std::find_if(rows.begin(), rows.end(), same_movement);
-            if (first == rows.end() ||
-                std::find_if(first + 1, rows.end(), same_movement) != rows.end()) {
+            // Wherever it stands: a reading that lost or split a row has the others in other
+            // places.
+            const Transaction* first = only_row_of_movement(other.statement, misread);
+            if (first == nullptr) {
                 continue;
             }
             const Transaction& candidate = *first;

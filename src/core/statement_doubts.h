@@ -189,7 +189,8 @@ std::vector<UnreadMovementLine> unread_movement_lines(const Statement& statement
 // both), and every symbol of a row one of whose symbols is doubtful (one misread or lost symbol
 // shifts the others into its column), and the counterparty, counter account, identifier and
 // symbols of a row of an OCR statement whose text holds the date and amount of another
-// movement (see HIDDEN_MOVEMENT_REASON), whose lines they may be.
+// movement (see HIDDEN_MOVEMENT_REASON), whose lines they may be, and a symbol of a row
+// whose text holds a symbol of that kind with its label that the row does not read alike.
 void add_related_doubts(const Statement& statement, std::vector<DoubtfulField>& fields);
 
 // Dates a lenient reading could not read, the running balance doubts, the words that OCR

@@ -392,9 +392,10 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     // Every statement taken comes with the booking date for a value date OCR could not read,
     // a date that breaks the order of its rows put right where other readings agree on one in
     // order, and so an identifier of the wrong shape, its text fields tidied, a year misread
-    // in one digit and a zero or "O" of an identifier read among the other kind put right
-    // (once the readings are chosen and compared as they read them), and with the doubts
-    // that follow from the others or that no reading can settle. One that no other reading
+    // in one digit and a zero or "O" of an identifier read among the other kind, or otherwise
+    // than the first reading read it, put right (once the readings are chosen and compared
+    // as they read them), and with the doubts that follow from the others or that no reading
+    // can settle. One that no other reading
     // confirmed (`alone`) comes with the numbers no other reading read alike, too.
     const auto finish = [&](StatementReading&& taken, bool alone = false) {
         merge_doubtful_fields(taken.doubtful, fill_unread_value_dates(taken.statement));
@@ -672,7 +673,7 @@ std::string restore_misread_marks(const std::string& field,
             return unmarked_letter(c) != c || c == U'f' || c == U'F';
         });
         if (!marked_or_f) {
-            return m.str(0);  // plain words are the dictionary's restore's
+            return m.str(0);  // other plain words are the dictionary's restore's
         }
         const std::optional<std::string> meant = dictionary_misread_word(m.view(), dictionary);
         return meant && misread_as(*meant, m.view()) ? *meant : m.str(0);
