@@ -171,13 +171,20 @@ const Transaction* only_row_of_movement(const Statement& other, const Transactio
 
 void take_first_reading_letters_o(Statement& statement,
                                   const std::vector<ReadStatement>& first_reading) {
-    const auto o_or_zero_apart = [](std::string_view a, std::string_view b) {
+    const auto round = [](char c) { return c == 'O' || c == '0'; };
+    // Alike but for an O or zero, neither beside another: in a run of zeros ("LOAN0004471")
+    // the first reading misreads one as an "O" as readily.
+    const auto o_or_zero_apart = [&](std::string_view a, std::string_view b) {
         if (a.size() != b.size() || a == b) {
             return false;
         }
         for (std::size_t at = 0; at < a.size(); ++at) {
-            const bool o_or_zero = (a[at] == 'O' || a[at] == '0') && (b[at] == 'O' || b[at] == '0');
-            if (a[at] != b[at] && !o_or_zero) {
+            if (a[at] == b[at]) {
+                continue;
+            }
+            const bool beside_round =
+                (at > 0 && round(a[at - 1])) || (at + 1 < a.size() && round(a[at + 1]));
+            if (!round(a[at]) || !round(b[at]) || beside_round) {
                 return false;
             }
         }
