@@ -172,19 +172,20 @@ const Transaction* only_row_of_movement(const Statement& other, const Transactio
 void take_first_reading_letters_o(Statement& statement,
                                   const std::vector<ReadStatement>& first_reading) {
     const auto round = [](char c) { return c == 'O' || c == '0'; };
-    // Alike but for an O or zero, neither beside another: in a run of zeros ("LOAN0004471")
-    // the first reading misreads one as an "O" as readily.
-    const auto o_or_zero_apart = [&](std::string_view a, std::string_view b) {
-        if (a.size() != b.size() || a == b) {
+    // Whether the first reading's `first` is the taken `read` but for an O or zero, and an
+    // "O" of it has no zero or O beside it: in a run of zeros ("LOAN0004471") the first
+    // reading misreads one as an "O" as readily.
+    const auto o_or_zero_apart = [&](std::string_view first, std::string_view read) {
+        if (first.size() != read.size() || first == read) {
             return false;
         }
-        for (std::size_t at = 0; at < a.size(); ++at) {
-            if (a[at] == b[at]) {
+        for (std::size_t at = 0; at < first.size(); ++at) {
+            if (first[at] == read[at]) {
                 continue;
             }
             const bool beside_round =
-                (at > 0 && round(a[at - 1])) || (at + 1 < a.size() && round(a[at + 1]));
-            if (!round(a[at]) || !round(b[at]) || beside_round) {
+                (at > 0 && round(first[at - 1])) || (at + 1 < first.size() && round(first[at + 1]));
+            if (!round(first[at]) || !round(read[at]) || (first[at] == 'O' && beside_round)) {
                 return false;
             }
         }

@@ -71,10 +71,11 @@ void read_confusable_identifier_characters(Statement& statement);
 
 // The identifiers of `statement`, read from a prepared page image, that the first reading
 // of the scan (`first_reading`: what its texts read of the page images as they are) read
-// alike but for an "O" where this one has a zero, or the other way round, with no zero or
-// "O" beside it: binarising a page fills an "O" out into a zero's shape ("SEPA884120PQ"
-// for "SEPA88412OPQ"), so the first reading's is taken. In a run of zeros ("LOAN0004471")
-// the first reading misreads one as an "O" as readily. Its row is the one of the same date and
+// alike but for an "O" where this one has a zero, or the other way round: binarising a
+// page fills an "O" out into a zero's shape ("SEPA884120PQ" for "SEPA88412OPQ"), so the
+// first reading's is taken, and its zeros for an "O" of this one ("PAY00OO112"). An "O" it
+// read with a zero or "O" beside it is not: in a run of zeros ("LOAN0004471") the first
+// reading misreads one as an "O" as readily. Its row is the one of the same date and
 // amount; where it has none, more than one, or its texts read the identifier otherwise, the
 // identifier stays. confusable_identifier_doubts names them all the same.
 void take_first_reading_letters_o(Statement& statement,

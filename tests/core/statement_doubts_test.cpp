@@ -461,7 +461,7 @@ TEST(StatementDoubts, TakesTheLetterOTheFirstReadingRead) {
         {"an O read as a zero", "SEPA884120PQ", {"SEPA88412OPQ", "SEPA88412OPQ"}, "SEPA88412OPQ"},
         {"a zero read as an O", "SEPA884O2OPQ", {"SEPA88402OPQ"}, "SEPA88402OPQ"},
         {"among zeros", "LOAN0004471", {"LOANO004471"}, "LOAN0004471"},
-        {"among zeros the other way", "PAY00O0112", {"PAY0000112"}, "PAY00O0112"},
+        {"zeros read as O among zeros", "PAY00OO112", {"PAY0000112"}, "PAY0000112"},
         {"its texts disagree", "SEPA884120PQ", {"SEPA88412OPQ", "SEPA884120PQ"}, "SEPA884120PQ"},
         {"another letter too", "SEPA884120PQ", {"SEPA88412OPO"}, "SEPA884120PQ"},
         {"digits alone", "8123456700", {"81234567OO"}, "8123456700"},
