@@ -133,9 +133,10 @@ bool dictionary_knows_word_with_marks(std::string_view word,
 
 // The one word of the Czech `dictionary` that `word` (letters only, unknown to it) is most
 // likely an OCR misreading of: one that differs in its marks alone, keeping a mark wherever
-// the word has one ("Výběr" for "Vybér"), or, without a capital, in one letter OCR
-// confuses with another ("platba" for "olatba"). None when there is none or more than one,
-// or without a dictionary.
+// the word has one ("Výběr" for "Vybér"), or in a "č" read as an "é" or an "ř" read as an
+// "f" and the marks ("Finanční" for "Finanéni", "Dvořák" for "Dvofak"), or, without a
+// capital, in one letter OCR confuses with another ("platba" for "olatba"). None when
+// there is none or more than one, or without a dictionary.
 std::optional<std::string> dictionary_misread_word(
     std::string_view word, const std::optional<std::filesystem::path>& dictionary);
 

@@ -170,9 +170,11 @@ class Dictionary {
 
     // The one word `word` (unknown as written) is most likely a misreading of: a known word
     // that differs from it in its marks alone, keeping a mark wherever OCR saw one ("Vybér"
-    // for "Výběr"), or, for a word without a capital, in one letter OCR confuses with
-    // another ("olatba" for "platba", "bankonatu" for "bankomatu"). None when there is none,
-    // or more than one (but for a verbal noun, see verbal_noun_of).
+    // for "Výběr"), or in a marked letter OCR read as one of another shape and the marks
+    // ("Finanéni" for "Finanční", "Dvofak" for "Dvořák"), or, for a word without a capital,
+    // in one letter OCR confuses with another ("olatba" for "platba", "bankonatu" for
+    // "bankomatu"). None when there is none, or more than one (but for a verbal noun, see
+    // verbal_noun_of).
     std::optional<std::u32string> misread_of(const std::u32string& word) {
         if (knows_as_written(word)) {
             return std::nullopt;
@@ -210,7 +212,7 @@ class Dictionary {
         // Marked letters OCR reads as letters of another shape: the caron of a "č" as the
         // acute of an "é" ("Finanéni" for "Finanční"), an "ř" as an "f" ("potfeby" for
         // "potřeby"), with the marks it lost elsewhere in the word ("Dvofak" for "Dvořák").
-        // No word of either letter is a word so read, names included.
+        // A word so read is no Czech word, nor a name: the known word it fits is meant.
         static constexpr std::array<std::pair<char32_t, char32_t>, 2> MARK_MISREAD = {
             {{U'é', U'č'}, {U'f', U'ř'}}};
         for (std::size_t i = 0; i < word.size() && found.size() <= 1; ++i) {
