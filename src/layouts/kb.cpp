@@ -291,23 +291,25 @@ Transaction kb_transaction(const TransactionBlock& block, std::size_t position,
         if (line.empty() || _is_kb_page_noise(line)) {
             continue;
         }
-        if (auto read = read_value_date_line(line)) {
-            value_date = _kb_date(read->date);
-            identifier = std::move(read->identifier);
-            std::tie(label, symbols) = _kb_detail_fields(printed_tail(raw, read->rest), columns);
+        // The value-date line: its date, its identifier and what follows them.
+        const auto take_value_date_line = [&](std::optional<Date> date, std::string id,
+                                              std::string_view rest) {
+            value_date = date;
+            identifier = std::move(id);
+            std::tie(label, symbols) = _kb_detail_fields(printed_tail(raw, rest), columns);
             detail_seen = true;
+        };
+        if (auto read = read_value_date_line(line)) {
+            take_value_date_line(_kb_date(read->date), std::move(read->identifier), read->rest);
             continue;
         }
-        if (const std::optional<MisreadValueDateLine> misread =
+        if (std::optional<MisreadValueDateLine> misread =
                 reading_ocr_text() && !detail_seen
                     ? read_misread_value_date_line(line, booking_date)
                     : std::nullopt) {
             // An unread value date is left out: a reading that read it may be taken, and the
             // conversion names it otherwise.
-            value_date = misread->date;
-            identifier = misread->identifier;
-            std::tie(label, symbols) = _kb_detail_fields(printed_tail(raw, misread->rest), columns);
-            detail_seen = true;
+            take_value_date_line(misread->date, std::move(misread->identifier), misread->rest);
             continue;
         }
         if (!detail_seen) {
@@ -467,10 +469,9 @@ KbDetailFields _kb_detail_fields(std::string_view text,
     }();
 
     // OCR reads an empty symbol's dash with a speck, or twice over ("-   -   =").
-    const std::string dashed = reading_ocr_text() ? restore_ocr_symbol_dashes(text) : "";
-    if (reading_ocr_text()) {
-        text = dashed;
-    }
+    const std::string dashed =
+        reading_ocr_text() ? restore_ocr_symbol_dashes(text) : std::string(text);
+    text = dashed;
     std::string rest = collapse_white_space(text);
     // OCR reads a speck before the type as a quote ("„Odchozí úhrada").
     static const Regex quote_before_type("[„“”\"'‘’`´]+(?=\\p{L})");

@@ -258,8 +258,8 @@ TEST(KbLayout, OcrTextKnowsTheRecipientsMessageLabelReadWithoutMarks) {
     EXPECT_EQ(parse_kb(rows).transactions.at(0).message, "Půjčka vrácena");
 }
 
-// OCR may space the hyphen of an identifier; in OCR text it is read whole, while the
-// text layer reads what it prints.
+// OCR may read specks among the asterisks of a card mask; in OCR text the mask still
+// leaves the counterparty, while the text layer reads what it prints.
 TEST(KbLayout, OcrTextLeavesACardMaskReadWithSpecksOutOfTheCounterparty) {
     const std::string rows =
         "4. 3. 2025 ALBERT 0412, PRAHA  516844**+**+*1234 VISA -1 245,60 Kč\n"
@@ -279,6 +279,8 @@ TEST(KbLayout, OcrTextLeavesACardMaskReadWithSpecksOutOfTheCounterparty) {
     EXPECT_EQ(counterparties(parse_kb(rows)), "ALBERT 0412, PRAHA|ROHLIK.CZ|");
 }
 
+// OCR may space the hyphen of an identifier; in OCR text it is read whole, while the
+// text layer reads what it prints.
 TEST(KbLayout, OcrTextJoinsASpacedIdentifier) {
     const std::string rows =
         "2. 3. 2025 A -1,00 Kč\n"
