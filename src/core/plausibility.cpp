@@ -354,6 +354,26 @@ std::vector<DoubtfulField> fill_unread_value_dates(Statement& statement) {
     return filled;
 }
 
+bool settle_own_bank_code(Statement& statement, std::string_view issuer_code,
+                          std::vector<DoubtfulField>& doubtful) {
+    const std::string_view code = trim(statement.bank_code);
+    if (code.size() != issuer_code.size() || !all_digits(code) || known_czech_bank_code(code)) {
+        return false;
+    }
+    const auto apart = std::inner_product(code.begin(), code.end(), issuer_code.begin(),
+                                          std::size_t{0}, std::plus<>(), std::not_equal_to<>());
+    if (apart != 1) {
+        return false;
+    }
+    statement.bank_code = std::string(issuer_code);
+    std::erase_if(doubtful, [](const DoubtfulField& doubt) {
+        return !doubt.transaction && doubt.field == "bank_code";
+    });
+    doubtful.insert(doubtful.begin(),
+                    {std::nullopt, "bank_code", std::string(OWN_BANK_CODE_MISREAD)});
+    return true;
+}
+
 std::vector<DoubtfulField> check_plausibility(const Statement& statement) {
     const std::vector<std::size_t> value_date_unread = rows_with_value_date_unread(statement);
     std::vector<DoubtfulField> doubtful;

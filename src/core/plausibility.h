@@ -50,6 +50,18 @@ inline constexpr std::string_view VALUE_DATE_UNREAD =
 // doubt for each, as check_plausibility names them before.
 std::vector<DoubtfulField> fill_unread_value_dates(Statement& statement);
 
+// Why an own bank code that settle_own_bank_code put right is in doubt.
+inline constexpr std::string_view OWN_BANK_CODE_MISREAD =
+    "Kód banky výpisu přečetlo OCR jako kód, který v seznamu českých bank není: převzat je "
+    "kód banky, která výpis vydala. Ověřte ho podle stránky PDF.";
+
+// A statement's own bank code that is no Czech bank's and one digit apart from
+// `issuer_code`, the code of the bank whose layout the statement follows ("2018" on a Fio
+// banka statement, "2010"), is that code misread: it is put right, and the doubts the
+// checks raised over it in `doubtful` give way to one that says so. Returns whether it was.
+bool settle_own_bank_code(Statement& statement, std::string_view issuer_code,
+                          std::vector<DoubtfulField>& doubtful);
+
 // Whether two years of four digits differ in one digit alone ("2624" and "2024").
 bool years_one_digit_apart(int a, int b);
 

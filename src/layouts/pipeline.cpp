@@ -399,6 +399,10 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     // confirmed (`alone`) comes with the numbers no other reading read alike, too.
     const auto finish = [&](StatementReading&& taken, bool alone = false) {
         merge_doubtful_fields(taken.doubtful, fill_unread_value_dates(taken.statement));
+        if (taken.ocr) {
+            settle_own_bank_code(taken.statement, issuer_bank_code(detect_layout(taken.ocr->text)),
+                                 taken.doubtful);
+        }
         settle_misordered_dates(taken.statement, every_reading, taken.doubtful);
         // Every reading's texts read leniently: one that failed a check may still hold
         // the identifier right (it lost a row, or misread a date), and each shows how

@@ -232,6 +232,24 @@ std::vector<std::string_view> all_ocr_labels() {
     return labels;
 }
 
+std::string_view issuer_bank_code(Layout layout) {
+    switch (layout) {
+        case Layout::KB:
+            return "0100";
+        case Layout::Fio:
+            return "2010";
+        case Layout::UniCredit:
+            return "2700";
+        case Layout::RB:
+            return "5500";
+        case Layout::CSAS:
+            return "0800";
+        case Layout::CSOB:
+            return "0300";
+    }
+    return {};
+}
+
 Layout detect_layout(std::string_view text) {
     return detect_row(text).layout;
 }

@@ -39,6 +39,9 @@ std::span<const LayoutRow> layout_registry();
 // Whether `layout` reads its debit and credit totals as the sums of its rows.
 bool totals_from_movements(Layout layout);
 
+// The bank code of the bank that prints statements in `layout`.
+std::string_view issuer_bank_code(Layout layout);
+
 // The OCR labels of every layout.
 std::vector<std::string_view> all_ocr_labels();
 

@@ -361,6 +361,38 @@ TEST(Plausibility, AValueDateUnreadAmongOthersTakesTheBookingDate) {
     EXPECT_FALSE(undated.transactions[1].value_date.has_value());
 }
 
+// An own bank code that no Czech bank has, one digit apart from the code of the bank whose
+// layout the statement follows, is put right; any other code stays.
+TEST(Plausibility, AnOwnBankCodeMisreadInOneDigitIsTheIssuersCode) {
+    const struct Case {
+        const char* read;
+        const char* issuer;
+        bool settled;
+    } cases[] = {
+        {"2018", "2010", true},  {"9100", "0100", true},
+        {" 2706", "2700", true}, {"0300", "0300", false},  // read right
+        {"0800", "0300", false},                           // another bank's code, known
+        {"2088", "2010", false},                           // two digits apart
+        {"201", "2010", false},  {"20l0", "2010", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        Statement statement = plausible_statement();
+        statement.bank_code = c.read;
+        std::vector<DoubtfulField> doubtful = check_plausibility(statement);
+        const std::size_t doubts = doubtful.size();
+        EXPECT_EQ(settle_own_bank_code(statement, c.issuer, doubtful), c.settled);
+        EXPECT_EQ(statement.bank_code, c.settled ? c.issuer : c.read);
+        if (c.settled) {
+            EXPECT_EQ(describe(doubtful.at(0)), "bank_code: " + std::string(OWN_BANK_CODE_MISREAD));
+            EXPECT_EQ(doubtful.size(), 1U);
+            EXPECT_TRUE(check_plausibility(statement).empty());
+        } else {
+            EXPECT_EQ(doubtful.size(), doubts);
+        }
+    }
+}
+
 // A year OCR misread in one digit takes the period's year where that puts the date in the
 // period, and a value date near its booking date; other dates stay.
 TEST(Plausibility, YearsMisreadInOneDigitArePutRight) {
