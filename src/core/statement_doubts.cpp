@@ -154,17 +154,28 @@ void read_confusable_identifier_characters(Statement& statement) {
 
 namespace {
 
-// The one row of `other` of the same date and amount as `t`; none where it has none or more.
+// The one row of `other` of the same date and amount as `t`, or where it has none (it
+// misread the date), of the same amount and counter account; none where it has none or more.
 const Transaction* only_row_of_movement(const Statement& other, const Transaction& t) {
     const std::vector<Transaction>& rows = other.transactions;
-    const auto same_movement = [&](const Transaction& row) {
+    const auto only = [&](const auto& same_movement) -> const Transaction* {
+        const auto row = std::find_if(rows.begin(), rows.end(), same_movement);
+        if (row == rows.end() || std::find_if(row + 1, rows.end(), same_movement) != rows.end()) {
+            return nullptr;
+        }
+        return &*row;
+    };
+    const auto dated = [&](const Transaction& row) {
         return row.date == t.date && row.amount == t.amount;
     };
-    const auto row = std::find_if(rows.begin(), rows.end(), same_movement);
-    if (row == rows.end() || std::find_if(row + 1, rows.end(), same_movement) != rows.end()) {
-        return nullptr;
+    const auto to_account = [&](const Transaction& row) {
+        return !t.counter_account.empty() && row.amount == t.amount &&
+               row.counter_account == t.counter_account && row.bank_code == t.bank_code;
+    };
+    if (std::any_of(rows.begin(), rows.end(), dated)) {
+        return only(dated);
     }
-    return &*row;
+    return only(to_account);
 }
 
 }  // namespace
@@ -342,12 +353,18 @@ std::string identifier_start_of_readings(const Statement& statement,
     return std::string(shared_start(alike, most->first.size()));
 }
 
+namespace {
+
+// A character identifiers are not made of: OCR read a speck or a smudged letter ("*", "@").
+bool foreign_to_identifiers(char c) {
+    const std::string_view separators = " -/._+";
+    return !is_letter(c) && !is_digit(c) && separators.find(c) == std::string_view::npos;
+}
+
+}  // namespace
+
 std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement,
                                                    std::string_view start_of_others) {
-    const auto foreign = [](char c) {
-        const std::string_view separators = " -/._+";
-        return !is_letter(c) && !is_digit(c) && separators.find(c) == std::string_view::npos;
-    };
     const std::vector<Transaction>& transactions = statement.transactions;
     const std::vector<std::optional<std::string>> patterns = identifier_patterns(statement);
     const std::map<std::string, std::size_t> counts = pattern_counts(patterns);
@@ -414,7 +431,7 @@ std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement,
                               "nejspíš přečetlo číslici chybně. Ověřte ji podle stránky PDF."});
             continue;
         }
-        if (std::any_of(id.begin(), id.end(), foreign)) {
+        if (std::any_of(id.begin(), id.end(), foreign_to_identifiers)) {
             fields.push_back({i, "identifier",
                               "Identifikace obsahuje znak, který v identifikacích nebývá: OCR ji "
                               "nejspíš přečetlo chybně. Ověřte ji podle stránky PDF."});
@@ -448,6 +465,23 @@ bool spilled_words(std::string_view read, std::string_view other) {
                        [&](std::string_view word) { return word.size() <= kLongestWord; });
 }
 
+// Whether `candidate` is `misread` but for characters of it that identifiers are not made
+// of, and has it one at least.
+bool alike_but_foreign_characters(std::string_view misread, std::string_view candidate) {
+    if (misread.size() != candidate.size()) {
+        return false;
+    }
+    bool filled = false;
+    for (std::size_t i = 0; i < misread.size(); ++i) {
+        if (foreign_to_identifiers(misread[i])) {
+            filled = true;
+        } else if (misread[i] != candidate[i]) {
+            return false;
+        }
+    }
+    return filled;
+}
+
 }  // namespace
 
 std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,
@@ -459,50 +493,68 @@ std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,
                            [&](const DoubtfulField& doubt) { return doubt.transaction == row; });
     };
     std::vector<DoubtfulField> taken_once;
-    for (const DoubtfulField& doubt : identifier_shape_doubts(statement, start_of_others)) {
-        const std::size_t row = *doubt.transaction;
-        const Transaction& misread = statement.transactions[row];
-        std::optional<Transaction> found;
-        std::set<std::size_t> readings;  // those that read `found`
-        bool ambiguous = false;
-        for (const ReadStatement& other : others) {
-            // Wherever it stands: a reading that lost or split a row has the others in other
-            // places.
-            const Transaction* first = only_row_of_movement(other.statement, misread);
-            if (first == nullptr) {
-                continue;
+    // An identifier put right may show the statement's start that misread ones hid ("0"
+    // shared beside "900505100003", where "061212300009" shows once it is "000505100003"):
+    // so once more while any is, a pass for each row at most.
+    bool settled = true;
+    for (std::size_t pass = 0; settled && pass < statement.transactions.size(); ++pass) {
+        settled = false;
+        for (const DoubtfulField& doubt : identifier_shape_doubts(statement, start_of_others)) {
+            const std::size_t row = *doubt.transaction;
+            const Transaction& misread = statement.transactions[row];
+            // Each identifier read for it, with the row of the first reading that read it and
+            // the readings that did.
+            std::map<std::string, std::pair<Transaction, std::set<std::size_t>>> candidates;
+            for (const ReadStatement& other : others) {
+                // Wherever it stands: a reading that lost or split a row has the others in other
+                // places.
+                const Transaction* first = only_row_of_movement(other.statement, misread);
+                if (first == nullptr) {
+                    continue;
+                }
+                const Transaction& candidate = *first;
+                if (candidate.identifier.empty() || candidate.identifier == misread.identifier) {
+                    continue;
+                }
+                // Each movement has an identifier of its own: one that another row holds is
+                // that row's, which the other reading took for this one (it lost a line).
+                if (std::any_of(statement.transactions.begin(), statement.transactions.end(),
+                                [&](const Transaction& t) {
+                                    return t.identifier == candidate.identifier;
+                                })) {
+                    continue;
+                }
+                Statement trial = statement;
+                trial.transactions[row].identifier = candidate.identifier;
+                if (made_from_place(trial.transactions[row], row) ||
+                    names_row(identifier_shape_doubts(trial, start_of_others), row)) {
+                    continue;
+                }
+                candidates.try_emplace(candidate.identifier, candidate, std::set<std::size_t>())
+                    .first->second.second.insert(other.reading);
             }
-            const Transaction& candidate = *first;
-            if (candidate.identifier.empty() || candidate.identifier == misread.identifier) {
-                continue;
+            // Where readings read it otherwise, one that reads it alike but for the characters
+            // identifiers are not made of ("LOAN0004471" for "LOAN@004471", not "LOANGO04471")
+            // fills in no more than what this reading could not read.
+            if (candidates.size() > 1) {
+                std::erase_if(candidates, [&](const auto& candidate) {
+                    return !alike_but_foreign_characters(misread.identifier, candidate.first);
+                });
             }
-            // Each movement has an identifier of its own: one that another row holds is
-            // that row's, which the other reading took for this one (it lost a line).
-            if (std::any_of(
-                    statement.transactions.begin(), statement.transactions.end(),
-                    [&](const Transaction& t) { return t.identifier == candidate.identifier; })) {
-                continue;
-            }
-            Statement trial = statement;
-            trial.transactions[row].identifier = candidate.identifier;
-            if (made_from_place(trial.transactions[row], row) ||
-                names_row(identifier_shape_doubts(trial, start_of_others), row)) {
-                continue;
-            }
-            ambiguous = ambiguous || (found && found->identifier != candidate.identifier);
-            found = candidate;
-            readings.insert(other.reading);
-        }
-        if (found && !ambiguous) {
-            Transaction& t = statement.transactions[row];
-            t.identifier = found->identifier;
-            // What OCR made of the identifier's column may have spilled into the text beside
-            // it ("pi le 00" for "5022"): a few short words the other reading does not have.
-            if (t.label == found->label && spilled_words(t.counterparty, found->counterparty)) {
-                t.counterparty = found->counterparty;
-            }
-            if (readings.size() < kConfirmingReadings) {
-                taken_once.push_back({row, "identifier", std::string(IDENTIFIER_FROM_ONE_READING)});
+            if (candidates.size() == 1) {
+                const auto& [found, readings] = candidates.begin()->second;
+                Transaction& t = statement.transactions[row];
+                t.identifier = found.identifier;
+                // What OCR made of the identifier's column may have spilled into the text beside
+                // it ("pi le 00" for "5022"): a few short words the other reading does not have.
+                if (t.label == found.label && spilled_words(t.counterparty, found.counterparty)) {
+                    t.counterparty = found.counterparty;
+                }
+                settled = true;
+                if (readings.size() < kConfirmingReadings && !names_row(taken_once, row)) {
+                    taken_once.push_back(
+                        {row, "identifier", std::string(IDENTIFIER_FROM_ONE_READING)});
+                }
             }
         }
     }

@@ -76,7 +76,8 @@ void read_confusable_identifier_characters(Statement& statement);
 // first reading's is taken, and its zeros for an "O" of this one ("PAY00OO112"). An "O" it
 // read with a zero or "O" beside it is not: in a run of zeros ("LOAN0004471") the first
 // reading misreads one as an "O" as readily. Its row is the one of the same date and
-// amount; where it has none, more than one, or its texts read the identifier otherwise, the
+// amount (or, where none is, of the same amount and counter account); where it has none,
+// more than one, or its texts read the identifier otherwise, the
 // identifier stays. confusable_identifier_doubts names them all the same.
 void take_first_reading_letters_o(Statement& statement,
                                   const std::vector<ReadStatement>& first_reading);
@@ -102,9 +103,12 @@ std::string identifier_start_of_readings(const Statement& statement,
                                          const std::vector<ReadStatement>& others);
 
 // Each identifier of `statement` that identifier_shape_doubts names, put right from other
-// readings of the scan: those with one row of the same date and amount, wherever it
+// readings of the scan: those with one row of the same date and amount (of the same amount
+// and counter account where they have none: they misread the date), wherever it
 // stands, whose identifier has the statement's shape and is no other row's. Taken where no
-// such reading reads another; a few short words that the misread identifier spilled into
+// such reading reads another, or where one alone of those read reads it alike but for its
+// characters identifiers are not made of ("LOAN0004471" for "LOAN@004471", beside
+// "LOANGO04471"); a few short words that the misread identifier spilled into
 // the counterparty beside it go with it. Returns a doubt for each identifier that only one
 // reading read so: a well-shaped identifier may be misread too.
 std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,

@@ -343,6 +343,23 @@ TEST(StatementDoubts, SettlesAMisshapenIdentifierFromOtherReadings) {
         {"another row's identifier", "600412200017", {"000505100003"}, "600412200017"},
         {"a row lost before it", "600412200017", {"000412200017", "000412200017"}, "000412200017"},
         {"numbered by its place", "600412200017", {"2", "2"}, "600412200017"},
+        // Another reading that misread the row's date has it by its amount and counter
+        // account; without a counter account, the amount alone tells too little.
+        {"its date misread there",
+         "600412200017",
+         {"000412200017", "000412200017"},
+         "000412200017"},
+        {"its date misread, no account",
+         "600412200017",
+         {"000412200017", "000412200017"},
+         "600412200017"},
+        // Of readings that disagree, the one that fills in only the character identifiers
+        // are not made of.
+        {"a speck filled in", "0004@2200017", {"000412200017", "000472200018"}, "000412200017"},
+        {"a speck filled in twice otherwise",
+         "0004@2200017",
+         {"000412200017", "000472200017"},
+         "0004@2200017"},
     };
     // Movements of one day told apart by their amounts.
     const auto statement_with_row = [&](const char* row) {
@@ -352,11 +369,17 @@ TEST(StatementDoubts, SettlesAMisshapenIdentifierFromOtherReadings) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             rows[i].amount = money(std::to_string(i + 1).c_str());
         }
+        rows[1].counter_account = "19-123457";
+        rows[1].bank_code = "0100";
         return statement_of("100", rows, {});
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string_view name = c.name;
         Statement s = statement_with_row(c.read);
+        if (name == "its date misread, no account") {
+            s.transactions[1].counter_account.clear();
+        }
         std::vector<ReadStatement> others;
         for (const char* other_row : c.others) {
             others.push_back({others.size(), statement_with_row(other_row)});
@@ -367,12 +390,17 @@ TEST(StatementDoubts, SettlesAMisshapenIdentifierFromOtherReadings) {
             if (std::string_view(c.name) == "a row lost before it") {
                 rows.erase(rows.begin());
             }
+            if (name.starts_with("its date misread")) {
+                rows[1].date = make_date(2024, 4, 28);
+                rows[1].counter_account = s.transactions[1].counter_account;
+            }
         }
         const std::vector<DoubtfulField> taken_once = settle_misshapen_identifiers(s, others);
         EXPECT_EQ(s.transactions[1].identifier, c.settled);
         // Taken from one reading alone, it is named.
-        EXPECT_EQ(taken_once.size(),
-                  std::string_view(c.name) == "read right by one other alone" ? 1U : 0U);
+        const bool once = std::string_view(c.name) == "read right by one other alone" ||
+                          std::string_view(c.name) == "a speck filled in";
+        EXPECT_EQ(taken_once.size(), once ? 1U : 0U);
     }
     // What the misread identifier spilled into the counterparty goes with it; other words
     // stay.
@@ -446,6 +474,23 @@ TEST(StatementDoubts, SettlesIdentifiersByTheStartOtherReadingsShare) {
     Statement own = statement_with(right);
     own.transactions[1].identifier = "600412200017";
     EXPECT_EQ(identifier_shape_doubts(own, "0004").size(), 1U);
+    // Two misread starts hide the third: "0" is the start three quarters share, until they
+    // are put right and "00" shows.
+    const std::vector<const char*> eight = {"000312500001", "000412200017", "000505100003",
+                                            "000707400021", "001010200044", "001212300009",
+                                            "001417100012", "002020500031"};
+    std::vector<const char*> hidden = eight;
+    hidden[2] = "900505100003";
+    hidden[3] = "800707400021";
+    hidden[5] = "061212300009";
+    Statement settled = statement_with(hidden);
+    EXPECT_EQ(identifier_shape_doubts(settled).size(), 2U);
+    settle_misshapen_identifiers(settled, {{1, statement_with(eight)}, {2, statement_with(eight)}});
+    std::vector<std::string> read;
+    for (const Transaction& t : settled.transactions) {
+        read.push_back(t.identifier);
+    }
+    EXPECT_EQ(read, std::vector<std::string>(eight.begin(), eight.end()));
 }
 
 // A prepared image fills an "O" out into a zero's shape: the first reading's identifier is
