@@ -140,13 +140,14 @@ std::vector<Transaction> fee_transactions(std::string_view text, const FeeSectio
 // may misread it into something no date reads ("12 3502025", "Bis 2025"), which would then
 // be taken for the counterparty. In OCR text, such a line has the row's year (or the year
 // before, for a payment made before the turn of the year) at its end, few letters and
-// nothing else a name has ("26 :) 3.) 2025", "14\=3e 2025"), or that year misread in one
+// nothing else a name has ("26 :) 3.) 2025", "14\=3e 2025"; a few more, "Suse 2025", where a
+// name and a message follow it), or that year misread in one
 // digit after the day and month ("21:73, 2625"); or it is the date with specks after it
 // read as short words of small letters ("26. 3. 2025 ae sae"); or it lost its dots and
 // more, and holds nothing but digits within two misread ones of the row's date ("53029"
 // under 5. 3. 2025: the dates of a movement lie days apart at most), or nothing but marks
 // and digits with the year among them.
-bool misread_date_line(std::string_view detail, const Date& row_date) {
+bool misread_date_line(std::string_view detail, const Date& row_date, std::size_t lines_after) {
     static const Regex shape("[0-9A-Za-z .,:;'()=\\\\|-]{0,10}([0-9]{4})");
     static const Regex date_and_specks(SPACED_DATE + "(?: [a-z.,:;'|-]{1,4}){1,3}");
     static const Regex digits_alone("[0-9][0-9 .,:;]{2,10}[0-9]");
@@ -192,7 +193,9 @@ bool misread_date_line(std::string_view detail, const Date& row_date) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     });
     if (a_year_of_the_row(to_int(m->view(1)))) {
-        return letters <= 3;
+        // A name and a message under it leave it no other place: a word more ("Suse 2025").
+        constexpr std::size_t kLinesOfNameAndMessage = 2;
+        return letters <= (lines_after >= kLinesOfNameAndMessage ? 5 : 3);
     }
     // The year misread in one digit too ("21:73, 2625", "125332 2625"): then the day and
     // month stand before it as digits, and a letter at most.
@@ -249,7 +252,7 @@ Transaction csas_transaction(std::string_view text, const TransactionBlock& bloc
     }
     const Date date = date_from_groups(m, 1);
     if (reading_ocr_text() && !date_line_read && !details.empty() && date != Date{} &&
-        misread_date_line(details.front().bare, date)) {
+        misread_date_line(details.front().bare, date, details.size() - 1)) {
         details.erase(details.begin());
     }
     std::vector<std::string> kept;

@@ -160,6 +160,8 @@ TEST(CsasRows, OcrTextSkipsAMisreadDateLine) {
         {"12 3502025\nKOVO MORAVA a.s.\nFaktura 12\n", "KOVO MORAVA a.s.|Faktura 12",
          "12 3502025|KOVO MORAVA a.s. Faktura 12"},
         {"Bis 2025\nKOVO MORAVA a.s.\n", "KOVO MORAVA a.s.|", "Bis 2025|KOVO MORAVA a.s."},
+        {"Suse 2025\nKOVO MORAVA a.s.\nFaktura 12\n", "KOVO MORAVA a.s.|Faktura 12",
+         "Suse 2025|KOVO MORAVA a.s. Faktura 12"},
         {"22:4.2025\nIng. Petr Dvořák\n", "Ing. Petr Dvořák|", "22:4.2025|Ing. Petr Dvořák"},
         {"31.12:2024\nJan Novák\n", "Jan Novák|", "31.12:2024|Jan Novák"},
         {"okamžitá\n3.452025\nJan Novák\n", "Jan Novák|", "3.452025|Jan Novák"},
@@ -178,6 +180,9 @@ TEST(CsasRows, OcrTextSkipsAMisreadDateLine) {
         // No misread date line: names and years of other rows stay.
         {"2. 3. 2025\nAuto 2025\nFaktura\n", "Auto 2025|Faktura", "Auto 2025|Faktura"},
         {"Auto 2025\nFaktura\n", "Auto 2025|Faktura", "Auto 2025|Faktura"},
+        {"Suse 2025\nFaktura\n", "Suse 2025|Faktura", "Suse 2025|Faktura"},
+        {"Stavby 2025\nKOVO MORAVA a.s.\nFaktura 12\n", "Stavby 2025|KOVO MORAVA a.s. Faktura 12",
+         "Stavby 2025|KOVO MORAVA a.s. Faktura 12"},
         {"Bis 2019\nFaktura\n", "Bis 2019|Faktura", "Bis 2019|Faktura"},
         {"FV 2625\nFaktura\n", "FV 2625|Faktura", "FV 2625|Faktura"},
         {"Sklad 12 2625\nFaktura\n", "Sklad 12 2625|Faktura", "Sklad 12 2625|Faktura"},
