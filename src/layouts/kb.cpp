@@ -118,6 +118,27 @@ struct StartLine {
     std::string counterparty;
 };
 
+// OCR text without the masked card numbers that OCR misread beyond what
+// restore_ocr_card_masks puts right: a digit of the six read as a letter or a mark, or read
+// twice ("51684d******1234", "5§16844******1234", "5168447***=**1234"), specks among the
+// asterisks ("516844°*¢°***1234"), a last digit read as a bracket ("425125******778]"), a
+// bracket before ("(516844******1234"). Three asterisks and four digits of the six at least
+// tell a mask; the number is no part of the counterparty.
+std::string without_misread_card_numbers(std::string_view text) {
+    static const Regex misread_card(
+        "(?<![\\p{L}\\p{N}])[(\\[]?([0-9S§][0-9A-Za-z§]{4,7})([^\\s\\p{L}\\p{N}]{3,9})"
+        "[0-9][0-9\\]|lI]{2,4}(?:" +
+        W + "+VISA(?![\\p{L}\\p{N}_])|(?!" + NW + "))");
+    return misread_card.replace_all(text, [](const Regex::Match& m) {
+        const std::string_view six = m.view(1);
+        const std::string_view mask = m.view(2);
+        const auto digits =
+            std::count_if(six.begin(), six.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return digits >= 4 && std::count(mask.begin(), mask.end(), '*') >= 3 ? std::string()
+                                                                             : m.str(0);
+    });
+}
+
 // The counter account printed in the body, or else the body without masked card numbers.
 StartLine read_start_line_body(std::string_view printed_body) {
     // A following "VISA" goes with the card number unless it begins a longer word; so
@@ -136,8 +157,11 @@ StartLine read_start_line_body(std::string_view printed_body) {
                                                    " " + std::string(body.substr(token->end())));
         return result;
     }
-    const std::string without_cards =
+    std::string without_cards =
         card_number.replace_all(body, [](const Regex::Match&) { return std::string(); });
+    if (reading_ocr_text()) {
+        without_cards = collapse_white_space(without_misread_card_numbers(without_cards));
+    }
     result.counterparty = std::string(trim(without_cards));
     return result;
 }

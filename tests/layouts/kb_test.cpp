@@ -275,8 +275,36 @@ TEST(KbLayout, OcrTextLeavesACardMaskReadWithSpecksOutOfTheCounterparty) {
     };
     EXPECT_EQ(counterparties(parse_kb(rows)),
               "ALBERT 0412, PRAHA 516844**+**+*1234 VISA|ROHLIK.CZ S16844*****+1234 VISA|");
-    const OcrTextReading recognised_text;
-    EXPECT_EQ(counterparties(parse_kb(rows)), "ALBERT 0412, PRAHA|ROHLIK.CZ|");
+    {
+        const OcrTextReading recognised_text;
+        EXPECT_EQ(counterparties(parse_kb(rows)), "ALBERT 0412, PRAHA|ROHLIK.CZ|");
+    }
+    // A digit of the number misread as a letter or mark, or read twice, specks among the
+    // asterisks, brackets about it: the mask still tells it. Too few asterisks or digits tell
+    // none.
+    const struct {
+        const char* mask;
+        const char* counterparty;  // in OCR text
+    } cases[] = {
+        {"51684d******1234 VISA", "ALBERT 0412, PRAHA"},
+        {"5§16844******1234 VISA", "ALBERT 0412, PRAHA"},
+        {"5168447***=**1234 VISA", "ALBERT 0412, PRAHA"},
+        {"516844°*¢°***1234 VISA", "ALBERT 0412, PRAHA"},
+        {"(516844******1234 VISA", "ALBERT 0412, PRAHA"},
+        {"425125******778]", "ALBERT 0412, PRAHA"},
+        {"516ddd******1234 VISA", "ALBERT 0412, PRAHA 516ddd******1234 VISA"},
+        {"516844**°1234 VISA", "ALBERT 0412, PRAHA 516844**°1234 VISA"},
+        {"Sklad**12", "ALBERT 0412, PRAHA Sklad**12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const std::string row = std::string("4. 3. 2025 ALBERT 0412, PRAHA  ") + c.mask +
+                                " -1 245,60 Kč\n3. 3. 2025 000412200017 Nákup u\n";
+        EXPECT_EQ(parse_kb(row).transactions.at(0).counterparty,
+                  std::string("ALBERT 0412, PRAHA ") + c.mask);
+        const OcrTextReading recognised_text;
+        EXPECT_EQ(parse_kb(row).transactions.at(0).counterparty, c.counterparty);
+    }
 }
 
 // OCR may space the hyphen of an identifier; in OCR text it is read whole, while the
