@@ -245,6 +245,8 @@ std::string blank_ocr_specks(std::string_view text) {
     // or plus, alone or with a speck, before the words that open a line or follow its
     // opening date ("- Ověření karty", "-© Komerční banka", "3.4.2025 - Odchozí úhrada", "+
     // Zpráva pro příjemce", or stuck to the word after the dates: "5.3.2025 -TRVALÝ"), or
+    // between the booking and value dates of a line that goes on with words and an amount
+    // ("5.3.2025 - 5.3.2025   TRVALÝ PŘÍKAZ 0005   -35.000,00"; a period has no amount), or
     // before a reference that opens a line ("-© 8123456709 | Karetní transakce"), where no
     // layout prints one, as none prints a small letter far before it ("i   27001299002");
     // or a mark with a wide gap after it between a label's colon and its value ("Počáteční
@@ -273,6 +275,9 @@ std::string blank_ocr_specks(std::string_view text) {
         "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ \\t]+)?\\K[-–+]"
         "[:;.,'\"`´‘’“”„«»~|¦!©®°•·_=*]?(?=[ \\t]+\\p{L}{2})"
         "|^[ \\t]*(?:[0-9]{1,2}\\. ?[0-9]{1,2}\\.(?: ?[0-9]{4})?[ .\\t]+){1,2}\\K-(?=\\p{L}{2})"
+        "|^[ \\t]*[0-9]{1,2}\\. ?[0-9]{1,2}\\. ?[0-9]{4}[ \\t]+\\K[-–](?=[ \\t]+[0-9]{1,2}\\. "
+        "?[0-9]{1,2}\\. ?[0-9]{4}[ \\t]+\\p{L}{2}[^\\n]*[0-9],[0-9]{2}[ \\t]*(?:[A-Z]{3}|Kč)?[ "
+        "\\t]*$)"
         "|^[ \\t]*\\K(?:[-–+][©®°•·|¦!~_=*]?|[©®°•·¦!~_=*])(?=[ \\t]+[0-9]{6,}(?![0-9]|[,.][0-9]))"
         "|^[ \\t]*\\K\\p{Ll}(?=[ \\t]{3,}[0-9]{6,}(?![0-9]|[,.][0-9]))"
         "|(?<=\\p{L}:)[ \\t]+\\K[-–*'\"`´‘’.,;~_°•·|]{1,2}"
@@ -826,7 +831,13 @@ std::string restore_ocr_card_masks(std::string_view text) {
     // ("4125 **+* +*** 3318", "**** ***x"). A group of letters alone ("XXXX") stays.
     static const Regex grouped(
         "(?<![\\p{L}\\p{N}])[0-9]{4}\\K((?: [*\"'`´’”°^•·+:xX]{4}){2})(?= [0-9]{4}(?![0-9]))");
-    return grouped.replace_all(masked, [&](const Regex::Match& m) {
+    // A semicolon after the word before a card number is its label's colon ("Karta;
+    // 415512XXXXXX9876"): no text runs on into a card number.
+    static const Regex label_semicolon(
+        "(?<=\\p{L});(?=[ \\t]+[0-9]{4,6}[X*]{4,8}[0-9]{4}(?![0-9]))");
+    const std::string labelled =
+        label_semicolon.replace_all(masked, [](const Regex::Match&) { return std::string(":"); });
+    return grouped.replace_all(labelled, [&](const Regex::Match& m) {
         for (const std::string_view group : split_words(m.view(1))) {
             if (std::count(group.begin(), group.end(), '*') < 2) {
                 return m.str(0);

@@ -162,7 +162,8 @@ std::string restore_ocr_currency_codes(std::string_view text);
 // of them ("516844"*****1234" becomes "516844******1234"), a plus among them too
 // ("516844**+**+*1234", "516844°°°'*°1234"); one asterisk among its marks tells a mask. An
 // "S" read for a five that opens the number is a five again ("S16844******1234"). So is
-// a mask printed in groups of four ("4125 **+* +*** 3318", "4125 **** ***x 3318").
+// a mask printed in groups of four ("4125 **+* +*** 3318", "4125 **** ***x 3318"), and
+// the colon of a label before a card number read as a semicolon ("Karta; 415512XXXXXX9876").
 std::string restore_ocr_card_masks(std::string_view text);
 
 // `text` with a symbol of one zero put back where OCR read it as a round mark or letter

@@ -164,6 +164,11 @@ TEST(OcrLabels, LoneSpecksBecomeBlanks) {
          "Brno - Tišnov\n- 12 kusů\n-  x\n-Praha\n- -  Platba"},
         {"5.3.2025.5.3.2025. -TRVALÝ PŘÍKAZ\n5.3.2025 -Platba\n5.3.2025 -12,00",
          "5.3.2025.5.3.2025.  TRVALÝ PŘÍKAZ\n5.3.2025  Platba\n5.3.2025 -12,00"},
+        // Between the booking and value dates of a movement's line; a period stays.
+        {"5.3.2025 - 5.3.2025   TRVALÝ PŘÍKAZ 0005   -35.000,00\n1.3.2025 - 31.3.2025\n"
+         "1.3.2025 - 31.3.2025   Strana 1",
+         "5.3.2025   5.3.2025   TRVALÝ PŘÍKAZ 0005   -35.000,00\n1.3.2025 - 31.3.2025\n"
+         "1.3.2025 - 31.3.2025   Strana 1"},
         // Between a label's colon and its value, across a wide gap; a minus against its
         // digits stays.
         {"Počáteční zůstatek: *'     85 420,15 CZK\nZůstatek: -    85 420,15",
@@ -670,6 +675,8 @@ TEST(OcrLabels, SpecksReadForAsterisksOfACardMask) {
          "Platba kartou 4125 **** **** 3318\n4125 **** **** 3318"},
         {"4125 XXXX XXXX 3318\n4125 **** *+x: 3318\n4125 **** **** 33189",
          "4125 XXXX XXXX 3318\n4125 **** *+x: 3318\n4125 **** **** 33189"},
+        // A label's colon before a card number read as a semicolon; elsewhere it stays.
+        {"Karta; 415512XXXXXX9876\nKarta; 12", "Karta: 415512XXXXXX9876\nKarta; 12"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
