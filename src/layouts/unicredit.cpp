@@ -95,6 +95,38 @@ class OcrFurniture {
     int lines_left_ = 0;
 };
 
+// A reference as OCR read it, without the specks it read beside it: short words after it
+// ("PAY0000112 p", "SEPA90031KLM E a ail") and marks stuck to it (".LOAN0004471"). A
+// reference is one word of six letters and digits at least; where more follows it, or it
+// is shorter, it stays as read.
+std::string reference_without_specks(std::string_view read) {
+    constexpr std::size_t kLongestSpeckWord = 3;
+    constexpr std::size_t kShortestReference = 6;
+    const std::vector<std::string_view> words = split_words(read);
+    const bool specks_after =
+        !words.empty() && std::all_of(words.begin() + 1, words.end(), [](std::string_view word) {
+            return to_u32(word).size() <= kLongestSpeckWord;
+        });
+    if (!specks_after) {
+        return std::string(trim(read));
+    }
+    std::string_view reference = words.front();
+    constexpr std::string_view marks = ".,:;'`-";
+    while (!reference.empty() && marks.find(reference.front()) != std::string_view::npos) {
+        reference.remove_prefix(1);
+    }
+    while (!reference.empty() && marks.find(reference.back()) != std::string_view::npos) {
+        reference.remove_suffix(1);
+    }
+    const bool letters_and_digits = std::all_of(reference.begin(), reference.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    if (reference.size() < kShortestReference || !letters_and_digits) {
+        return std::string(trim(read));
+    }
+    return std::string(reference);
+}
+
 Transaction unicredit_transaction(const TransactionBlock& block, std::size_t position) {
     static const Regex party_line("(?:plátce|příjemce):" + W + "*(.+)", Regex::Caseless);
     // OCR text as read may show the reference label's digit as a letter ("Refl:"), as the
@@ -158,7 +190,8 @@ Transaction unicredit_transaction(const TransactionBlock& block, std::size_t pos
             continue;
         }
         if (auto m = reference_line.of_text().match(line)) {
-            identifier = std::string(trim(m->view(1)));
+            identifier = reading_ocr_text() ? reference_without_specks(m->view(1))
+                                            : std::string(trim(m->view(1)));
             active_message = false;
             continue;
         }

@@ -230,6 +230,32 @@ TEST(UcbLayout, OcrTextReadsSymbolLinesWithTheColonMisread) {
     }
 }
 
+// OCR reads specks beside a reference as short words or marks stuck to it; a reference
+// with a longer word after it, or too short to tell, stays as read.
+TEST(UcbLayout, OcrTextReadsAReferenceWithoutTheSpecksBesideIt) {
+    const struct {
+        const char* read;
+        const char* reference;  // in OCR text
+    } cases[] = {
+        {"PAY0000112 p", "PAY0000112"},
+        {"SEPA90031KLM E a ail", "SEPA90031KLM"},
+        {".LOAN0004471", "LOAN0004471"},
+        {"SEPA000154XYZ -", "SEPA000154XYZ"},
+        {"SEPA00017ABC", "SEPA00017ABC"},
+        {"SEPA00017ABC Nájem", "SEPA00017ABC Nájem"},
+        {"ABC p", "ABC p"},
+        {"SEPA-0017 p", "SEPA-0017 p"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        const std::string rows =
+            "2.3.2025 Platba -5,00\nRef1: 250302 " + std::string(c.read) + "\n";
+        EXPECT_EQ(parse_ucb(rows).transactions.at(0).identifier, c.read);
+        const OcrTextReading recognised_text;
+        EXPECT_EQ(parse_ucb(rows).transactions.at(0).identifier, c.reference);
+    }
+}
+
 // OCR misreads the furniture between two pages beyond its markers: from the bank's name
 // on, the lines up to the column heading, and no more than the furniture holds, are
 // furniture. The text layer reads what it prints.
