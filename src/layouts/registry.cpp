@@ -31,6 +31,7 @@ const std::vector<LayoutRow>& layouts() {
     static const std::vector<LayoutRow> rows = {
         {Layout::KB,
          "Komerční banka",
+         "0100",
          {"Komerční" + WS_RUN + "banka",
           // A scan may show the table's rule between the columns as a bar or a dash.
           "Datum" + WS_RUN + "provedení" + WS_RUN + "(?:[-–|]" + WS_RUN + ")?Kód" + WS_RUN +
@@ -60,6 +61,7 @@ const std::vector<LayoutRow>& layouts() {
          /*totals_from_movements=*/true},
         {Layout::Fio,
          "Fio banka",
+         "2010",
          {"Fio" + WS_RUN + "banka",
           "Spisová" + WS_RUN + "značka:" + WS_OPT + "[0-9]+" + WS_OPT + "/" + WS_OPT + "[0-9]{4}"},
          _parse_fio_statement_text,
@@ -71,6 +73,7 @@ const std::vector<LayoutRow>& layouts() {
              fio_movement_kinds())},
         {Layout::UniCredit,
          "UniCredit Bank",
+         "2700",
          {"UniCredit" + WS_RUN + "Bank",
           "Číslo" + WS_RUN + "výpisu" + WS_OPT + "/" + WS_OPT + "rok"},
          _parse_unicredit_statement_text,
@@ -106,6 +109,7 @@ const std::vector<LayoutRow>& layouts() {
           "MO/TO transakce"}},
         {Layout::RB,
          "Raiffeisenbank",
+         "5500",
          {"Pořadové" + WS_RUN + "č\\." + WS_OPT + "výpisu:[^\\n]*za období:"},
          _parse_rb_statement_text,
          {"Raiffeisenbank", "Výpis z běžného účtu",
@@ -114,6 +118,7 @@ const std::vector<LayoutRow>& layouts() {
           "V rámci souhrnné položky", "Vysvětlení k vybraným položkám", "Vklad na tomto účtu"}},
         {Layout::CSAS,
          "Česká spořitelna",
+         "0800",
          {"Číslo" + WS_RUN + "účtu" + WS_OPT + "/" + WS_OPT + "kód" + WS_RUN + "banky"},
          _parse_csas_statement_text,
          {"Česká spořitelna",
@@ -145,6 +150,7 @@ const std::vector<LayoutRow>& layouts() {
         // ČSOB prints no marker of its own: it reads whatever no other layout claims.
         {Layout::CSOB,
          "ČSOB",
+         "0300",
          {},
          _parse_csob_statement_text,
          {"VÝPIS  Z  ÚČTU",
@@ -233,21 +239,10 @@ std::vector<std::string_view> all_ocr_labels() {
 }
 
 std::string_view issuer_bank_code(Layout layout) {
-    switch (layout) {
-        case Layout::KB:
-            return "0100";
-        case Layout::Fio:
-            return "2010";
-        case Layout::UniCredit:
-            return "2700";
-        case Layout::RB:
-            return "5500";
-        case Layout::CSAS:
-            return "0800";
-        case Layout::CSOB:
-            return "0300";
-    }
-    return {};
+    const std::vector<LayoutRow>& rows = layouts();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const LayoutRow& r) { return r.layout == layout; });
+    return row == rows.end() ? std::string_view() : row->bank_code;
 }
 
 Layout detect_layout(std::string_view text) {

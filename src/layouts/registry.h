@@ -27,6 +27,7 @@ using LayoutReader = Statement (*)(const std::filesystem::path& pdf, std::string
 struct LayoutRow {
     Layout layout;
     std::string_view bank;
+    std::string_view bank_code;  // the code of the bank that prints such statements
     std::vector<std::string> marker_patterns;
     LayoutReader read;
     std::vector<std::string_view> ocr_labels;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bank_codes.h"
 #include "layouts/layout_checks.h"
 #include "layouts/pipeline.h"
 #include "support/test_support.h"
@@ -153,11 +154,16 @@ TEST(Detection, FixtureStatementsReachTheirParsers) {
              {"fio/brezen-2025.pdf", Layout::Fio},
              {"fio/prosinec-2024.pdf", Layout::Fio},
              {"csob/leden-2024.pdf", Layout::CSOB},
+             {"kb/brezen-2025.pdf", Layout::KB},
+             {"rb/brezen-2025.pdf", Layout::RB},
+             {"ucb/brezen-2025.pdf", Layout::UniCredit},
          }) {
         SCOPED_TRACE(f.pdf);
         const std::string text = extract_pdf_text(test::fixture_pdf(f.pdf));
         EXPECT_EQ(layout_name(detect_layout(text)), layout_name(f.expected));
-        EXPECT_NO_THROW(parse_statement_text(test::fixture_pdf(f.pdf), text));
+        // The statement's own bank code is the code of the bank its layout is.
+        EXPECT_EQ(parse_statement_text(test::fixture_pdf(f.pdf), text).bank_code,
+                  issuer_bank_code(f.expected));
     }
 }
 
@@ -171,6 +177,8 @@ TEST(LayoutRegistry, OneRowPerLayoutWithTheFallbackLast) {
         SCOPED_TRACE(std::string(rows[i].bank));
         EXPECT_EQ(rows[i].layout, order[i]);
         EXPECT_EQ(rows[i].bank, layout_name(order[i]));
+        EXPECT_TRUE(known_czech_bank_code(rows[i].bank_code));
+        EXPECT_EQ(issuer_bank_code(rows[i].layout), rows[i].bank_code);
         EXPECT_NE(rows[i].read, nullptr);
         EXPECT_EQ(rows[i].marker_patterns.empty(), i + 1 == rows.size());
     }
