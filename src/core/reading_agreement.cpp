@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/ocr_labels.h"
 #include "core/text.h"
 #include "core/totals.h"
 
@@ -264,6 +265,224 @@ std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std:
         }
     }
     return fields;
+}
+
+namespace {
+
+// The legal forms as restore_ocr_legal_forms writes them, each a word of its own.
+bool legal_form(std::string_view word) {
+    static constexpr std::array<std::string_view, 4> forms = {"s.r.o.", "S.R.O.", "a.s.", "A.S."};
+    return std::find(forms.begin(), forms.end(), word) != forms.end();
+}
+
+// Whether two words are read alike: the same letters, case and marks aside, or where they
+// have none, the same signs.
+bool words_alike(std::string_view a, std::string_view b) {
+    const auto ours = letters_and_signs(a);
+    const auto theirs = letters_and_signs(b);
+    return ours.first == theirs.first && (!ours.first.empty() || ours.second == theirs.second);
+}
+
+// The legal form `theirs` (another reading of the field `ours`) reads where `ours` reads a
+// short run of other signs, every other word read alike, or after all of them where `ours`
+// lost it; `word` is set to the place of the word it replaces (the count of words, after
+// them).
+std::optional<std::string> form_read_for_signs(std::string_view ours, std::string_view theirs,
+                                               std::size_t& word) {
+    const std::vector<std::string_view> our_words = split_words(ours);
+    const std::string restored = restore_ocr_legal_forms(theirs);
+    const std::vector<std::string_view> their_words = split_words(restored);
+    // A stain hides a few signs, but none make one up.
+    const bool lost_at_end =
+        our_words.size() >= 2 && their_words.size() == our_words.size() + 1 &&
+        legal_form(their_words.back()) && !legal_form(our_words.back()) &&
+        std::equal(our_words.begin(), our_words.end(), their_words.begin(), words_alike);
+    if (lost_at_end) {
+        word = our_words.size();
+        return std::string(their_words.back());
+    }
+    if (our_words.size() < 2 || our_words.size() != their_words.size()) {
+        return std::nullopt;
+    }
+    std::optional<std::size_t> apart;
+    for (std::size_t i = 0; i < our_words.size(); ++i) {
+        if (!words_alike(our_words[i], their_words[i])) {
+            if (apart) {
+                return std::nullopt;
+            }
+            apart = i;
+        }
+    }
+    // Six signs at most: "s.r.o." and what OCR reads for it.
+    constexpr std::size_t MOST_SIGNS = 6;
+    if (!apart || !legal_form(their_words[*apart]) || legal_form(our_words[*apart]) ||
+        to_u32(our_words[*apart]).size() > MOST_SIGNS) {
+        return std::nullopt;
+    }
+    word = *apart;
+    return std::string(their_words[*apart]);
+}
+
+// Puts into `field` the legal form that `theirs` (other readings of it) read for a run of
+// other signs, where all that read one there read the same. Returns whether it did.
+bool take_legal_form(std::string& field, const std::vector<const std::string*>& theirs) {
+    std::optional<std::string> form;
+    std::size_t word = 0;
+    for (const std::string* other : theirs) {
+        std::size_t at = 0;
+        const std::optional<std::string> read = form_read_for_signs(field, *other, at);
+        if (!read) {
+            continue;
+        }
+        if ((form && (*form != *read || word != at))) {
+            return false;
+        }
+        form = read;
+        word = at;
+    }
+    if (!form) {
+        return false;
+    }
+    const std::vector<std::string_view> words = split_words(field);
+    if (word == words.size()) {
+        field = std::string(trim(field)) + " " + *form;
+        return true;
+    }
+    const std::string_view signs = words[word];
+    field.replace(static_cast<std::size_t>(signs.data() - field.data()), signs.size(), *form);
+    return true;
+}
+
+// `ours` with each word in capitals put as `first` reads it where that reads the same
+// letters with marks `ours` lacks, and no others; `ours` as it is where `first` reads other
+// words.
+std::string with_marks_on_capitals(const std::string& ours, const std::string& first) {
+    // Specks read as words of no letter or digit ("-") aside.
+    const auto words_of = [](std::string_view text) {
+        std::vector<std::string_view> words = split_words(text);
+        std::erase_if(words, [](std::string_view word) {
+            return letters_and_signs(word).first.empty() &&
+                   std::none_of(word.begin(), word.end(),
+                                [](char c) { return c >= '0' && c <= '9'; });
+        });
+        return words;
+    };
+    const std::vector<std::string_view> our_words = words_of(ours);
+    const std::vector<std::string_view> first_words = words_of(first);
+    if (our_words.size() != first_words.size()) {
+        return ours;
+    }
+    constexpr std::size_t kFewestCapitals = 3;
+    std::string marked;
+    std::size_t copied = 0;
+    for (std::size_t w = 0; w < our_words.size(); ++w) {
+        const std::u32string our_word = to_u32(our_words[w]);
+        const std::u32string first_word = to_u32(first_words[w]);
+        const auto capitals = std::count_if(first_word.begin(), first_word.end(),
+                                            [](char32_t c) { return lower_letter(c) != c; });
+        const bool small_letter = std::any_of(first_word.begin(), first_word.end(),
+                                              [](char32_t c) { return upper_letter(c) != c; });
+        const bool marks_lacking =
+            our_word.size() == first_word.size() && our_word != first_word &&
+            std::equal(our_word.begin(), our_word.end(), first_word.begin(),
+                       [](char32_t o, char32_t f) { return o == f || o == unmarked_letter(f); });
+        if (small_letter || static_cast<std::size_t>(capitals) < kFewestCapitals ||
+            !marks_lacking) {
+            continue;
+        }
+        const auto at = static_cast<std::size_t>(our_words[w].data() - ours.data());
+        marked.append(ours, copied, at - copied);
+        marked.append(first_words[w]);
+        copied = at + our_words[w].size();
+    }
+    marked.append(ours, copied);
+    return marked;
+}
+
+// `field` with the marks on capitals that `firsts` (the first reading's texts of it) read
+// put back, where all of them read them alike. Returns whether it changed.
+bool take_marks_on_capitals(std::string& field, const std::vector<const std::string*>& firsts) {
+    std::optional<std::string> marked;
+    for (const std::string* first : firsts) {
+        std::string read = with_marks_on_capitals(field, *first);
+        if (marked && *marked != read) {
+            return false;
+        }
+        marked = std::move(read);
+    }
+    if (!marked || *marked == field) {
+        return false;
+    }
+    field = std::move(*marked);
+    return true;
+}
+
+// The owner and the rows' text fields of `statement` with what `take` takes from the same
+// fields of `readings` (the same movement's, for a row); the fields it changed, named for
+// `reason`.
+std::vector<DoubtfulField> take_text_fields(
+    Statement& statement, const std::vector<const Statement*>& readings,
+    bool (*take)(std::string& field, const std::vector<const std::string*>& theirs),
+    std::string_view reason) {
+    std::vector<DoubtfulField> taken;
+    std::vector<const std::string*> owners;
+    for (const Statement* other : readings) {
+        owners.push_back(&other->owner);
+    }
+    if (take(statement.owner, owners)) {
+        taken.push_back({std::nullopt, "owner", std::string(reason)});
+    }
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        Transaction& t = statement.transactions[i];
+        std::vector<const Transaction*> rows;
+        for (const Statement* other : readings) {
+            if (const auto same = same_movement(t, i, other->transactions)) {
+                rows.push_back(&other->transactions[same->first]);
+            }
+        }
+        for (const auto& [key, text] : {std::pair{"label", &Transaction::label},
+                                        std::pair{"counterparty", &Transaction::counterparty},
+                                        std::pair{"message", &Transaction::message}}) {
+            std::vector<const std::string*> theirs;
+            for (const Transaction* row : rows) {
+                theirs.push_back(&(row->*text));
+            }
+            if (take(t.*text, theirs)) {
+                taken.push_back({i, key, std::string(reason)});
+            }
+        }
+    }
+    return taken;
+}
+
+// The statements of `others` that the reading `reading` gave, or every other one.
+std::vector<const Statement*> statements_of(const std::vector<ReadStatement>& others,
+                                            std::size_t reading, bool of_reading) {
+    std::vector<const Statement*> statements;
+    for (const ReadStatement& other : others) {
+        if ((other.reading == reading) == of_reading) {
+            statements.push_back(&other.statement);
+        }
+    }
+    return statements;
+}
+
+}  // namespace
+
+std::vector<DoubtfulField> take_first_reading_marks_on_capitals(
+    Statement& statement, std::size_t reading, const std::vector<ReadStatement>& others) {
+    constexpr std::size_t FIRST_READING = 0;
+    if (reading == FIRST_READING) {
+        return {};
+    }
+    return take_text_fields(statement, statements_of(others, FIRST_READING, true),
+                            take_marks_on_capitals, MARKS_TAKEN_FROM_FIRST_READING);
+}
+
+std::vector<DoubtfulField> take_legal_forms_read_otherwise(
+    Statement& statement, std::size_t reading, const std::vector<ReadStatement>& others) {
+    return take_text_fields(statement, statements_of(others, reading, false), take_legal_form,
+                            LEGAL_FORM_READ_OTHERWISE);
 }
 
 bool made_from_place(const Transaction& t, std::size_t index) {

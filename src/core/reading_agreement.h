@@ -88,6 +88,35 @@ inline constexpr std::string_view MARKS_READ_BY_FIRST_READING =
 std::vector<DoubtfulField> texts_read_otherwise(const Statement& statement, std::size_t reading,
                                                 const std::vector<ReadStatement>& others);
 
+// Why a text field whose marks take_first_reading_marks_on_capitals put back is doubtful.
+inline constexpr std::string_view MARKS_TAKEN_FROM_FIRST_READING =
+    "Diakritiku ve jménu psaném velkými písmeny převzal program z prvního čtení skenu, přijaté "
+    "čtení ji nepřečetlo: ověřte text podle stránky PDF.";
+// The owner and the text fields (label, counterparty, message) of `statement`, read by the
+// reading `reading` of a prepared image, with the marks put back on a word in capitals that
+// the first reading (of the page images as they are) read with them, the same letters
+// otherwise ("DŘEVOSTAV" for "DREVOSTAV"): binarising a page loses the small marks over
+// capitals, which the dictionary cannot put back on a name. Small letters stay as read (the
+// first reading takes the dot of an "i" for an acute). Returns the fields changed.
+std::vector<DoubtfulField> take_first_reading_marks_on_capitals(
+    Statement& statement, std::size_t reading, const std::vector<ReadStatement>& others);
+
+// Why a legal form that take_legal_forms_read_otherwise put in a name is doubtful.
+inline constexpr std::string_view LEGAL_FORM_READ_OTHERWISE =
+    "Právní formu firmy přečetlo jiné čtení skenu, přijaté čtení ji přečetlo jako jiné "
+    "znaky: ověřte text podle stránky PDF.";
+// The owner and the text fields (label, counterparty, message) of `statement`, read by the
+// reading `reading` of its scan, with a legal form put in where that reading misread it as
+// a short run of other signs ("NOVÁK TRADING SSE", "ČSOB Leasing, 8.5. Leasingová smlouva")
+// and the same field of another reading (the same movement, for a transaction) reads the
+// same words around a legal form there ("NOVAK TRADING s.r.o."), or the same words with a
+// form after them where the field lost it ("ELEKTRO PLUS" beside "ELEKTRO PLUS s.r.o."):
+// OCR reads the dots and letters of a form as other signs, or loses them to a stain, but
+// never makes one up out of other print. Taken only
+// where every other reading that reads a form there reads the same one. Returns the fields
+// changed.
+std::vector<DoubtfulField> take_legal_forms_read_otherwise(
+    Statement& statement, std::size_t reading, const std::vector<ReadStatement>& others);
 // Why a row's amount that settle_amounts_by_totals took from another reading is doubtful.
 inline constexpr std::string_view AMOUNT_SETTLED_BY_TOTALS =
     "Částku přečetla jiná čtení skenu jinak a výpis souhlasí se součty jen s jednou z nich: "

@@ -464,6 +464,12 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         }
         taken.dropped_noise =
             tidy_ocr_text_fields(taken.statement, taken.ocr, printed_plain_words, other_texts);
+        if (other_readings) {
+            merge_doubtful_fields(taken.doubtful, take_legal_forms_read_otherwise(
+                                                      taken.statement, own->reading_index, others));
+            merge_doubtful_fields(taken.doubtful, take_first_reading_marks_on_capitals(
+                                                      taken.statement, own->reading_index, others));
+        }
         // The text fields that the other readings read with other digits or signs, or the
         // first with marks this one lacks.
         if (other_readings) {
@@ -802,6 +808,13 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
                 "(?<![\\p{L}\\p{N}.])(0?[1-9]|[12][0-9]|3[01])\\. ?(0?[1-9]|1[0-2])\\K,(?=\\s*$)");
             field = day_and_month.replace_all(field,
                                               [](const Regex::Match&) { return std::string("."); });
+            // A name does not end in a dot after a word of five letters or more either (no
+            // abbreviation is that long): there it was a speck ("Příchozí úhrada,").
+            static const Regex after_long_word("(?<![\\p{L}\\p{N}.])\\p{L}{5,}\\K,(?=\\s*$)");
+            if (key != "message") {
+                field = after_long_word.replace_all(
+                    field, [](const Regex::Match&) { return std::string(); });
+            }
             guessed_marks.push_back(
                 {transaction, std::string(key),
                  "OCR v textu přečetlo na konci čárku, nejspíš tečku nebo šum skenu: ověřte text "

@@ -383,6 +383,148 @@ TEST(ReadingAgreement, ATextReadWithOtherDigitsOrSignsIsNamed) {
     EXPECT_TRUE(texts_read_otherwise(statement, 1, {unlike}).empty());
 }
 
+// A counterparty of the statement's fourth row (reading 1's) as read, as other readings
+// read it, and as a step that takes texts from them leaves it.
+struct TakenText {
+    const char* name;
+    const char* ours;
+    std::vector<std::pair<std::size_t, const char*>> theirs;  // reading, counterparty
+    const char* taken;
+};
+
+using TakeTexts = std::vector<DoubtfulField> (*)(Statement&, std::size_t,
+                                                 const std::vector<ReadStatement>&);
+
+void expect_counterparties_taken(const std::vector<TakenText>& cases, TakeTexts take,
+                                 std::string_view reason) {
+    const Statement statement = read_statement();
+    for (const TakenText& c : cases) {
+        SCOPED_TRACE(c.name);
+        Statement ours = statement;
+        ours.transactions[3].counterparty = c.ours;
+        std::vector<ReadStatement> others;
+        for (const auto& [reading, counterparty] : c.theirs) {
+            others.push_back({.reading = reading, .statement = statement});
+            others.back().statement.transactions[3].counterparty = counterparty;
+        }
+        const std::vector<DoubtfulField> named = take(ours, 1, others);
+        EXPECT_EQ(ours.transactions[3].counterparty, c.taken);
+        const bool taken = std::string_view(c.taken) != c.ours;
+        const Fields expected = taken ? Fields{{3, "counterparty"}} : Fields{};
+        EXPECT_EQ(fields_of(named), expected);
+        for (const DoubtfulField& field : named) {
+            EXPECT_EQ(field.reason, reason);
+        }
+    }
+}
+
+TEST(ReadingAgreement, MarksOnCapitalsTheFirstReadingReadAreTaken) {
+    expect_counterparties_taken(
+        {
+            {"a word in capitals",
+             "DREVOSTAV Jihlava s.r.o.",
+             {{0, "DŘEVOSTAV Jihlava s.r.o."}},
+             "DŘEVOSTAV Jihlava s.r.o."},
+            {"a speck beside it there",
+             "STAVBY HORAK s.r.o.",
+             {{0, "STAVBY HORÁK s.r.o.   -"}},
+             "STAVBY HORÁK s.r.o."},
+            {"both texts of the first reading",
+             "STAVBY HORAK",
+             {{0, "STAVBY HORÁK"}, {0, "STAVBY HORÁK"}},
+             "STAVBY HORÁK"},
+            {"its texts disagree",
+             "STAVBY HORAK",
+             {{0, "STAVBY HORÁK"}, {0, "STAVBY HÓRAK"}},
+             "STAVBY HORAK"},
+            // Small letters, short words, other letters and other readings stay.
+            {"small letters", "Jan Novak", {{0, "Ján Novák"}}, "Jan Novak"},
+            {"two capitals", "FU Brno", {{0, "FÚ Brno"}}, "FU Brno"},
+            {"another letter", "STAVBY HORAK", {{0, "STAVBY HOŘEK"}}, "STAVBY HORAK"},
+            {"marks of its own", "STAVBY HÓRAK", {{0, "STAVBY HORÁK"}}, "STAVBY HÓRAK"},
+            {"a word more", "STAVBY HORAK", {{0, "STAVBY HORÁK CZ"}}, "STAVBY HORAK"},
+            {"a prepared image", "STAVBY HORAK", {{2, "STAVBY HORÁK"}}, "STAVBY HORAK"},
+        },
+        take_first_reading_marks_on_capitals, MARKS_TAKEN_FROM_FIRST_READING);
+    const Statement statement = read_statement();
+    // The first reading's own statement, and the owner.
+    Statement first = statement;
+    first.owner = "STAVBY HORAK s.r.o.";
+    ReadStatement marked{.reading = 0, .statement = statement};
+    marked.statement.owner = "STAVBY HORÁK s.r.o.";
+    EXPECT_TRUE(take_first_reading_marks_on_capitals(first, 0, {marked}).empty());
+    EXPECT_EQ(fields_of(take_first_reading_marks_on_capitals(first, 2, {marked})),
+              (Fields{{999, "owner"}}));
+    EXPECT_EQ(first.owner, "STAVBY HORÁK s.r.o.");
+}
+
+TEST(ReadingAgreement, ALegalFormAnotherReadingReadIsTakenForOtherSigns) {
+    expect_counterparties_taken(
+        {
+            {"signs for the form",
+             "NOVÁK TRADING SSE",
+             {{2, "NOVAK TRADING s.r.o."}},
+             "NOVÁK TRADING s.r.o."},
+            // The other reading's form as the program tidies it; the line after it stays.
+            {"inside the field",
+             "ČSOB Leasing, 8.5. Leasingová smlouva",
+             {{0, "CSOB Leasing, a.5. Leasingova smlouva"}},
+             "ČSOB Leasing, a.s. Leasingová smlouva"},
+            {"digits and signs",
+             "STAVEBNINY HORÁK S9F30;",
+             {{0, "STAVEBNINY HORAK s.r.o."}},
+             "STAVEBNINY HORÁK s.r.o."},
+            {"its own reading's other text",
+             "NOVÁK TRADING SSE",
+             {{1, "NOVÁK TRADING s.r.o."}},
+             "NOVÁK TRADING SSE"},
+            {"another word apart too",
+             "NOVÁK TRADIMG SSE",
+             {{2, "NOVAK TRADING s.r.o."}},
+             "NOVÁK TRADIMG SSE"},
+            {"a word more",
+             "NOVÁK TRADING SSE",
+             {{2, "NOVAK TRADING CZ s.r.o."}},
+             "NOVÁK TRADING SSE"},
+            {"lost at the end",
+             "ELEKTRO PLUS",
+             {{2, "ELEKTRO PLUS s.r.o."}},
+             "ELEKTRO PLUS s.r.o."},
+            {"lost where a form stands",
+             "ELEKTRO a.s.",
+             {{2, "ELEKTRO a.s. s.r.o."}},
+             "ELEKTRO a.s."},
+            {"lost, a word apart", "ELEKTRO PLIS", {{2, "ELEKTRO PLUS s.r.o."}}, "ELEKTRO PLIS"},
+            {"a long word is no form misread",
+             "NOVÁK TRADING Holding",
+             {{2, "NOVAK TRADING a.s."}},
+             "NOVÁK TRADING Holding"},
+            {"a form read otherwise",
+             "NOVÁK TRADING a.s.",
+             {{2, "NOVAK TRADING s.r.o."}},
+             "NOVÁK TRADING a.s."},
+            {"readings that disagree",
+             "NOVÁK TRADING SSE",
+             {{0, "NOVAK TRADING s.r.o."}, {2, "NOVAK TRADING a.s."}},
+             "NOVÁK TRADING SSE"},
+            {"one reading with signs too",
+             "NOVÁK TRADING SSE",
+             {{0, "NOVAK TRADING 5:80"}, {2, "NOVAK TRADING s.r.o."}},
+             "NOVÁK TRADING s.r.o."},
+            {"a lone word", "SSE", {{2, "s.r.o."}}, "SSE"},
+        },
+        take_legal_forms_read_otherwise, LEGAL_FORM_READ_OTHERWISE);
+    const Statement statement = read_statement();
+    // The owner, a header field, in the same way.
+    Statement ours = statement;
+    ours.owner = "STAVEBNINY DVOŘÁK 5:80";
+    ReadStatement other{.reading = 0, .statement = statement};
+    other.statement.owner = "STAVEBNINY DVORAK S.r.0.";
+    EXPECT_EQ(fields_of(take_legal_forms_read_otherwise(ours, 2, {other})),
+              (Fields{{999, "owner"}}));
+    EXPECT_EQ(ours.owner, "STAVEBNINY DVOŘÁK s.r.o.");
+}
+
 // A date read "19." for "10." breaks the order of the rows; another reading that read the
 // row in order puts it right, and only then.
 TEST(ReadingAgreement, ADateOutOfOrderIsPutRightFromAnotherReading) {

@@ -665,6 +665,27 @@ TEST(OcrTextFields, ACommaThatEndsATextIsNamed) {
         tidy_ocr_text_fields(s, std::nullopt);
         EXPECT_EQ(s.transactions[0].message, c.kept);
     }
+    // A name loses a comma after a word of five letters or more, named all the same; after
+    // a shorter word it may be an abbreviation's dot, and a message keeps it.
+    const struct {
+        const char* read;
+        const char* kept;
+    } names[] = {
+        {"Příchozí úhrada,", "Příchozí úhrada"},
+        {"Novák a spol,", "Novák a spol,"},
+        {"Firma ABC,", "Firma ABC,"},
+    };
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.read);
+        s.transactions[0].label = c.read;
+        s.transactions[0].message = c.read;
+        const std::vector<DoubtfulField> doubts = tidy_ocr_text_fields(s, std::nullopt);
+        EXPECT_EQ(s.transactions[0].label, c.kept);
+        EXPECT_EQ(s.transactions[0].message, c.read);
+        EXPECT_TRUE(std::any_of(doubts.begin(), doubts.end(), [](const DoubtfulField& d) {
+            return d.transaction == 0U && d.field == "label";
+        }));
+    }
 }
 
 TEST(OcrTextFields, MarksTheStatementShowsElsewhereArePutBackAndNamed) {
