@@ -753,15 +753,32 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
     static const Regex quote_after_name(R"(^[^„“”"'’]*\p{L}\K[“”"'’]\s*$)");
     // No name ends in a colon ("Vklad hotovosti v pokladně:").
     static const Regex colon_after_name(R"((?<=\p{L}{2})[:;]\s*$)");
+    // Nor has a word within it that opens with a dash or a dollar sign ("Finanční -úřad",
+    // "Pokorný $s.r.o."): a speck stuck to it. A dash between letters joins them
+    // ("Brno-město"); a star opens a merchant's name ("PAYPAL *NETFLIX").
+    static const Regex speck_opening_word(R"((?<=\s)[-$](?=\p{L}{2}|\p{L}\.\p{L}))");
     // Nor opens a quote within it that none closes ("Hotel "Zámek Náměšť s.r.o.").
     static const Regex unclosed_quote(R"(^[^„“”"'’‘]*\s\K[„“"‘](?=\p{L})(?!.*[“”"’']))");
+    static const Regex small_letters_only(R"(\s*\p{Ll}{1,2}\s*)");
+    static const Regex specks_only(R"([^\p{L}\p{N}%*&]*[^\s\p{L}\p{N}%*&][^\p{L}\p{N}%*&]*)");
     std::vector<DoubtfulField> changed;
     const auto drop = [&](std::string& field, std::optional<std::size_t> transaction,
                           std::string_view key) {
         std::vector<std::string> taken;
+        // No name is marks alone: specks where the row printed none ("---------©", "-", "*"),
+        // though a run of asterisks may be a mask; nor is a party's name a word of a small
+        // letter or two ("an").
+        const bool party = key == "counterparty" || key == "owner";
+        const bool marks_alone = specks_only.fullmatch(field) ||
+                                 (!has_letter_or_digit(field) && to_u32(trim(field)).size() <= 2 &&
+                                  !trim(field).empty());
+        if ((key != "message" && marks_alone) || (party && small_letters_only.fullmatch(field))) {
+            taken.push_back(std::string(trim(field)));
+            field.clear();
+        }
         for (const Regex* mark : {&at_start, &at_end}) {
             if (!has_letter_or_digit(field)) {
-                break;  // a mark that is all the field holds stands for what it shows
+                break;  // a mark that is all a message holds stands for what it shows
             }
             while (const std::optional<Regex::Match> m = mark->search(field)) {
                 taken.push_back(std::string(trim(m->has(1) ? m->view(1) : m->view(2))));
@@ -783,7 +800,7 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
                                    "pole vynechána. Ověřte pole podle stránky PDF."});
             } else {
                 // A speck of each kind below, the first one found, goes with its reason.
-                const std::array<std::pair<const Regex*, std::string_view>, 3> specks = {{
+                const std::array<std::pair<const Regex*, std::string_view>, 4> specks = {{
                     {&quote_after_name,
                      "Uvozovky za posledním slovem jména, nejspíš šum skenu, byly z pole "
                      "vynechány. Ověřte pole podle stránky PDF."},
@@ -793,6 +810,9 @@ std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement) {
                     {&unclosed_quote,
                      "Uvozovky ve jménu, které nic neuzavírá, nejspíš šum skenu, byly z pole "
                      "vynechány. Ověřte pole podle stránky PDF."},
+                    {&speck_opening_word,
+                     "Znak na začátku slova ve jménu, nejspíš šum skenu, byl z pole vynechán. "
+                     "Ověřte pole podle stránky PDF."},
                 }};
                 for (const auto& [speck, reason] : specks) {
                     if (const std::optional<Regex::Match> m = speck->search(field)) {

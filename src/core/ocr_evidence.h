@@ -67,12 +67,15 @@ std::vector<DoubtfulField> drop_ocr_noise_words(Statement& statement, const OcrT
 // 02/2025 -", "platba .", "Lucie Nováková -") or at the end a longer run of them
 // ("Vánoční objednávka --------©"), or a dash stuck to the first or last word of letters
 // ("-FÚ pro", "prosinec-"): specks, where no bank prints a lone mark. A percent sign,
-// asterisks and an ampersand stay, and so does a field that is one mark only. A name (the
+// asterisks and an ampersand stay, and so does a message that is one mark only, but a
+// name (the owner, a label, a counterparty) of marks alone goes: no name is; nor a
+// party's name of a small letter or two ("an"). A name (the
 // owner, a label, a counterparty) loses a dot stuck to a word of five letters or more at
 // its end or before a capital ("Marie Svobodová.", "Prahu. Územní pracoviště"), where no
 // abbreviation or legal form is that long, and a closing quote stuck to its last word
-// where no quote opened ("Tomáš Krejčí“"). Returns the fields it changed, each with what
-// was taken out.
+// where no quote opened ("Tomáš Krejčí“"), and a dash or dollar sign stuck to the start of
+// a word within it ("Finanční -úřad", "Pokorný $s.r.o."). Returns the fields it changed,
+// each with what was taken out.
 std::vector<DoubtfulField> drop_lone_marks_at_ends(Statement& statement);
 
 // Where one header field is printed.

@@ -451,6 +451,27 @@ TEST(OcrEvidenceNoise, LoneMarksAtTheEndsOfATextFieldAreDropped) {
     ASSERT_EQ(changed.size(), 1U);
     EXPECT_EQ(changed[0].transaction, std::nullopt);
     EXPECT_EQ(changed[0].field, "owner");
+    // A name of marks alone goes, and so does a party's name of a small letter or two; a
+    // mask and other short names stay.
+    for (const auto& [read, kept] :
+         std::vector<std::pair<const char*, const char*>>{{"---------©", ""},
+                                                          {" - ", ""},
+                                                          {"*****", "*****"},
+                                                          {"*", ""},
+                                                          {"%", ""},
+                                                          {"- -", ""},
+                                                          {"an", ""},
+                                                          {"x", ""},
+                                                          {"Ab", "Ab"},
+                                                          {"7", "7"}}) {
+        SCOPED_TRACE(read);
+        Transaction t = transaction("-5.00", make_date(2024, 4, 9));
+        t.counterparty = read;
+        Statement named = statement_of({t});
+        const std::vector<DoubtfulField> dropped = drop_lone_marks_at_ends(named);
+        EXPECT_EQ(named.transactions[0].counterparty, kept);
+        EXPECT_EQ(dropped.size(), *kept == '\0' ? 1U : 0U);
+    }
 }
 
 TEST(OcrEvidenceNoise, ASpeckDotAfterANameIsDropped) {
@@ -477,6 +498,13 @@ TEST(OcrEvidenceNoise, ASpeckDotAfterANameIsDropped) {
         {"Novák: 12", "Novák: 12"},
         {"Hotel \"Zámek Náměšť s.r.o.", "Hotel Zámek Náměšť s.r.o."},
         {"Hotel „Zámek Náměšť“ s.r.o.", "Hotel „Zámek Náměšť“ s.r.o."},
+        // And a dash or dollar sign that opens a word within it; joining dashes, a star before
+        // a merchant's name and a minus before a number stay.
+        {"Finanční -úřad pro hl. m. Prahu", "Finanční úřad pro hl. m. Prahu"},
+        {"Stavebniny Pokorný $s.r.o.", "Stavebniny Pokorný s.r.o."},
+        {"OSSZ Brno-město", "OSSZ Brno-město"},
+        {"PAYPAL *NETFLIX", "PAYPAL *NETFLIX"},
+        {"Sleva -10 %", "Sleva -10 %"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.read);
