@@ -355,6 +355,22 @@ std::string identifier_start_of_readings(const Statement& statement,
 
 namespace {
 
+// The start most identifiers of `statement` share ("602828500002" among "0003…", "0004…"
+// has a digit misread). Where a digit is misread in so many of them that they share none,
+// other readings of the scan may show it: `start_of_others` then.
+std::string usual_identifier_start(const Statement& statement, std::string_view start_of_others) {
+    const std::map<std::string, std::size_t> counts =
+        pattern_counts(identifier_patterns(statement));
+    const auto most = most_common(counts);
+    std::vector<std::string_view> alike;
+    if (most != counts.end()) {
+        add_identifiers_of_pattern(statement, most->first, alike);
+    }
+    const std::string_view usual_start =
+        most == counts.end() ? std::string_view() : shared_start(alike, most->first.size());
+    return std::string(usual_start.empty() ? start_of_others : usual_start);
+}
+
 // A character identifiers are not made of: OCR read a speck or a smudged letter ("*", "@").
 bool foreign_to_identifiers(char c) {
     const std::string_view separators = " -/._+";
@@ -374,18 +390,7 @@ std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement,
     // The pattern of most identifiers. Where three quarters of the others share it, one that
     // differs is misread; a pattern that shares the lead with another is never so common.
     const auto most = most_common(counts);
-    // The statement's start ("602828500002" among "0003…", "0004…" has a digit misread).
-    // Where a digit is misread in so many of its identifiers that they share none, other
-    // readings of the scan may show it.
-    std::vector<std::string_view> alike;
-    if (most != counts.end()) {
-        add_identifiers_of_pattern(statement, most->first, alike);
-    }
-    std::string_view usual_start =
-        most == counts.end() ? std::string_view() : shared_start(alike, most->first.size());
-    if (usual_start.empty()) {
-        usual_start = start_of_others;
-    }
+    const std::string usual_start = usual_identifier_start(statement, start_of_others);
     // Some banks open a reference with the movement's date ("240610-0000033" of 10 June
     // 2024): where three quarters of the identifiers of the pattern (four at least) do, one
     // that does not has a digit misread that the shared start cannot show.
@@ -559,6 +564,43 @@ std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,
         }
     }
     return taken_once;
+}
+
+void mend_zeros_of_identifier_starts(Statement& statement, std::string_view start_of_others,
+                                     std::vector<DoubtfulField>& doubtful) {
+    const std::string start = usual_identifier_start(statement, start_of_others);
+    if (start.find('0') == std::string::npos) {
+        return;
+    }
+    for (const DoubtfulField& doubt : identifier_shape_doubts(statement, start_of_others)) {
+        const std::size_t row = *doubt.transaction;
+        std::string mended = statement.transactions[row].identifier;
+        for (std::size_t i = 0; i < start.size() && i < mended.size(); ++i) {
+            if (start[i] == '0' &&
+                std::string_view("689").find(mended[i]) != std::string_view::npos) {
+                mended[i] = '0';
+            }
+        }
+        const bool another_rows =
+            std::any_of(statement.transactions.begin(), statement.transactions.end(),
+                        [&](const Transaction& t) { return t.identifier == mended; });
+        if (!mended.starts_with(start) || another_rows) {
+            continue;
+        }
+        Statement trial = statement;
+        trial.transactions[row].identifier = mended;
+        const std::vector<DoubtfulField> left = identifier_shape_doubts(trial, start_of_others);
+        if (std::any_of(left.begin(), left.end(),
+                        [&](const DoubtfulField& d) { return d.transaction == row; })) {
+            continue;
+        }
+        statement.transactions[row].identifier = mended;
+        std::erase_if(doubtful, [&](const DoubtfulField& d) {
+            return d.transaction == row && d.field == "identifier";
+        });
+        doubtful.push_back({row, "identifier", std::string(IDENTIFIER_ZEROS_MENDED)});
+    }
+    merge_doubtful_fields(doubtful, {});
 }
 
 namespace {
@@ -1190,6 +1232,35 @@ StatementDoubts running_balance_doubts(const Statement& statement, bool opening_
         return {};
     }
     return doubts;
+}
+
+void settle_misread_balances(Statement& statement, std::vector<DoubtfulField>& doubtful) {
+    std::vector<std::size_t> misread;
+    for (const DoubtfulField& doubt : running_balance_doubts(statement).fields) {
+        if (doubt.field == "balance" && doubt.transaction) {
+            misread.push_back(*doubt.transaction);
+        }
+    }
+    if (misread.empty()) {
+        return;
+    }
+    try {
+        Decimal running = statement.opening_balance;
+        for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+            Transaction& t = statement.transactions[i];
+            if (std::find(misread.begin(), misread.end(), i) != misread.end()) {
+                t.balance = running + t.amount;
+                std::erase_if(doubtful, [&](const DoubtfulField& doubt) {
+                    return doubt.transaction == i && doubt.field == "balance";
+                });
+                doubtful.push_back({i, "balance", std::string(BALANCE_SETTLED)});
+            }
+            running = t.balance;
+        }
+    } catch (const DecimalOverflow&) {
+        return;  // running_balance_doubts found none then
+    }
+    merge_doubtful_fields(doubtful, {});
 }
 
 StatementDoubts find_statement_doubts(const Statement& statement,

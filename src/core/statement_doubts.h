@@ -57,6 +57,17 @@ struct StatementDoubts {
 // taken as it is printed.
 StatementDoubts running_balance_doubts(const Statement& statement, bool opening_known = true);
 
+// Why a running balance that settle_misread_balances put right is doubtful.
+inline constexpr std::string_view BALANCE_SETTLED =
+    "Zůstatek nenavazoval na předchozí zůstatek a částku, další zůstatek ale navazuje na "
+    "opravený: program ho opravil. Ověřte ho podle stránky PDF.";
+
+// Each running balance that running_balance_doubts puts down to the balance (the next
+// balance, or the closing one, follows from the previous balance and the row's amount)
+// set to that balance: the printed balances on either side of it tell it to the heller.
+// Its doubt in `doubtful` gives way to one that says so.
+void settle_misread_balances(Statement& statement, std::vector<DoubtfulField>& doubtful);
+
 // Identifiers that mix letters and digits where OCR easily reads one for the other: an "O",
 // "I" or "l" beside a digit, or a "0" or "1" beside a letter ("SEPA88412OPQ"). Another
 // reading of the scan confuses them alike, so such an identifier is always a person's to
@@ -114,6 +125,19 @@ std::string identifier_start_of_readings(const Statement& statement,
 std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,
                                                         const std::vector<ReadStatement>& others,
                                                         std::string_view start_of_others = {});
+
+// Why an identifier that mend_zeros_of_identifier_starts put right is doubtful.
+inline constexpr std::string_view IDENTIFIER_ZEROS_MENDED =
+    "Identifikace začínala jinak než ostatní identifikace výpisu, nulu OCR nejspíš přečetlo "
+    "jako 6, 8 nebo 9: program ji opravil. Ověřte ji podle stránky PDF.";
+
+// Each identifier of `statement` that identifier_shape_doubts names for starting otherwise
+// than most ("602828500002" among "0003…", "0004…"), with a 6, 8 or 9 where the start they
+// share has a zero: OCR reads a zero so, as it does in a year. The zero is put back where
+// that gives the identifier the statement's start and shape, and no other row holds it; its
+// doubts in `doubtful` give way to one that says so. For those no other reading read right.
+void mend_zeros_of_identifier_starts(Statement& statement, std::string_view start_of_others,
+                                     std::vector<DoubtfulField>& doubtful);
 
 // Why an identifier that settle_misshapen_identifiers took from one reading is doubtful.
 inline constexpr std::string_view IDENTIFIER_FROM_ONE_READING =

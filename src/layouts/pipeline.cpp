@@ -399,6 +399,7 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
     // confirmed (`alone`) comes with the numbers no other reading read alike, too.
     const auto finish = [&](StatementReading&& taken, bool alone = false) {
         merge_doubtful_fields(taken.doubtful, fill_unread_value_dates(taken.statement));
+        settle_misread_balances(taken.statement, taken.doubtful);
         if (taken.ocr) {
             settle_own_bank_code(taken.statement, issuer_bank_code(detect_layout(taken.ocr->text)),
                                  taken.doubtful);
@@ -443,6 +444,7 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         if (shapes_in_doubt || !identifier_shape_doubts(taken.statement, start_of_others).empty()) {
             merge_doubtful_fields(taken.doubtful, settle_misshapen_identifiers(
                                                       taken.statement, others, start_of_others));
+            mend_zeros_of_identifier_starts(taken.statement, start_of_others, taken.doubtful);
             merge_doubtful_fields(taken.doubtful,
                                   identifier_shape_doubts(taken.statement, start_of_others));
         }

@@ -108,6 +108,33 @@ TEST(RunningBalance, PutsABreakDownToTheAmountOrTheBalance) {
     }
 }
 
+// A balance the balances on either side of it tell is put right; a break put down to the
+// amount stays for a person.
+TEST(RunningBalance, AMisreadBalanceIsPutRight) {
+    Statement s = statement_of(
+        "100",
+        {movement("-10", "90"), movement("-15", "57"), movement("5", "80"), movement("5", "58")},
+        {"-10", "-15", "5", "5"});
+    std::vector<DoubtfulField> doubtful = {{1, "balance", "nenavazuje"}, {1, "message", "šum"}};
+    settle_misread_balances(s, doubtful);
+    EXPECT_EQ(s.transactions[1].balance, money("75"));
+    EXPECT_EQ(s.transactions[3].balance, money("85"));
+    EXPECT_TRUE(running_balance_doubts(s).fields.empty());
+    ASSERT_EQ(doubtful.size(), 3U);
+    EXPECT_EQ(doubtful[0].field, "message");
+    EXPECT_EQ(doubtful[1].reason, BALANCE_SETTLED);
+    EXPECT_EQ(doubtful[2].transaction, 3U);
+    EXPECT_EQ(doubtful[2].reason, BALANCE_SETTLED);
+
+    Statement amount_misread =
+        statement_of("100", {movement("-10", "90"), movement("-51", "75"), movement("5", "80")},
+                     {"-10", "-15", "5"});
+    std::vector<DoubtfulField> none;
+    settle_misread_balances(amount_misread, none);
+    EXPECT_EQ(amount_misread.transactions[1].balance, money("75"));
+    EXPECT_TRUE(none.empty());
+}
+
 // An opening balance the reading did not find reads as zero; the first row is then no
 // break, and the rows after it are still checked.
 TEST(RunningBalance, WithoutAnOpeningBalanceStartsAtTheFirstBalance) {
@@ -412,6 +439,36 @@ TEST(StatementDoubts, SettlesAMisshapenIdentifierFromOtherReadings) {
         other.transactions[1].counterparty = "Nájem";
         settle_misshapen_identifiers(s, {{0, other}, {1, other}});
         EXPECT_EQ(s.transactions[1].counterparty, kept);
+    }
+}
+
+// A zero of the statement's start read as a 6, 8 or 9 in every reading is put back; other
+// digits, and an identifier another row holds, stay.
+TEST(StatementDoubts, MendsZerosOfAnIdentifiersStart) {
+    const struct {
+        const char* read;
+        const char* mended;
+    } cases[] = {
+        {"602828500002", "002828500002"},   {"902828500002", "002828500002"},
+        {"682828500002", "002828500002"},   {"702828500002", "702828500002"},
+        {"600505100003", "600505100003"},    // then the third row's
+        {"6028285000021", "6028285000021"},  // a digit more: the shape stays wrong
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        Statement s = statement_of("100",
+                                   identified_rows({"000312500001", "000412200017", "000505100003",
+                                                    "000707400021", "001010200044", c.read}),
+                                   {});
+        for (std::size_t i = 0; i < s.transactions.size(); ++i) {
+            s.transactions[i].amount = money(std::to_string(i + 1).c_str());
+        }
+        std::vector<DoubtfulField> doubtful = {{5, "identifier", "začíná jinak"}};
+        mend_zeros_of_identifier_starts(s, "", doubtful);
+        EXPECT_EQ(s.transactions[5].identifier, c.mended);
+        ASSERT_EQ(doubtful.size(), 1U);
+        EXPECT_EQ(doubtful[0].reason == IDENTIFIER_ZEROS_MENDED,
+                  std::string_view(c.read) != c.mended);
     }
 }
 

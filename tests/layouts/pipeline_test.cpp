@@ -402,7 +402,8 @@ TEST(OcrReadings, TheCleanerTextIsNotTakenWhereItLostAReference) {
 }
 
 // A misread running balance leaves every total agreeing: the next readings are tried, and
-// where each of them misreads it alike, the statement comes with the balance to check.
+// where each of them misreads it alike, the balances on either side of it tell it: the
+// statement comes with it put right, named to check.
 TEST(OcrReadings, ARunningBalanceThatDoesNotFollowIsReadAgainOrNamed) {
     // The fixture's rent account fails its checksum; a valid one leaves nothing else to check.
     const std::string right = replaced(test::fixture_text("csob/brezen-2024.scan.txt"),
@@ -419,10 +420,14 @@ TEST(OcrReadings, ARunningBalanceThatDoesNotFollowIsReadAgainOrNamed) {
     EXPECT_TRUE(reading.doubtful.empty());
 
     GivenReadings alike{.texts = {misread, misread, misread}};
-    const StatementReading unsettled = alike.choose();
-    EXPECT_EQ(unsettled.statement.transactions.at(1).balance.to_string(), "56849.50");
-    EXPECT_TRUE(names_field(unsettled.doubtful, 1, "balance"));
-    EXPECT_FALSE(names_field(unsettled.doubtful, 1, "amount"));
+    const StatementReading settled = alike.choose();
+    EXPECT_EQ(settled.statement.transactions.at(1).balance, expected.transactions.at(1).balance);
+    EXPECT_TRUE(std::any_of(settled.doubtful.begin(), settled.doubtful.end(),
+                            [](const DoubtfulField& doubt) {
+                                return doubt.transaction == 1U && doubt.field == "balance" &&
+                                       doubt.reason == BALANCE_SETTLED;
+                            }));
+    EXPECT_FALSE(names_field(settled.doubtful, 1, "amount"));
 }
 
 TEST(OcrReadings, AFurtherReadingWithTextOcrAddedToComesWithItNamed) {
