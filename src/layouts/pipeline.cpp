@@ -810,8 +810,8 @@ std::vector<DoubtfulField> tidy_ocr_text_fields(Statement& statement,
                 "(?<![\\p{L}\\p{N}.])(0?[1-9]|[12][0-9]|3[01])\\. ?(0?[1-9]|1[0-2])\\K,(?=\\s*$)");
             field = day_and_month.replace_all(field,
                                               [](const Regex::Match&) { return std::string("."); });
-            // A name does not end in a dot after a word of five letters or more either (no
-            // abbreviation is that long): there it was a speck ("Příchozí úhrada,").
+            // In a name, after a word of five letters or more, it was no dot either (no
+            // abbreviation is that long) but a speck, which goes ("Příchozí úhrada,").
             static const Regex after_long_word("(?<![\\p{L}\\p{N}.])\\p{L}{5,}\\K,(?=\\s*$)");
             if (key != "message") {
                 field = after_long_word.replace_all(
