@@ -489,6 +489,44 @@ bool made_from_place(const Transaction& t, std::size_t index) {
     return t.identifier == std::to_string(index + 1);
 }
 
+std::vector<DoubtfulField> numbers_only_others_read(const Statement& statement,
+                                                    const std::vector<OtherReading>& others) {
+    std::vector<DoubtfulField> named;
+    for (std::size_t i = 0; i < statement.transactions.size(); ++i) {
+        const Transaction& t = statement.transactions[i];
+        for (const OtherReading& other : others) {
+            const std::vector<Transaction>& rows = other.statement.transactions;
+            const auto same = same_movement(t, i, rows);
+            if (!same) {
+                continue;
+            }
+            const Transaction& theirs = rows[same->first];
+            for (const auto& [key, symbol] :
+                 {std::pair{"variable_symbol", &Transaction::variable_symbol},
+                  std::pair{"constant_symbol", &Transaction::constant_symbol},
+                  std::pair{"specific_symbol", &Transaction::specific_symbol}}) {
+                const std::string& read = theirs.*symbol;
+                if ((t.*symbol).empty() && !read.empty() && read != "-") {
+                    named.push_back({i, key, std::string(SYMBOL_READ_BY_OTHERS_ONLY)});
+                }
+            }
+            if (made_from_place(t, i) && reference_found(theirs, same->first)) {
+                named.push_back({i, "identifier", std::string(REFERENCE_LOST)});
+            }
+        }
+    }
+    // A field once, as several readings may name it.
+    std::vector<DoubtfulField> once;
+    for (DoubtfulField& field : named) {
+        if (std::none_of(once.begin(), once.end(), [&](const DoubtfulField& kept) {
+                return kept.transaction == field.transaction && kept.field == field.field;
+            })) {
+            once.push_back(std::move(field));
+        }
+    }
+    return once;
+}
+
 ReadingAgreement compare_with_other_readings(const Statement& statement,
                                              const std::vector<OtherReading>& others) {
     ReadingAgreement agreement;

@@ -58,6 +58,18 @@ inline constexpr std::string_view REFERENCE_LOST =
 ReadingAgreement compare_with_other_readings(const Statement& statement,
                                              const std::vector<OtherReading>& others);
 
+// Why a symbol that numbers_only_others_read names is doubtful.
+inline constexpr std::string_view SYMBOL_READ_BY_OTHERS_ONLY =
+    "Symbol přečetlo jiné čtení skenu, přijaté čtení ho nepřečetlo: ověřte ho podle stránky "
+    "PDF.";
+// The symbols `statement` holds empty where another reading of the scan (`others`, the
+// statement's own reading not among them) read one for the same movement, and the
+// identifiers a layout made from a row's place where another reading found the row's
+// reference (named REFERENCE_LOST): what a reading loses with a line OCR could not read,
+// which no check of its own can doubt.
+std::vector<DoubtfulField> numbers_only_others_read(const Statement& statement,
+                                                    const std::vector<OtherReading>& others);
+
 // Why a text field of texts_read_otherwise is doubtful.
 inline constexpr std::string_view TEXT_READ_OTHERWISE =
     "Jiné čtení skenu přečetlo v textu stejná písmena, ale jiné číslice nebo znaménka: "

@@ -484,6 +484,9 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                 taken.doubtful,
                 compare_with_other_readings(taken.statement, other_numbers).unconfirmed);
         }
+        // Symbols and references only other readings read: lost with a line.
+        merge_doubtful_fields(taken.doubtful,
+                              numbers_only_others_read(taken.statement, other_numbers));
         // Last, as the other readings read them alike.
         mend_misread_years(taken.statement, taken.doubtful);
         read_confusable_identifier_characters(taken.statement);

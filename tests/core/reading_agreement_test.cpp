@@ -383,6 +383,30 @@ TEST(ReadingAgreement, ATextReadWithOtherDigitsOrSignsIsNamed) {
     EXPECT_TRUE(texts_read_otherwise(statement, 1, {unlike}).empty());
 }
 
+// A symbol or reference only other readings read was lost with its line: it is named; a
+// dash, a symbol read alike and a row no other reading has tell nothing.
+TEST(ReadingAgreement, NumbersOnlyOtherReadingsReadAreNamed) {
+    Statement right = read_statement();
+    ASSERT_EQ(right.transactions[2].variable_symbol, "7451231234");
+    right.transactions[2].identifier = "250217001";
+    Statement lost = right;
+    lost.transactions[2].variable_symbol.clear();
+    lost.transactions[2].constant_symbol.clear();
+    lost.transactions[2].identifier = "3";  // its place: the reference's line lost too
+    OtherReading other{.statement = right, .missing_fields = {}};
+    other.statement.transactions[2].constant_symbol = "-";
+    EXPECT_EQ(fields_of(numbers_only_others_read(lost, {other, other})),
+              (Fields{{2, "variable_symbol"}, {2, "identifier"}}));
+    EXPECT_TRUE(numbers_only_others_read(right, {other}).empty());
+    OtherReading elsewhere = other;
+    for (Transaction& t : elsewhere.statement.transactions) {
+        t.amount += Decimal(7);
+        t.counter_account = "19";
+        t.date = make_date(2025, 1, 1);
+    }
+    EXPECT_TRUE(numbers_only_others_read(lost, {elsewhere}).empty());
+}
+
 // A counterparty of the statement's fourth row (reading 1's) as read, as other readings
 // read it, and as a step that takes texts from them leaves it.
 struct TakenText {
