@@ -124,11 +124,11 @@ inline constexpr std::string_view LEGAL_FORM_READ_OTHERWISE =
 // same words around a legal form there ("NOVAK TRADING s.r.o."), or the same words with a
 // form after them where the field lost it ("ELEKTRO PLUS" beside "ELEKTRO PLUS s.r.o."):
 // OCR reads the dots and letters of a form as other signs, or loses them to a stain, but
-// never makes one up out of other print. Taken only
-// where every other reading that reads a form there reads the same one. Returns the fields
-// changed.
+// never makes one up out of other print. Taken only where every other reading that reads a
+// form there reads the same one. Returns the fields changed.
 std::vector<DoubtfulField> take_legal_forms_read_otherwise(
     Statement& statement, std::size_t reading, const std::vector<ReadStatement>& others);
+
 // Why a row's amount that settle_amounts_by_totals took from another reading is doubtful.
 inline constexpr std::string_view AMOUNT_SETTLED_BY_TOTALS =
     "Částku přečetla jiná čtení skenu jinak a výpis souhlasí se součty jen s jednou z nich: "

@@ -88,8 +88,8 @@ void read_confusable_identifier_characters(Statement& statement);
 // read with a zero or "O" beside it is not: in a run of zeros ("LOAN0004471") the first
 // reading misreads one as an "O" as readily. Its row is the one of the same date and
 // amount (or, where none is, of the same amount and counter account); where it has none,
-// more than one, or its texts read the identifier otherwise, the
-// identifier stays. confusable_identifier_doubts names them all the same.
+// more than one, or its texts read the identifier otherwise, the identifier stays.
+// confusable_identifier_doubts names them all the same.
 void take_first_reading_letters_o(Statement& statement,
                                   const std::vector<ReadStatement>& first_reading);
 
@@ -119,8 +119,8 @@ std::string identifier_start_of_readings(const Statement& statement,
 // stands, whose identifier has the statement's shape and is no other row's. Taken where no
 // such reading reads another, or where one alone of those read reads it alike but for its
 // characters identifiers are not made of ("LOAN0004471" for "LOAN@004471", beside
-// "LOANGO04471"); a few short words that the misread identifier spilled into
-// the counterparty beside it go with it. Returns a doubt for each identifier that only one
+// "LOANGO04471"); a few short words that the misread identifier spilled into the
+// counterparty beside it go with it. Returns a doubt for each identifier that only one
 // reading read so: a well-shaped identifier may be misread too.
 std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,
                                                         const std::vector<ReadStatement>& others,

@@ -141,12 +141,12 @@ std::vector<Transaction> fee_transactions(std::string_view text, const FeeSectio
 // be taken for the counterparty. In OCR text, such a line has the row's year (or the year
 // before, for a payment made before the turn of the year) at its end, few letters and
 // nothing else a name has ("26 :) 3.) 2025", "14\=3e 2025"; a few more, "Suse 2025", where a
-// name and a message follow it), or that year misread in one
-// digit after the day and month ("21:73, 2625"); or it is the date with specks after it
-// read as short words of small letters ("26. 3. 2025 ae sae"); or it lost its dots and
-// more, and holds nothing but digits within two misread ones of the row's date ("53029"
-// under 5. 3. 2025: the dates of a movement lie days apart at most), or nothing but marks
-// and digits with the year among them.
+// name and a message follow it), or that year misread in one digit after the day and month
+// ("21:73, 2625"); or it is the date with specks after it read as short words of small
+// letters ("26. 3. 2025 ae sae"); or it lost its dots and more, and holds nothing but digits
+// within two misread ones of the row's date ("53029" under 5. 3. 2025: the dates of a
+// movement lie days apart at most), or nothing but marks and digits with the year among
+// them.
 bool misread_date_line(std::string_view detail, const Date& row_date, std::size_t lines_after) {
     static const Regex shape("[0-9A-Za-z .,:;'()=\\\\|-]{0,10}([0-9]{4})");
     static const Regex date_and_specks(SPACED_DATE + "(?: [a-z.,:;'|-]{1,4}){1,3}");
