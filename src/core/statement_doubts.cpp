@@ -119,6 +119,15 @@ void merge_doubtful_fields(std::vector<DoubtfulField>& into,
 
 namespace {
 
+// `doubt` in place of the reasons `doubtful` gives for its field, which was put right:
+// `doubt` says how. The order stays that of merge_doubtful_fields.
+void put_in_place_of_its_doubts(std::vector<DoubtfulField>& doubtful, DoubtfulField doubt) {
+    std::erase_if(doubtful, [&](const DoubtfulField& d) {
+        return d.transaction == doubt.transaction && d.field == doubt.field;
+    });
+    merge_doubtful_fields(doubtful, {std::move(doubt)});
+}
+
 // Identifiers are plain ASCII: a letter with a mark in one is misread as much as a speck.
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -285,10 +294,11 @@ std::vector<std::optional<std::string>> identifier_patterns(const Statement& sta
     return patterns;
 }
 
-// The identifiers of `statement` that have `pattern`.
-void add_identifiers_of_pattern(const Statement& statement, std::string_view pattern,
-                                std::vector<std::string_view>& alike) {
-    const std::vector<std::optional<std::string>> patterns = identifier_patterns(statement);
+// The identifiers of `statement` that have `pattern`, `patterns` being theirs (see
+// identifier_patterns).
+void add_identifiers_of_pattern(const Statement& statement,
+                                const std::vector<std::optional<std::string>>& patterns,
+                                std::string_view pattern, std::vector<std::string_view>& alike) {
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         if (patterns[i] && *patterns[i] == pattern) {
             alike.push_back(statement.transactions[i].identifier);
@@ -348,7 +358,8 @@ std::string identifier_start_of_readings(const Statement& statement,
     }
     std::vector<std::string_view> alike;
     for (const ReadStatement& other : others) {
-        add_identifiers_of_pattern(other.statement, most->first, alike);
+        add_identifiers_of_pattern(other.statement, identifier_patterns(other.statement),
+                                   most->first, alike);
     }
     return std::string(shared_start(alike, most->first.size()));
 }
@@ -356,15 +367,16 @@ std::string identifier_start_of_readings(const Statement& statement,
 namespace {
 
 // The start most identifiers of `statement` share ("602828500002" among "0003…", "0004…"
-// has a digit misread). Where a digit is misread in so many of them that they share none,
-// other readings of the scan may show it: `start_of_others` then.
-std::string usual_identifier_start(const Statement& statement, std::string_view start_of_others) {
-    const std::map<std::string, std::size_t> counts =
-        pattern_counts(identifier_patterns(statement));
+// has a digit misread), `patterns` being theirs. Where a digit is misread in so many of them
+// that they share none, other readings of the scan may show it: `start_of_others` then.
+std::string usual_identifier_start(const Statement& statement,
+                                   const std::vector<std::optional<std::string>>& patterns,
+                                   std::string_view start_of_others) {
+    const std::map<std::string, std::size_t> counts = pattern_counts(patterns);
     const auto most = most_common(counts);
     std::vector<std::string_view> alike;
     if (most != counts.end()) {
-        add_identifiers_of_pattern(statement, most->first, alike);
+        add_identifiers_of_pattern(statement, patterns, most->first, alike);
     }
     const std::string_view usual_start =
         most == counts.end() ? std::string_view() : shared_start(alike, most->first.size());
@@ -390,7 +402,7 @@ std::vector<DoubtfulField> identifier_shape_doubts(const Statement& statement,
     // The pattern of most identifiers. Where three quarters of the others share it, one that
     // differs is misread; a pattern that shares the lead with another is never so common.
     const auto most = most_common(counts);
-    const std::string usual_start = usual_identifier_start(statement, start_of_others);
+    const std::string usual_start = usual_identifier_start(statement, patterns, start_of_others);
     // Some banks open a reference with the movement's date ("240610-0000033" of 10 June
     // 2024): where three quarters of the identifiers of the pattern (four at least) do, one
     // that does not has a digit misread that the shared start cannot show.
@@ -568,7 +580,8 @@ std::vector<DoubtfulField> settle_misshapen_identifiers(Statement& statement,
 
 void mend_zeros_of_identifier_starts(Statement& statement, std::string_view start_of_others,
                                      std::vector<DoubtfulField>& doubtful) {
-    const std::string start = usual_identifier_start(statement, start_of_others);
+    const std::string start =
+        usual_identifier_start(statement, identifier_patterns(statement), start_of_others);
     if (start.find('0') == std::string::npos) {
         return;
     }
@@ -595,12 +608,9 @@ void mend_zeros_of_identifier_starts(Statement& statement, std::string_view star
             continue;
         }
         statement.transactions[row].identifier = mended;
-        std::erase_if(doubtful, [&](const DoubtfulField& d) {
-            return d.transaction == row && d.field == "identifier";
-        });
-        doubtful.push_back({row, "identifier", std::string(IDENTIFIER_ZEROS_MENDED)});
+        put_in_place_of_its_doubts(doubtful,
+                                   {row, "identifier", std::string(IDENTIFIER_ZEROS_MENDED)});
     }
-    merge_doubtful_fields(doubtful, {});
 }
 
 namespace {
@@ -1250,17 +1260,13 @@ void settle_misread_balances(Statement& statement, std::vector<DoubtfulField>& d
             Transaction& t = statement.transactions[i];
             if (std::find(misread.begin(), misread.end(), i) != misread.end()) {
                 t.balance = running + t.amount;
-                std::erase_if(doubtful, [&](const DoubtfulField& doubt) {
-                    return doubt.transaction == i && doubt.field == "balance";
-                });
-                doubtful.push_back({i, "balance", std::string(BALANCE_SETTLED)});
+                put_in_place_of_its_doubts(doubtful, {i, "balance", std::string(BALANCE_SETTLED)});
             }
             running = t.balance;
         }
     } catch (const DecimalOverflow&) {
-        return;  // running_balance_doubts found none then
+        // Beyond exact arithmetic running_balance_doubts names no balance: not reached.
     }
-    merge_doubtful_fields(doubtful, {});
 }
 
 StatementDoubts find_statement_doubts(const Statement& statement,
