@@ -390,13 +390,14 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
         return false;
     };
     // Every statement taken comes with the booking date for a value date OCR could not read,
-    // a date that breaks the order of its rows put right where other readings agree on one in
-    // order, and so an identifier of the wrong shape, its text fields tidied, a year misread
-    // in one digit and a zero or "O" of an identifier read among the other kind, or otherwise
-    // than the first reading read it, put right (once the readings are chosen and compared
-    // as they read them), and with the doubts that follow from the others or that no reading
-    // can settle. One that no other reading
-    // confirmed (`alone`) comes with the numbers no other reading read alike, too.
+    // and with a running balance, its own bank code, a date that breaks the order of its
+    // rows, an identifier of the wrong shape, legal forms and marks on capitals, a year
+    // misread in one digit and a zero or "O" of an identifier read among the other kind, or
+    // otherwise than the first reading read it, put right where the statement or the other
+    // readings tell them (once the readings are chosen and compared as they read them); its
+    // text fields tidied; and with the doubts that follow from the others or that no reading
+    // can settle. One that no other reading confirmed (`alone`) comes with the numbers no
+    // other reading read alike, too.
     const auto finish = [&](StatementReading&& taken, bool alone = false) {
         merge_doubtful_fields(taken.doubtful, fill_unread_value_dates(taken.statement));
         settle_misread_balances(taken.statement, taken.doubtful);
@@ -418,7 +419,8 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                 return text.reading_index != own->reading_index;
             });
         std::vector<ReadStatement> others;
-        std::vector<OtherReading> other_numbers;  // of the other readings alone
+        std::vector<ReadStatement> others_alone;  // of the other readings alone
+        std::vector<OtherReading> other_numbers;  // the same, with the fields they lack
         if (taken.ocr && (shapes_in_doubt || other_readings)) {
             const Layout layout = detect_layout(taken.ocr->text);
             for (const ReadingText& text : texts) {
@@ -426,28 +428,22 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                         read_other_reading(pdf, text.text, layout)) {
                     others.push_back({text.reading_index, other->statement});
                     if (own != texts.end() && text.reading_index != own->reading_index) {
+                        others_alone.push_back(others.back());
                         other_numbers.push_back(std::move(*other));
                     }
                 }
             }
         }
         // Where the taken reading misread the leading digits of so many identifiers that
-        // they share no start, the other readings may show the one they share.
-        std::vector<ReadStatement> others_alone;
-        if (own != texts.end()) {
-            std::copy_if(
-                others.begin(), others.end(), std::back_inserter(others_alone),
-                [&](const ReadStatement& other) { return other.reading != own->reading_index; });
-        }
+        // they share no start, the other readings may show the one they share. Each step
+        // below looks at the identifiers of the wrong shape alone.
         const std::string start_of_others =
             identifier_start_of_readings(taken.statement, others_alone);
-        if (shapes_in_doubt || !identifier_shape_doubts(taken.statement, start_of_others).empty()) {
-            merge_doubtful_fields(taken.doubtful, settle_misshapen_identifiers(
-                                                      taken.statement, others, start_of_others));
-            mend_zeros_of_identifier_starts(taken.statement, start_of_others, taken.doubtful);
-            merge_doubtful_fields(taken.doubtful,
-                                  identifier_shape_doubts(taken.statement, start_of_others));
-        }
+        merge_doubtful_fields(
+            taken.doubtful, settle_misshapen_identifiers(taken.statement, others, start_of_others));
+        mend_zeros_of_identifier_starts(taken.statement, start_of_others, taken.doubtful);
+        merge_doubtful_fields(taken.doubtful,
+                              identifier_shape_doubts(taken.statement, start_of_others));
         // A prepared image reads an "O" of an identifier as a zero more often.
         if (own != texts.end() && own->reading_index != 0) {
             std::vector<ReadStatement> first_reading;
@@ -471,10 +467,8 @@ StatementReading _choose_ocr_statement(const std::filesystem::path& pdf,
                                                       taken.statement, own->reading_index, others));
             merge_doubtful_fields(taken.doubtful, take_first_reading_marks_on_capitals(
                                                       taken.statement, own->reading_index, others));
-        }
-        // The text fields that the other readings read with other digits or signs, or the
-        // first with marks this one lacks.
-        if (other_readings) {
+            // The text fields that the other readings read with other digits or signs, or the
+            // first with marks this one lacks.
             merge_doubtful_fields(
                 taken.doubtful,
                 text_fields_read_otherwise(taken.statement, own->reading_index, std::move(others)));
