@@ -237,6 +237,21 @@ char32_t unmarked_letter(char32_t c) {
     return c;
 }
 
+std::optional<char32_t> marked_letter_read_as(char32_t read) {
+    switch (read) {
+        case U'é':
+            return U'č';
+        case U'É':
+            return U'Č';
+        case U'f':
+            return U'ř';
+        case U'F':
+            return U'Ř';
+        default:
+            return std::nullopt;
+    }
+}
+
 std::u32string lower_unmarked(std::string_view text) {
     std::u32string folded;
     for (const char32_t c : to_u32(text)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ std::size_t code_point_count(std::string_view text);
 char32_t lower_letter(char32_t c);
 char32_t upper_letter(char32_t c);
 char32_t unmarked_letter(char32_t c);
+// The marked letter OCR reads as `read`, a letter of another shape: a "č" whose caron it
+// reads as the acute of an "é", an "ř" it reads as an "f", each in its case ("Finanéni" for
+// "Finanční", "potfeby" for "potřeby"); none for any other letter.
+std::optional<char32_t> marked_letter_read_as(char32_t read);
 // `text` with each letter in lower case and without its marks ("Dvořák" gives "dvorak").
 std::u32string lower_unmarked(std::string_view text);
 

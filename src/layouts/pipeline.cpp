@@ -669,19 +669,17 @@ std::string restore_misread_marks(const std::string& field,
         const std::u32string meant = to_u32(meant_word);
         const std::u32string read = to_u32(read_word);
         const auto letter_misread = [](char32_t m, char32_t r) {
-            const bool caron_as_acute = (m == U'č' && r == U'é') || (m == U'Č' && r == U'É');
-            const bool r_as_f = (m == U'ř' && r == U'f') || (m == U'Ř' && r == U'F');
-            return caron_as_acute || r_as_f || unmarked_letter(m) == unmarked_letter(r);
+            return marked_letter_read_as(r) == m || unmarked_letter(m) == unmarked_letter(r);
         };
         return meant.size() == read.size() &&
                std::equal(meant.begin(), meant.end(), read.begin(), letter_misread);
     };
     return marked_word.replace_all(field, [&](const Regex::Match& m) {
         const std::u32string read = to_u32(m.view());
-        const bool marked_or_f = std::any_of(read.begin(), read.end(), [](char32_t c) {
-            return unmarked_letter(c) != c || c == U'f' || c == U'F';
+        const bool marked_or_misread = std::any_of(read.begin(), read.end(), [](char32_t c) {
+            return unmarked_letter(c) != c || marked_letter_read_as(c).has_value();
         });
-        if (!marked_or_f) {
+        if (!marked_or_misread) {
             return m.str(0);  // other plain words are the dictionary's restore's
         }
         const std::optional<std::string> meant = dictionary_misread_word(m.view(), dictionary);

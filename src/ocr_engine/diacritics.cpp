@@ -213,25 +213,22 @@ class Dictionary {
         // acute of an "é" ("Finanéni" for "Finanční"), an "ř" as an "f" ("potfeby" for
         // "potřeby"), with the marks it lost elsewhere in the word ("Dvofak" for "Dvořák").
         // A word so read is no Czech word, nor a name: the known word it fits is meant.
-        static constexpr std::array<std::pair<char32_t, char32_t>, 2> MARK_MISREAD = {
-            {{U'é', U'č'}, {U'f', U'ř'}}};
         for (std::size_t i = 0; i < word.size() && found.size() <= 1; ++i) {
-            for (const auto& [read, meant] : MARK_MISREAD) {
-                if (to_lower(word[i]) != read) {
-                    continue;
-                }
-                std::u32string other = plain;
-                other[i] = is_upper(word[i]) ? to_upper(meant) : meant;
-                if (keeps_marks(other) && knows_as_written(other)) {
-                    add(other);
-                }
-                walk_marked_forms(other, kMostMarksOfAPlainWord, [&](const std::u32string& marked) {
-                    if (keeps_marks(marked) && knows_as_written(marked)) {
-                        add(marked);
-                    }
-                    return found.size() > kMostAmbiguousForms;
-                });
+            const std::optional<char32_t> meant = vyp::marked_letter_read_as(word[i]);
+            if (!meant) {
+                continue;
             }
+            std::u32string other = plain;
+            other[i] = *meant;
+            if (keeps_marks(other) && knows_as_written(other)) {
+                add(other);
+            }
+            walk_marked_forms(other, kMostMarksOfAPlainWord, [&](const std::u32string& marked) {
+                if (keeps_marks(marked) && knows_as_written(marked)) {
+                    add(marked);
+                }
+                return found.size() > kMostAmbiguousForms;
+            });
         }
         // Letters OCR reads for one another; not in a name, which a letter away may be
         // another name ("Kovotech", "Kovolech").

@@ -239,6 +239,17 @@ TEST(Text, CapitalsAndEditDistance) {
     EXPECT_EQ(edit_distance(U"abc", U"abc"), 0u);
 }
 
+// The marked letters OCR reads as letters of another shape, each in its case.
+TEST(Text, MarkedLettersReadAsOthers) {
+    EXPECT_EQ(marked_letter_read_as(U'é'), U'č');
+    EXPECT_EQ(marked_letter_read_as(U'É'), U'Č');
+    EXPECT_EQ(marked_letter_read_as(U'f'), U'ř');
+    EXPECT_EQ(marked_letter_read_as(U'F'), U'Ř');
+    for (const char32_t other : {U'e', U'č', U'r', U'ř', U'a'}) {
+        EXPECT_FALSE(marked_letter_read_as(other).has_value());
+    }
+}
+
 TEST(OcrSpecks, FarBesideALineOfOneColumn) {
     const struct {
         const char* line;
