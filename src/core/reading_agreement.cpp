@@ -373,8 +373,7 @@ std::string with_marks_on_capitals(const std::string& ours, const std::string& f
         return ours;
     }
     constexpr std::size_t kFewestCapitals = 3;
-    std::string marked;
-    std::size_t copied = 0;
+    std::vector<std::pair<std::string_view, std::string_view>> marked;
     for (std::size_t w = 0; w < our_words.size(); ++w) {
         const std::u32string our_word = to_u32(our_words[w]);
         const std::u32string first_word = to_u32(first_words[w]);
@@ -390,13 +389,9 @@ std::string with_marks_on_capitals(const std::string& ours, const std::string& f
             !marks_lacking) {
             continue;
         }
-        const auto at = static_cast<std::size_t>(our_words[w].data() - ours.data());
-        marked.append(ours, copied, at - copied);
-        marked.append(first_words[w]);
-        copied = at + our_words[w].size();
+        marked.emplace_back(our_words[w], first_words[w]);
     }
-    marked.append(ours, copied);
-    return marked;
+    return with_words_replaced(ours, marked);
 }
 
 // `field` with the marks on capitals that `firsts` (the first reading's texts of it) read

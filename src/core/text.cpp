@@ -309,6 +309,21 @@ std::vector<std::string_view> split_words(std::string_view text) {
     return words;
 }
 
+std::string with_words_replaced(
+    std::string_view text,
+    const std::vector<std::pair<std::string_view, std::string_view>>& replaced) {
+    std::string result;
+    std::size_t copied = 0;
+    for (const auto& [word, replacement] : replaced) {
+        const auto at = static_cast<std::size_t>(word.data() - text.data());
+        result.append(text.substr(copied, at - copied));
+        result.append(replacement);
+        copied = at + word.size();
+    }
+    result.append(text.substr(copied));
+    return result;
+}
+
 std::string collapse_white_space(std::string_view text) {
     std::string out;
     for (std::string_view word : split_words(text)) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vyp {
@@ -44,6 +45,11 @@ std::vector<std::string_view> split_lines(std::string_view text);
 
 // Splits at runs of white space; no empty pieces.
 std::vector<std::string_view> split_words(std::string_view text);
+// `text` with each word of `replaced` (a view into `text`, in the order they stand) put as
+// its pair gives it; the rest as it is.
+std::string with_words_replaced(
+    std::string_view text,
+    const std::vector<std::pair<std::string_view, std::string_view>>& replaced);
 // Every run of white space becomes one space; the ends are trimmed.
 std::string collapse_white_space(std::string_view text);
 

@@ -639,20 +639,14 @@ std::string keep_words_printed_plain(const std::string& marked, std::string_view
     if (printed_plain.empty() || marked_words.size() != plain_words.size()) {
         return marked;
     }
-    std::string kept;
-    std::size_t copied = 0;
+    std::vector<std::pair<std::string_view, std::string_view>> kept;
     for (std::size_t i = 0; i < marked_words.size(); ++i) {
-        if (marked_words[i] == plain_words[i] ||
-            !printed_plain.contains(bare_word(plain_words[i]))) {
-            continue;
+        if (marked_words[i] != plain_words[i] &&
+            printed_plain.contains(bare_word(plain_words[i]))) {
+            kept.emplace_back(marked_words[i], plain_words[i]);
         }
-        const auto at = static_cast<std::size_t>(marked_words[i].data() - marked.data());
-        kept.append(marked, copied, at - copied);
-        kept.append(plain_words[i]);
-        copied = at + marked_words[i].size();
     }
-    kept.append(marked, copied);
-    return kept;
+    return with_words_replaced(marked, kept);
 }
 
 // `field` with each word that OCR read with a wrong mark put right, where the dictionary

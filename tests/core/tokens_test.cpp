@@ -239,6 +239,15 @@ TEST(Text, CapitalsAndEditDistance) {
     EXPECT_EQ(edit_distance(U"abc", U"abc"), 0u);
 }
 
+// Chosen words of a text put otherwise; its blanks and other words stay as they are.
+TEST(Text, WordsReplaced) {
+    const std::string text = "STAVBY  HORAK s.r.o.";
+    const std::vector<std::string_view> words = split_words(text);
+    EXPECT_EQ(with_words_replaced(text, {{words[1], "HORÁK"}}), "STAVBY  HORÁK s.r.o.");
+    EXPECT_EQ(with_words_replaced(text, {{words[0], "A"}, {words[2], "a.s."}}), "A  HORAK a.s.");
+    EXPECT_EQ(with_words_replaced(text, {}), text);
+}
+
 // The marked letters OCR reads as letters of another shape, each in its case.
 TEST(Text, MarkedLettersReadAsOthers) {
     EXPECT_EQ(marked_letter_read_as(U'é'), U'č');
